@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kest {
+namespace ovra_sdk {
+
+/// Rebuilds "SOF" frames from a byte stream read in arbitrary pieces.
+///
+/// Frame: "SOF", a kind byte, the payload length big-endian (kind 0: 2 bytes, kind 1: 4 bytes,
+/// any other kind: no length and an empty payload), then the payload. Bytes that cannot start a
+/// frame are skipped. The payload buffer grows as bytes arrive, never ahead of them, so a hostile
+/// length costs nothing until its bytes are really sent.
+class PackageParser
+{
+public:
+    /// Completion: (payload, length, kind); the pointer is valid during the call only.
+    using Handler = std::function<int(char *, std::size_t, char)>;
+
+    /// Kind-1 lengths of 2^31 and more are always refused.
+    static constexpr std::size_t kMaxLength = 0x7fffffffu;
+
+    explicit PackageParser(Handler handler = {});
+
+    /// Consumes all bytes; calls `handler` (or else the stored one) once per completed frame.
+    /// Returns -1 when a byte was skipped, else 0. A length above the limit throws
+    /// std::length_error and leaves the parser reset.
+    int parse(const char *data, std::size_t length, const Handler &handler = {});
+
+    /// Back to waiting for 'S' with an empty payload; the buffer keeps its capacity.
+    void reset();
+
+    /// Lowers the largest payload accepted (a cap on what one peer may make us buffer).
+    void setMaxLength(std::size_t maxLength) { maxLength_ = maxLength < kMaxLength ? maxLength : kMaxLength; }
+
+    /// True while a frame is partly received.
+    bool inFrame() const { return state_ != 0; }
+
+private:
+    enum State : int { WaitS, WaitO, WaitF, WaitKind, WaitLengthHigh, WaitLengthLow, WaitPayload };
+
+    void startPayload();
+
+    Handler handler_;
+    int state_ = WaitS;
+    char kind_ = 0;
+    std::uint32_t length_ = 0;
+    int lengthBytesTaken_ = 0; // within the current length half
+    std::size_t maxLength_ = kMaxLength;
+    std::vector<char> payload_;
+};
+
+/// Writes one kind-1 frame holding `payload` into `out` (which it clears first).
+void packFrame(const std::string &payload, std::vector<char> &out);
+
+} // namespace ovra_sdk
+} // namespace kest
