@@ -1,1 +1,7 @@
 #pragma once
+
+// The fake controller: each service can run on its own, in-process, for the C++ tests; the
+// fake_controller executable composes them for pytest, the examples and the demonstration.
+
+#include "rpc_service.h"
+#include "stream_server.h"

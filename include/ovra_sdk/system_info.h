@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ovra_sdk/handle.h"
+
+namespace kest {
+namespace jsonrpc_client {
+class SystemInfoImpl;
+} // namespace jsonrpc_client
+
+namespace common_interface {
+
+/// Versions and time of the controller.
+///
+/// Every method is one remote call, made on the caller's thread; it blocks until the reply
+/// arrives or the client's request time-out passes, and throws OvraException on failure.
+class OVRA_SDK_API SystemInfo : public Handle<jsonrpc_client::SystemInfoImpl>
+{
+public:
+    using Handle::Handle;
+    /// The controller's interface version: major * 1000000 + minor * 1000 + patch.
+    int getInterfaceVersionCode();
+};
+
+} // namespace common_interface
+} // namespace kest

@@ -1,0 +1,9 @@
+#include "ovra_sdk/socket.h"
+
+#include "remote/socket_impl.h"
+
+namespace kest {
+namespace common_interface {
+
+} // namespace common_interface
+} // namespace kest

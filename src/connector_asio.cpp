@@ -1,0 +1,304 @@
+#include "connector_asio.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "foundation/deadline_io.h"
+#include "foundation/log.h"
+#include "ovra_sdk/ovra_exception.h"
+
+namespace kest {
+namespace ovra_sdk {
+
+using common_interface::OvraException;
+
+namespace {
+namespace site {
+constexpr LogSite kDisconnectBeforeConnect{4, "connector_asio", 59};
+constexpr LogSite kConnectFailed{1, "connector_asio", 106};
+constexpr LogSite kConnected{3, "connector_asio", 110};
+constexpr LogSite kProbeFailed{4, "connector_asio", 128};
+constexpr LogSite kLogin{3, "connector_asio", 154};
+constexpr LogSite kLogout{3, "connector_asio", 172};
+constexpr LogSite kDisconnected{3, "connector_asio", 198};
+constexpr LogSite kReadMore{4, "connector_asio", 363};
+} // namespace site
+
+constexpr std::chrono::milliseconds kLockWait{100};
+constexpr std::size_t kReadChunk = 1024;
+} // namespace
+
+ConnectorAsio::ConnectorAsio() { parser_.setMaxLength(kMaxReplyBytes); }
+
+ConnectorAsio::~ConnectorAsio()
+{
+    Lock lock(mutex_);
+    closeSocket();
+}
+
+ConnectorAsio::Lock ConnectorAsio::tryLock()
+{
+    Lock lock(mutex_, std::defer_lock);
+    (void)lock.try_lock_for(kLockWait);
+    return lock;
+}
+
+void ConnectorAsio::setLogHandler(const LogHandler &handler)
+{
+    if (!handler)
+        return;
+    std::lock_guard<std::mutex> guard(detailMutex_);
+    logHandler_ = handler;
+}
+
+LogHandler ConnectorAsio::getLogHandler()
+{
+    std::lock_guard<std::mutex> guard(detailMutex_);
+    return logHandler_;
+}
+
+int ConnectorAsio::setEventHandler(const EventHandler &handler)
+{
+    std::lock_guard<std::mutex> guard(detailMutex_);
+    eventHandler_ = handler;
+    return 0;
+}
+
+void ConnectorAsio::emitEvent(int event)
+{
+    EventHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(detailMutex_);
+        handler = eventHandler_;
+    }
+    if (!handler)
+        return;
+    try {
+        handler(event);
+    } catch (...) {
+        // The event is a notification; a failing handler must not turn a disconnect into a crash.
+    }
+}
+
+void ConnectorAsio::setLastRequest(const std::string &request)
+{
+    std::lock_guard<std::mutex> guard(detailMutex_);
+    lastRequest_ = request;
+}
+
+std::string ConnectorAsio::lastRequest()
+{
+    std::lock_guard<std::mutex> guard(detailMutex_);
+    return lastRequest_;
+}
+
+void ConnectorAsio::closeSocket()
+{
+    if (socket_) {
+        std::error_code ignored;
+        socket_->close(ignored);
+        socket_.reset();
+    }
+    hasSocket_ = false;
+}
+
+int ConnectorAsio::connect(const std::string &host, int port)
+{
+    Lock lock(mutex_);
+    const std::string target = host + ":" + std::to_string(port);
+    if (socket_) {
+        closeSocket();
+        Log(getLogHandler(), site::kDisconnectBeforeConnect) << "Disconnect before connect to " << target;
+    }
+
+    asio::generic::stream_protocol::endpoint endpoint;
+    std::error_code error;
+    if (port != 0) {
+        // Only numeric addresses: a host name is refused here with the system error.
+        const auto address = asio::ip::make_address(host);
+        endpoint = asio::ip::tcp::endpoint(address, static_cast<unsigned short>(port));
+        socket_ = std::make_unique<Socket>(io_, asio::generic::stream_protocol(AF_INET, IPPROTO_TCP));
+        socket_->set_option(asio::socket_base::keep_alive(true), error);
+        socket_->set_option(asio::ip::tcp::no_delay(true), error);
+        tcp_ = true;
+    } else {
+        try {
+            endpoint = asio::local::stream_protocol::endpoint(host);
+        } catch (const std::system_error &e) {
+            error = e.code(); // a path too long for a local socket address
+        }
+        socket_ = std::make_unique<Socket>(io_, asio::generic::stream_protocol(AF_UNIX, 0));
+        tcp_ = false;
+    }
+    hasSocket_ = true;
+
+    if (!error) {
+        socket_->non_blocking(true, error);
+        const int fd = socket_->native_handle();
+        const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
+        if (!error && ::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
+            error = (errno == EINPROGRESS || errno == EINTR) ? io::finishConnect(fd, deadline)
+                                                              : std::error_code(errno, std::system_category());
+        }
+    }
+    if (error) {
+        Log(getLogHandler(), site::kConnectFailed) << "Connect to " << target << " FAILED: " << error.message();
+        return -8;
+    }
+    Log(getLogHandler(), site::kConnected) << "Connect to " << target;
+    connected_ = true;
+    return 0;
+}
+
+bool ConnectorAsio::hasConnected()
+{
+    Lock lock = tryLock();
+    if (!lock.owns_lock())
+        return connected_; // a request in flight owns the socket; it reports a lost link itself
+    if (!connected_ || !socket_)
+        return false;
+
+    std::error_code error;
+    const auto state = io::probeLink(socket_->native_handle(), error);
+    if (state == io::LinkState::Open)
+        return true;
+    Log(getLogHandler(), site::kProbeFailed)
+        << "Check connection with server FAILED: "
+        << (state == io::LinkState::EndOfStream ? io::kEndOfStreamText : error.message());
+    connected_ = false;
+    closeSocket();
+    loggedIn_ = false;
+    emitEvent(1);
+    return false;
+}
+
+int ConnectorAsio::login(const std::string & /*user*/, const std::string & /*password*/)
+{
+    // The service takes no credentials: logging in only enables requests.
+    if (connected_) {
+        loggedIn_ = true;
+        Log(getLogHandler(), site::kLogin) << "RPC Client login";
+    }
+    return 0;
+}
+
+int ConnectorAsio::logout()
+{
+    loggedIn_ = false;
+    Log(getLogHandler(), site::kLogout) << "RPC Client logout";
+    return 0;
+}
+
+int ConnectorAsio::setRequestTimeout(int milliseconds)
+{
+    if (milliseconds > 0)
+        timeoutMs_ = milliseconds;
+    return 0;
+}
+
+int ConnectorAsio::disconnect()
+{
+    Lock lock = tryLock();
+    if (!lock.owns_lock())
+        return -1; // never pull the socket from under another thread's request
+    return disconnectLocked();
+}
+
+int ConnectorAsio::disconnectLocked()
+{
+    if (!connected_)
+        return 0;
+    std::error_code error;
+    if (socket_)
+        socket_->cancel(error);
+    connected_ = false;
+    closeSocket();
+    loggedIn_ = false;
+    if (error)
+        return -1;
+    Log(getLogHandler(), site::kDisconnected) << "RPC client disconnected.";
+    emitEvent(1);
+    return 0;
+}
+
+void ConnectorAsio::failTimedOut()
+{
+    hasConnected(); // a peer that went away is noticed and reported here
+    throw OvraException(-6, "RPC request timeout.");
+}
+
+std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::ReplyFilter &isReply)
+{
+    Lock lock = tryLock();
+    if (!connected_) {
+        loggedIn_ = false;
+        throw OvraException(-1, "RPC client has not connected");
+    }
+    if (!loginFree_ && !loggedIn_)
+        throw OvraException(-2, "RPC client has not logined");
+    if (!hasSocket_) {
+        connected_ = false;
+        loggedIn_ = false;
+        throw OvraException(-3, "RPC client socket has not open");
+    }
+    if (!lock.owns_lock())
+        throw OvraException(-4, "RPC client is busy(" + lastRequest() + ")");
+
+    setLastRequest(request);
+    packFrame(request, frame_);
+    parser_.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_.load());
+
+    const auto error = io::sendAll(socket_->native_handle(), frame_.data(), frame_.size(), deadline);
+    if (error == std::errc::timed_out)
+        failTimedOut();
+    if (error) {
+        disconnectLocked();
+        throw OvraException(-5, "RPC send failed: " + error.message());
+    }
+    return readReply(deadline, isReply);
+}
+
+std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply)
+{
+    std::string reply;
+    bool done = false;
+    const auto onFrame = [&](char *payload, std::size_t length, char) {
+        // An empty payload answers nothing; a frame the filter refuses belongs to another request.
+        if (length != 0 && (!isReply || isReply(payload, length))) {
+            reply.assign(payload, length);
+            done = true;
+        }
+        return 0;
+    };
+
+    char buffer[kReadChunk];
+    for (;;) {
+        const int fd = socket_->native_handle();
+        if (!io::waitReady(fd, POLLIN, deadline))
+            failTimedOut();
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            const std::error_code error(errno, std::system_category());
+            disconnectLocked();
+            throw OvraException(-7, "RPC client recv package failed: " + error.message());
+        }
+        if (n == 0)
+            failTimedOut(); // the peer closed: no reply can come; the probe reports the loss
+        try {
+            parser_.parse(buffer, static_cast<std::size_t>(n), onFrame);
+        } catch (const std::length_error &) {
+            disconnectLocked(); // a reply larger than we accept: the stream cannot be trusted
+            throw;
+        }
+        if (done)
+            return reply;
+        Log(getLogHandler(), site::kReadMore) << "Read more ...";
+    }
+}
+
+} // namespace ovra_sdk
+} // namespace kest

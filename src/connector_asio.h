@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <asio.hpp>
+
+#include "jsonrpc/json_rpc_client.h"
+#include "jsonrpc/package_parser.h"
+#include "ovra_sdk/handlers.h"
+
+namespace kest {
+namespace ovra_sdk {
+
+/// The link operations of a JSON-RPC connector, as `RpcClient` drives them.
+class Connector : public jsonrpccxx::IClientConnector
+{
+public:
+    virtual void setLogHandler(const LogHandler &handler) = 0;
+    virtual int setEventHandler(const EventHandler &handler) = 0;
+    virtual int connect(const std::string &host, int port) = 0;
+    virtual bool hasConnected() = 0;
+    virtual int login(const std::string &user, const std::string &password) = 0;
+    virtual bool hasLogined() = 0;
+    virtual int setRequestTimeout(int milliseconds) = 0;
+    virtual int logout() = 0;
+    virtual int disconnect() = 0;
+    virtual void setLoginFree(bool loginFree) = 0;
+    virtual LogHandler getLogHandler() = 0;
+};
+
+/// The framed byte link of the JSON-RPC client, over TCP (IPv4) or a local stream socket.
+///
+/// A request runs entirely on the caller's thread: it writes one frame and waits, with poll() on
+/// a non-blocking socket, until the matching reply frame is complete or the request time-out
+/// passes. Requests, the probe and disconnect are serialised by one recursive timed lock; a
+/// request that cannot take it within 100 ms fails as busy.
+class ConnectorAsio : public Connector
+{
+public:
+    ConnectorAsio();
+    ~ConnectorAsio() override;
+
+    using jsonrpccxx::IClientConnector::Send;
+    std::string Send(const std::string &request, const jsonrpccxx::ReplyFilter &isReply) override;
+
+    void setLogHandler(const LogHandler &handler) override;
+    int setEventHandler(const EventHandler &handler) override;
+    /// Port 0: `host` is the path of a local stream socket. Throws std::system_error for a TCP
+    /// host text that is no numeric address.
+    int connect(const std::string &host, int port) override;
+    /// Live probe of the link; a closed link is dropped and reported to the event handler.
+    bool hasConnected() override;
+    int login(const std::string &user, const std::string &password) override;
+    bool hasLogined() override { return loggedIn_; }
+    int setRequestTimeout(int milliseconds) override;
+    int logout() override;
+    int disconnect() override;
+    void setLoginFree(bool loginFree) override { loginFree_ = loginFree; }
+    LogHandler getLogHandler() override;
+
+    /// The largest reply frame accepted; a larger one drops the link.
+    static constexpr std::size_t kMaxReplyBytes = 64u << 20;
+    /// Deadline of a connect and the socket time-outs set on every link.
+    static constexpr std::chrono::milliseconds kConnectTimeout{10000};
+
+private:
+    using Socket = asio::generic::stream_protocol::socket;
+    using Lock = std::unique_lock<std::recursive_timed_mutex>;
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    Lock tryLock();
+    void closeSocket();
+    int disconnectLocked();
+    [[noreturn]] void failTimedOut();
+    std::string readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply);
+    void emitEvent(int event);
+    void setLastRequest(const std::string &request);
+    std::string lastRequest();
+
+    std::recursive_timed_mutex mutex_;
+    asio::io_context io_;
+    std::unique_ptr<Socket> socket_;
+    bool tcp_ = false;
+    PackageParser parser_;
+    std::vector<char> frame_;
+
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> loginFree_{false};
+    std::atomic<bool> hasSocket_{false};
+    std::atomic<int> timeoutMs_{10};
+
+    std::mutex detailMutex_; // guards the handlers and the last request text
+    LogHandler logHandler_;
+    EventHandler eventHandler_;
+    std::string lastRequest_;
+};
+
+} // namespace ovra_sdk
+} // namespace kest

@@ -1,0 +1,80 @@
+#include "foundation/deadline_io.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace kest {
+namespace io {
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool waitReady(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, remainingMs(deadline));
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            return true; // let the following call report the error
+    }
+}
+
+std::error_code finishConnect(int fd, Clock::time_point deadline)
+{
+    if (!waitReady(fd, POLLOUT, deadline))
+        return std::make_error_code(std::errc::timed_out);
+    int error = 0;
+    socklen_t size = sizeof(error);
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        error = errno;
+    return std::error_code(error, std::system_category());
+}
+
+std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline)
+{
+    const char *at = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::send(fd, at, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            at += n;
+            length -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return std::error_code(errno, std::system_category());
+        if (!waitReady(fd, POLLOUT, deadline))
+            return std::make_error_code(std::errc::timed_out);
+    }
+    return {};
+}
+
+LinkState probeLink(int fd, std::error_code &error)
+{
+    char byte;
+    for (;;) {
+        const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0)
+            return LinkState::Open;
+        if (n == 0)
+            return LinkState::EndOfStream;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return LinkState::Open;
+        error = std::error_code(errno, std::system_category());
+        return LinkState::Failed;
+    }
+}
+
+} // namespace io
+} // namespace kest

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <system_error>
+
+namespace kest {
+namespace io {
+
+// Blocking socket calls do not honour socket time-outs under asio on Linux, so every wait here
+// is a poll() against an absolute deadline on a non-blocking descriptor.
+
+using Clock = std::chrono::steady_clock;
+
+/// Milliseconds left until `deadline`, at least 0.
+int remainingMs(Clock::time_point deadline);
+
+/// Waits until `fd` has any of `events` (POLLIN, POLLOUT); false when the deadline passed first.
+/// Errors and hang-ups count as ready, so the following call reports them.
+bool waitReady(int fd, short events, Clock::time_point deadline);
+
+/// Finishes a non-blocking connect started on `fd`: waits for it, then reads its outcome.
+std::error_code finishConnect(int fd, Clock::time_point deadline);
+
+/// Sends all `length` bytes (no SIGPIPE). Returns timed_out when the deadline passes first.
+std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline);
+
+enum class LinkState { Open, EndOfStream, Failed };
+
+/// Probes a stream without consuming from it: Open while data waits or none has come yet.
+/// On Failed, `error` describes the failure.
+LinkState probeLink(int fd, std::error_code &error);
+
+/// The text reported for a peer that closed its end (the same text asio gives).
+constexpr const char *kEndOfStreamText = "End of file";
+
+} // namespace io
+} // namespace kest

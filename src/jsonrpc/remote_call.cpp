@@ -1,0 +1,35 @@
+#include "jsonrpc/remote_call.h"
+
+#include "ovra_sdk/ovra_exception.h"
+
+namespace kest {
+namespace jsonrpc_client {
+
+using common_interface::OvraException;
+
+RemoteService::RemoteService(std::weak_ptr<RpcChannel> channel, std::string prefix)
+    : channel_(std::move(channel)), prefix_(std::move(prefix))
+{
+}
+
+void RemoteService::invoke(const char *method, Params &&params,
+                           const std::function<void(const json &)> &read) const
+{
+    try {
+        const auto channel = channel_.lock();
+        if (!channel)
+            throw OvraException(-1, "RPC client has been destroyed");
+        const auto reply = channel->engine.call(jsonrpccxx::generateRequestId(), prefix_ + method,
+                                                json(std::move(params)));
+        read(reply.result);
+    } catch (const jsonrpccxx::JsonRpcException &e) {
+        throw OvraException(e.code(), method, e.what());
+    } catch (const std::exception &e) {
+        throw OvraException(-1, method, e.what());
+    } catch (...) {
+        throw OvraException(-1, method, "Unkown exception");
+    }
+}
+
+} // namespace jsonrpc_client
+} // namespace kest

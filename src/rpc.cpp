@@ -1,0 +1,136 @@
+#include "ovra_sdk/rpc_client.h"
+
+#include <mutex>
+
+#include "foundation/log.h"
+#include "jsonrpc/api_root.h"
+#include "ovra_sdk/error_codes.h"
+#include "ovra_sdk/ovra_exception.h"
+#include "rpc.h"
+
+namespace kest {
+namespace ovra_sdk {
+
+using common_interface::OvraException;
+
+namespace {
+namespace site {
+constexpr LogSite kVersionError{3, "rpc", 93};
+constexpr LogSite kVersionUnknownError{3, "rpc", 98};
+constexpr LogSite kSdkVersion{3, "rpc", 110};
+constexpr LogSite kServerVersion{3, "rpc", 111};
+} // namespace site
+
+constexpr const char *kInterfaceVersion = "0.22.3";
+constexpr int kRequiredMajor = 0;
+constexpr int kLowestMinor = 22;
+constexpr int kVersionTries = 3;
+
+std::mutex pathMutex;
+std::string &socketPath()
+{
+    static std::string path = "/run/kest/rpc.socket";
+    return path;
+}
+} // namespace
+
+namespace detail {
+std::string rpcSocketPath()
+{
+    std::lock_guard<std::mutex> lock(pathMutex);
+    return socketPath();
+}
+void setRpcSocketPath(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(pathMutex);
+    socketPath() = path;
+}
+} // namespace detail
+
+RpcClient::RpcClient(int /*mode*/) : OvraApi(std::make_shared<jsonrpc_client::OvraApiImpl>()) {}
+
+RpcClient::~RpcClient()
+{
+    auto &connector = impl().connector();
+    connector.logout();
+    connector.disconnect();
+}
+
+void RpcClient::setLogHandler(const LogHandler &handler) { impl().connector().setLogHandler(handler); }
+
+int RpcClient::setEventHandler(const EventHandler &handler) { return impl().connector().setEventHandler(handler); }
+
+int RpcClient::setRequestTimeout(int milliseconds) { return impl().connector().setRequestTimeout(milliseconds); }
+
+bool RpcClient::hasConnected() const { return impl().connector().hasConnected(); }
+
+bool RpcClient::hasLogined() { return impl().connector().hasLogined(); }
+
+int RpcClient::connect(const std::string &host, int port)
+{
+    auto &root = impl();
+    auto &connector = root.connector();
+    if (connector.hasConnected()) {
+        if (root.versionChecked)
+            return 0;
+        // The link is up but its version check failed: check again rather than report success.
+    } else {
+        root.versionChecked = false;
+        const bool local = host.empty() && port == 0;
+        const int result = connector.connect(local ? detail::rpcSocketPath() : host, port);
+        if (result != 0)
+            return result;
+    }
+
+    bool answered = false;
+    int code = 0;
+    for (int attempt = 0; attempt < kVersionTries && !(answered && code != 0); ++attempt) {
+        connector.setLoginFree(true);
+        try {
+            code = root.systemInfoImpl().getInterfaceVersionCode();
+            answered = true;
+        } catch (const OvraException &e) {
+            answered = false;
+            Log(connector.getLogHandler(), site::kVersionError) << "SDK getInterfaceVersionCode error: " << e.what();
+        } catch (...) {
+            answered = false;
+            Log(connector.getLogHandler(), site::kVersionUnknownError) << "SDK getInterfaceVersionCode unkown error";
+        }
+        connector.setLoginFree(false);
+    }
+    if (!answered)
+        return -common_interface::OVRA_VERSION_INCOMPAT; // the link stays up, not logged in
+
+    const int major = code / 1000000;
+    const int minor = code % 1000000 / 1000;
+    const int patch = code % 1000;
+    Log(connector.getLogHandler(), site::kSdkVersion) << "SDK INTERFACE VERSION: " << kInterfaceVersion;
+    Log(connector.getLogHandler(), site::kServerVersion)
+        << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
+    if (major != kRequiredMajor || minor < kLowestMinor) {
+        connector.disconnect();
+        return -common_interface::OVRA_VERSION_INCOMPAT;
+    }
+    root.versionChecked = true;
+    return 0;
+}
+
+int RpcClient::login(const std::string &user, const std::string &password)
+{
+    auto &root = impl();
+    const int result = root.connector().login(user, password);
+    root.fetchRobotNames();
+    return result;
+}
+
+int RpcClient::logout()
+{
+    auto &root = impl();
+    root.clearRobots();
+    return root.connector().logout();
+}
+
+int RpcClient::disconnect() { return impl().connector().disconnect(); }
+
+} // namespace ovra_sdk
+} // namespace kest

@@ -1,0 +1,141 @@
+// The fake controller as a program: serves the controller's services on loopback (and optionally
+// local sockets) until it receives SIGTERM/SIGINT or, when its standard input is a pipe, until
+// that pipe closes.
+//
+//   fake_controller [--rpc-port N] [--rpc-socket PATH] [--scenario FILE] [--log FILE]
+//
+// Ports of 0 (the default) take any free port. Prints the bound ports as one JSON line, e.g.
+// {"rpc_port":40123}. The scenario file is JSON:
+//   {"rpc": {"methods": {"rob1.RobotState.getJointPositions": {"result": [0,0,0,0,0,0]},
+//                        "rob1.MotionControl.moveJoint": {"error": {"code": -32000, "message": "m"}},
+//                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20}}}}
+// Everything received is appended to the log file, one JSON object per line:
+//   {"service":"rpc","payload":"..."}
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+
+#include "fake_controller/fake_controller.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+
+struct Options
+{
+    std::uint16_t rpcPort = 0;
+    std::string rpcSocket;
+    std::string scenario;
+    std::string log;
+};
+
+Options parse(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--rpc-port")
+            o.rpcPort = static_cast<std::uint16_t>(std::stoi(value));
+        else if (key == "--rpc-socket")
+            o.rpcSocket = value;
+        else if (key == "--scenario")
+            o.scenario = value;
+        else if (key == "--log")
+            o.log = value;
+        else
+            throw std::runtime_error("unknown option " + key);
+    }
+    return o;
+}
+
+fake::RpcReply replyFrom(const fake::json &spec)
+{
+    fake::RpcReply reply = spec.contains("error") ? fake::RpcReply::withErrorObject(spec["error"])
+                                                  : fake::RpcReply::withResult(spec.value("result", fake::json()));
+    reply.delay = std::chrono::milliseconds(spec.value("delay_ms", 0));
+    return reply;
+}
+
+// Appends one JSON line per received message; shared by the services' threads.
+class ReceiveLog
+{
+public:
+    explicit ReceiveLog(const std::string &path)
+    {
+        if (!path.empty())
+            out_.open(path, std::ios::app);
+    }
+    void write(const char *service, const std::string &payload)
+    {
+        if (!out_.is_open())
+            return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        out_ << fake::json{{"service", service}, {"payload", payload}}.dump(-1, ' ', false,
+                                                                              fake::json::error_handler_t::replace)
+             << std::endl;
+    }
+
+private:
+    std::mutex mutex_;
+    std::ofstream out_;
+};
+
+// A parent that holds our standard input as a pipe ends us by closing it (even if it dies).
+bool stdinClosed()
+{
+    struct stat info;
+    if (::fstat(0, &info) != 0 || !S_ISFIFO(info.st_mode))
+        return false;
+    pollfd p{0, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    char buffer[256];
+    return ::read(0, buffer, sizeof buffer) <= 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        const Options options = parse(argc, argv);
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGPIPE, SIG_IGN);
+
+        fake::json scenario = fake::json::object();
+        if (!options.scenario.empty())
+            scenario = fake::json::parse(std::ifstream(options.scenario));
+        ReceiveLog log(options.log);
+
+        std::vector<std::unique_ptr<fake::RpcService>> rpc;
+        rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::tcp(options.rpcPort)));
+        if (!options.rpcSocket.empty())
+            rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::local(options.rpcSocket)));
+        for (auto &service : rpc) {
+            service->onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
+            if (scenario.contains("rpc") && scenario["rpc"].contains("methods"))
+                for (const auto &method : scenario["rpc"]["methods"].items())
+                    service->on(method.key(), replyFrom(method.value()));
+        }
+
+        fake::json ports = {{"rpc_port", rpc.front()->port()}};
+        std::cout << ports.dump() << std::endl;
+
+        while (!stopRequested && !stdinClosed())
+            ::usleep(20000);
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "fake_controller: %s\n", e.what());
+        return 2;
+    }
+}

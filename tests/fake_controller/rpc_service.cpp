@@ -1,0 +1,299 @@
+#include "rpc_service.h"
+
+#include <stdexcept>
+
+namespace fake {
+
+RpcReply RpcReply::withResult(json value)
+{
+    RpcReply r;
+    r.result = std::move(value);
+    return r;
+}
+
+RpcReply RpcReply::withError(int code, const std::string &message)
+{
+    return withErrorObject({{"code", code}, {"message", message}});
+}
+
+RpcReply RpcReply::withErrorObject(json error)
+{
+    RpcReply r;
+    r.error = std::move(error);
+    return r;
+}
+
+RpcReply RpcReply::raw(std::string payload)
+{
+    RpcReply r;
+    r.payload = std::move(payload);
+    return r;
+}
+
+RpcReply RpcReply::bytes(std::string unframed)
+{
+    RpcReply r;
+    r.rawBytes = std::move(unframed);
+    return r;
+}
+
+RpcReply RpcReply::silence()
+{
+    RpcReply r;
+    r.action = Action::Silence;
+    return r;
+}
+
+RpcReply RpcReply::close()
+{
+    RpcReply r;
+    r.action = Action::Close;
+    return r;
+}
+
+RpcReply RpcReply::reset()
+{
+    RpcReply r;
+    r.action = Action::Reset;
+    return r;
+}
+
+RpcReply &RpcReply::delayed(std::chrono::milliseconds by)
+{
+    delay = by;
+    return *this;
+}
+
+RpcReply &RpcReply::inPieces(std::size_t bytes, std::chrono::milliseconds pause)
+{
+    piece = bytes;
+    gap = pause;
+    return *this;
+}
+
+RpcReply &RpcReply::withId(json replyId)
+{
+    id = std::move(replyId);
+    return *this;
+}
+
+RpcReply &RpcReply::after(std::string framePayload)
+{
+    before.push_back(std::move(framePayload));
+    return *this;
+}
+
+std::string replyText(const RpcReply &reply, const json &id)
+{
+    if (reply.payload)
+        return *reply.payload;
+    json object = {{"id", reply.id ? *reply.id : id}, {"jsonrpc", "2.0"}};
+    if (reply.error)
+        object["error"] = *reply.error;
+    else
+        object["result"] = reply.result ? *reply.result : json();
+    return object.dump();
+}
+
+RpcService::RpcService(const ListenAt &at)
+{
+    on("SystemInfo.getInterfaceVersionCode", RpcReply::withResult(22003));
+    on("getRobotNames", RpcReply::withResult({"rob1"}));
+    io_.run([&] {
+        listener_ = std::make_unique<Listener>(io_.context(), at, [this](std::shared_ptr<Connection> c) {
+            accept(std::move(c));
+        });
+        port_ = listener_->port();
+        path_ = listener_->path();
+    });
+}
+
+RpcService::~RpcService() { stop(); }
+
+void RpcService::stop()
+{
+    io_.run([&] {
+        if (listener_)
+            listener_->close();
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto &weak : connections_)
+            if (auto c = weak.lock())
+                c->close();
+    });
+    io_.stop();
+}
+
+void RpcService::on(const std::string &method, RpcReply reply)
+{
+    on(method, RpcHandler([reply](const RpcRequest &) { return reply; }));
+}
+
+void RpcService::on(const std::string &method, RpcHandler handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    handlers_[method] = std::move(handler);
+}
+
+void RpcService::once(const std::string &method, RpcReply reply)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    queued_[method].push_back(std::move(reply));
+}
+
+void RpcService::onRequest(std::function<void(const RpcRequest &)> observer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+std::vector<RpcRequest> RpcService::requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+std::size_t RpcService::requestCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_.size();
+}
+
+RpcRequest RpcService::last(const std::string &method) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+        if (it->method == method)
+            return *it;
+    throw std::runtime_error("no request of " + method);
+}
+
+bool RpcService::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+void RpcService::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+    received_.clear();
+}
+
+std::string RpcService::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+std::size_t RpcService::connections() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t open = 0;
+    for (const auto &weak : connections_)
+        if (auto c = weak.lock())
+            open += c->isOpen() ? 1 : 0;
+    return open;
+}
+
+void RpcService::dropConnections(bool reset)
+{
+    io_.run([&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto &weak : connections_)
+            if (auto c = weak.lock())
+                reset ? c->reset() : c->close();
+    });
+}
+
+void RpcService::accept(std::shared_ptr<Connection> connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connections_.push_back(connection);
+    }
+    auto pending = std::make_shared<std::string>();
+    std::weak_ptr<Connection> weak = connection;
+    connection->start(
+        [this, pending, weak](const char *data, std::size_t n) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_.append(data, n);
+            }
+            pending->append(data, n);
+            RpcRequest request;
+            char kind = 0;
+            while (takeFrame(*pending, request.payload, kind, &request.frame)) {
+                if (auto c = weak.lock())
+                    handle(c, std::move(request));
+                request = RpcRequest{};
+            }
+        },
+        [] {});
+}
+
+RpcReply RpcService::answerFor(const RpcRequest &request)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto queued = queued_.find(request.method);
+    if (queued != queued_.end() && !queued->second.empty()) {
+        RpcReply reply = std::move(queued->second.front());
+        queued->second.pop_front();
+        return reply;
+    }
+    auto handler = handlers_.find(request.method);
+    if (handler != handlers_.end())
+        return handler->second(request);
+    return RpcReply::withError(-32601, "Method not found");
+}
+
+void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcRequest request)
+{
+    request.object = json::parse(request.payload, nullptr, false);
+    if (request.object.is_object()) {
+        request.method = request.object.value("method", "");
+        const auto id = request.object.find("id");
+        if (id != request.object.end() && id->is_string())
+            request.id = id->get<std::string>();
+        const auto params = request.object.find("params");
+        request.hasParams = params != request.object.end();
+        if (request.hasParams)
+            request.params = *params;
+    }
+    std::function<void(const RpcRequest &)> observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        observer = observer_;
+    }
+    changed_.notify_all();
+    if (observer)
+        observer(request);
+
+    const RpcReply reply = answerFor(request);
+    switch (reply.action) {
+    case RpcReply::Action::Silence:
+        return;
+    case RpcReply::Action::Close:
+        connection->close();
+        return;
+    case RpcReply::Action::Reset:
+        connection->reset();
+        return;
+    case RpcReply::Action::Reply:
+        break;
+    }
+    const json id = request.object.is_object() && request.object.contains("id") ? request.object["id"] : json();
+    std::string bytes;
+    for (const auto &payload : reply.before)
+        bytes += frame(payload);
+    bytes += reply.rawBytes ? *reply.rawBytes : frame(replyText(reply, id));
+    if (reply.delay.count() > 0)
+        connection->sendLater(std::move(bytes), reply.delay);
+    else if (reply.piece > 0)
+        connection->sendInPieces(std::move(bytes), reply.piece, reply.gap);
+    else
+        connection->send(std::move(bytes));
+}
+
+} // namespace fake

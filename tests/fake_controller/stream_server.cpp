@@ -1,0 +1,233 @@
+#include "stream_server.h"
+
+#include <cstdio>
+#include <netinet/in.h>
+
+namespace fake {
+
+IoThread::IoThread() : guard_(io_.get_executor()), thread_([this] { io_.run(); }) {}
+
+IoThread::~IoThread() { stop(); }
+
+void IoThread::stop()
+{
+    if (!thread_.joinable())
+        return;
+    guard_.reset();
+    io_.stop();
+    thread_.join();
+}
+
+Connection::Connection(StreamSocket socket) : socket_(std::move(socket)) {}
+
+void Connection::start(OnData onData, OnClosed onClosed)
+{
+    onData_ = std::move(onData);
+    onClosed_ = std::move(onClosed);
+    reading_ = true;
+    readNext();
+}
+
+void Connection::pauseReading() { paused_ = true; }
+
+void Connection::resumeReading()
+{
+    paused_ = false;
+    readNext();
+}
+
+void Connection::readNext()
+{
+    if (!reading_ || paused_ || readPending_ || !socket_.is_open())
+        return;
+    readPending_ = true;
+    socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](std::error_code error, std::size_t n) {
+        self->readPending_ = false;
+        if (error) {
+            self->closed();
+            return;
+        }
+        if (self->onData_)
+            self->onData_(self->buffer_, n);
+        self->readNext();
+    });
+}
+
+void Connection::closed()
+{
+    if (!reading_)
+        return;
+    reading_ = false;
+    std::error_code ignored;
+    socket_.close(ignored);
+    if (onClosed_)
+        onClosed_();
+}
+
+void Connection::send(std::string bytes) { sendInPieces(std::move(bytes), 0, std::chrono::milliseconds(0)); }
+
+void Connection::sendInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap)
+{
+    if (piece == 0 || piece >= bytes.size()) {
+        writes_.push_back({std::move(bytes), std::chrono::milliseconds(0)});
+    } else {
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            writes_.push_back({bytes.substr(at, piece), gap});
+    }
+    writeNext();
+}
+
+void Connection::sendLater(std::string bytes, std::chrono::milliseconds delay)
+{
+    auto timer = std::make_shared<asio::steady_timer>(socket_.get_executor(), delay);
+    timer->async_wait([self = shared_from_this(), timer, bytes = std::move(bytes)](std::error_code) mutable {
+        self->send(std::move(bytes));
+    });
+}
+
+void Connection::writeNext()
+{
+    if (writing_ || writes_.empty() || !socket_.is_open())
+        return;
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(writes_.front().bytes),
+                      [self = shared_from_this()](std::error_code error, std::size_t) {
+                          const auto gap = self->writes_.front().gapAfter;
+                          self->writes_.pop_front();
+                          if (error || !self->socket_.is_open()) {
+                              self->writing_ = false;
+                              self->writes_.clear();
+                              return;
+                          }
+                          if (gap.count() == 0) {
+                              self->writing_ = false;
+                              self->writeNext();
+                              return;
+                          }
+                          auto timer = std::make_shared<asio::steady_timer>(self->socket_.get_executor(), gap);
+                          timer->async_wait([self, timer](std::error_code) {
+                              self->writing_ = false;
+                              self->writeNext();
+                          });
+                      });
+}
+
+void Connection::dropQueuedWrites()
+{
+    // The chunk being written stays until its completion: asio still reads its bytes.
+    writes_.erase(writing_ && !writes_.empty() ? writes_.begin() + 1 : writes_.begin(), writes_.end());
+}
+
+void Connection::close()
+{
+    std::error_code ignored;
+    socket_.shutdown(asio::socket_base::shutdown_both, ignored);
+    socket_.close(ignored);
+    dropQueuedWrites();
+}
+
+void Connection::reset()
+{
+    std::error_code ignored;
+    socket_.set_option(asio::socket_base::linger(true, 0), ignored);
+    socket_.close(ignored);
+    dropQueuedWrites();
+}
+
+namespace {
+asio::generic::stream_protocol::endpoint endpointFor(const ListenAt &at)
+{
+    if (!at.path.empty()) {
+        std::remove(at.path.c_str());
+        return asio::local::stream_protocol::endpoint(at.path);
+    }
+    return asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), at.port);
+}
+} // namespace
+
+Listener::Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept)
+    : acceptor_(io), onAccept_(std::move(onAccept)), path_(at.path)
+{
+    const auto endpoint = endpointFor(at);
+    acceptor_.open(endpoint.protocol());
+    if (at.path.empty())
+        acceptor_.set_option(asio::socket_base::reuse_address(true));
+    acceptor_.bind(endpoint);
+    acceptor_.listen();
+    if (at.path.empty()) {
+        const auto bound = acceptor_.local_endpoint();
+        port_ = ntohs(reinterpret_cast<const sockaddr_in *>(bound.data())->sin_port);
+    }
+    acceptNext();
+}
+
+Listener::~Listener()
+{
+    if (!path_.empty())
+        std::remove(path_.c_str());
+}
+
+void Listener::close()
+{
+    std::error_code ignored;
+    acceptor_.close(ignored);
+}
+
+void Listener::acceptNext()
+{
+    acceptor_.async_accept([this](std::error_code error, StreamSocket socket) {
+        if (error)
+            return; // closed
+        if (onAccept_)
+            onAccept_(std::make_shared<Connection>(std::move(socket)));
+        acceptNext();
+    });
+}
+
+std::string frame(const std::string &payload, char kind)
+{
+    const auto n = static_cast<std::uint32_t>(payload.size());
+    std::string out = {'S', 'O', 'F', kind};
+    if (kind == 0) {
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(n);
+    } else if (kind == 1) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>(n >> shift);
+    }
+    return out + payload;
+}
+
+bool takeFrame(std::string &buffer, std::string &payload, char &kind, std::string *wholeFrame)
+{
+    for (;;) {
+        const auto start = buffer.find("SOF");
+        if (start == std::string::npos) {
+            // Keep a possible beginning of "SOF" at the end.
+            const std::size_t keep = buffer.size() >= 2 && buffer.compare(buffer.size() - 2, 2, "SO") == 0 ? 2
+                                     : !buffer.empty() && buffer.back() == 'S'                          ? 1
+                                                                                                         : 0;
+            buffer.erase(0, buffer.size() - keep);
+            return false;
+        }
+        buffer.erase(0, start);
+        if (buffer.size() < 4)
+            return false;
+        kind = buffer[3];
+        const std::size_t header = kind == 0 ? 6 : kind == 1 ? 8 : 4;
+        if (buffer.size() < header)
+            return false;
+        std::size_t length = 0;
+        for (std::size_t i = 4; i < header; ++i)
+            length = (length << 8) | static_cast<unsigned char>(buffer[i]);
+        if (buffer.size() < header + length)
+            return false;
+        payload = buffer.substr(header, length);
+        if (wholeFrame)
+            *wholeFrame = buffer.substr(0, header + length);
+        buffer.erase(0, header + length);
+        return true;
+    }
+}
+
+} // namespace fake

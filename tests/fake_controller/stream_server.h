@@ -1,0 +1,146 @@
+#pragma once
+
+// Building blocks of the fake controller's stream services (JSON-RPC, real-time, script): an I/O
+// thread, a listener on loopback TCP or a local socket path, and a connection that can be
+// scripted to write in pieces, stall, close or reset.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <asio.hpp>
+
+namespace fake {
+
+using StreamSocket = asio::generic::stream_protocol::socket;
+
+/// One io_context run by its own thread; everything of a service happens on that thread.
+class IoThread
+{
+public:
+    IoThread();
+    ~IoThread();
+    IoThread(const IoThread &) = delete;
+    IoThread &operator=(const IoThread &) = delete;
+
+    asio::io_context &context() { return io_; }
+
+    /// Runs `fn` on the I/O thread and waits for its result.
+    template <class Fn>
+    auto run(Fn fn) -> decltype(fn())
+    {
+        if (std::this_thread::get_id() == thread_.get_id())
+            return fn();
+        std::packaged_task<decltype(fn())()> task(std::move(fn));
+        auto result = task.get_future();
+        asio::post(io_, [&task] { task(); });
+        return result.get();
+    }
+
+    /// Stops the loop and joins the thread (idempotent).
+    void stop();
+
+private:
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    std::thread thread_;
+};
+
+/// Where a service listens: loopback TCP (port 0: any free port) or a local socket path.
+struct ListenAt
+{
+    std::uint16_t port = 0;
+    std::string path; // non-empty: a local stream socket at this path instead of TCP
+
+    static ListenAt tcp(std::uint16_t port = 0) { return {port, {}}; }
+    static ListenAt local(std::string path) { return {0, std::move(path)}; }
+};
+
+/// A connected peer of a service. All methods must be called on the I/O thread.
+class Connection : public std::enable_shared_from_this<Connection>
+{
+public:
+    using OnData = std::function<void(const char *, std::size_t)>;
+    using OnClosed = std::function<void()>;
+
+    explicit Connection(StreamSocket socket);
+
+    /// Starts reading; `onClosed` runs once when the peer closes or the link fails.
+    void start(OnData onData, OnClosed onClosed);
+    /// Stops reading (the peer's writes pile up in the kernel buffers and then block).
+    void pauseReading();
+    void resumeReading();
+
+    /// Queues bytes; writes go out in order.
+    void send(std::string bytes);
+    /// Queues bytes written `piece` bytes at a time with `gap` between writes.
+    void sendInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap);
+    /// Sends after a delay (a timer on the I/O thread; later sends are not held back).
+    void sendLater(std::string bytes, std::chrono::milliseconds delay);
+
+    /// Orderly close (the peer reads end of stream).
+    void close();
+    /// Abortive close (the peer reads a connection reset).
+    void reset();
+    bool isOpen() const { return socket_.is_open(); }
+
+private:
+    void readNext();
+    void writeNext();
+    void closed();
+    void dropQueuedWrites();
+
+    StreamSocket socket_;
+    OnData onData_;
+    OnClosed onClosed_;
+    bool reading_ = false;
+    bool readPending_ = false;
+    bool paused_ = false;
+    bool writing_ = false;
+    struct Chunk
+    {
+        std::string bytes;
+        std::chrono::milliseconds gapAfter{0};
+    };
+    std::deque<Chunk> writes_;
+    char buffer_[4096];
+};
+
+/// Accepts connections and hands each to `onAccept` (on the I/O thread).
+class Listener
+{
+public:
+    using OnAccept = std::function<void(std::shared_ptr<Connection>)>;
+
+    Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept);
+    ~Listener();
+
+    std::uint16_t port() const { return port_; }
+    const std::string &path() const { return path_; }
+    /// Stops accepting (I/O thread).
+    void close();
+
+private:
+    void acceptNext();
+
+    asio::basic_socket_acceptor<asio::generic::stream_protocol> acceptor_;
+    OnAccept onAccept_;
+    std::uint16_t port_ = 0;
+    std::string path_;
+};
+
+/// A frame: "SOF", kind, big-endian length (kind 0: 2 bytes, kind 1: 4 bytes), payload.
+std::string frame(const std::string &payload, char kind = 1);
+
+/// Splits complete frames off the front of `buffer`; skips bytes that cannot start a frame.
+/// Returns false when no complete frame is left. Independent of the SDK's own parser.
+bool takeFrame(std::string &buffer, std::string &payload, char &kind, std::string *wholeFrame = nullptr);
+
+} // namespace fake

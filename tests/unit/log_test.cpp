@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/log.h"
+
+using kest::Log;
+using kest::LogHandler;
+
+namespace {
+using Record = std::tuple<int, std::string, int, std::string>;
+
+struct Recorder
+{
+    std::vector<Record> records;
+    LogHandler handler()
+    {
+        return [this](int level, const char *file, int line, const std::string &message) {
+            records.emplace_back(level, file, line, message);
+        };
+    }
+};
+} // namespace
+
+TEST(Log, OneRecordPerStatementWithItsSite)
+{
+    Recorder r;
+    { Log(r.handler(), {3, "connector_asio", 110}) << "Connect to " << "1.2.3.4" << ":" << 30004; }
+    { Log(r.handler(), {4, "rpc", 93}); } // nothing streamed: no record
+    EXPECT_EQ(r.records, (std::vector<Record>{{3, "connector_asio", 110, "Connect to 1.2.3.4:30004"}}));
+}
+
+TEST(Log, FlushingLineEndDeliversTextWithTheLineEnd)
+{
+    Recorder r;
+    {
+        Log log(r.handler(), {2, "connector_rtde_tcp", 7});
+        log << "first" << std::endl;
+        log << "second";
+    }
+    EXPECT_EQ(r.records, (std::vector<Record>{{2, "connector_rtde_tcp", 7, "first\n"}, {2, "connector_rtde_tcp", 7, "second"}}));
+}
+
+TEST(Log, DefaultHandlerLineFormat)
+{
+    testing::internal::CaptureStderr();
+    { Log(LogHandler{}, {3, "connector_asio", 172}) << "RPC Client logout"; }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Info] [connector_asio:172] RPC Client logout\n");
+}
+
+TEST(Log, ThrowingHandlerIsContained)
+{
+    auto thrower = [](int, const char *, int, const std::string &) { throw std::runtime_error("sink down"); };
+    EXPECT_NO_THROW({ Log(thrower, {1, "f", 1}) << "x"; });
+}
+
+TEST(Log, FileBaseName)
+{
+    EXPECT_STREQ(kest::fileBaseName("/a/b/name"), "name");
+    EXPECT_STREQ(kest::fileBaseName("name"), "name");
+    EXPECT_STREQ(kest::fileBaseName("a/"), "");
+    EXPECT_STREQ(kest::fileBaseName("a\\b\\c"), "a\\b\\c");
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "jsonrpc/package_parser.h"
+
+using kest::ovra_sdk::PackageParser;
+using kest::ovra_sdk::packFrame;
+
+namespace {
+
+struct Frame
+{
+    std::string payload;
+    char kind;
+    bool operator==(const Frame &o) const { return payload == o.payload && kind == o.kind; }
+};
+
+// Feeds `bytes` in the given piece sizes (cycled) and collects completed frames and results.
+struct Feeder
+{
+    PackageParser parser;
+    std::vector<Frame> frames;
+    std::vector<int> results;
+
+    Feeder()
+        : parser([this](char *p, std::size_t n, char kind) {
+              frames.push_back({std::string(p, n), kind});
+              return 0;
+          })
+    {
+    }
+
+    void feed(const std::string &bytes, const std::vector<std::size_t> &pieces = {})
+    {
+        std::size_t at = 0, k = 0;
+        while (at < bytes.size()) {
+            std::size_t n = pieces.empty() ? bytes.size() : pieces[k++ % pieces.size()];
+            n = std::min(n, bytes.size() - at);
+            results.push_back(parser.parse(bytes.data() + at, n));
+            at += n;
+        }
+    }
+};
+
+const std::string kHello("SOF\x01\x00\x00\x00\x05hello", 13);
+
+} // namespace
+
+TEST(PackageParser, WholeFrameGivesOneCompletion)
+{
+    Feeder f;
+    f.feed(kHello);
+    EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}}));
+    EXPECT_EQ(f.results, (std::vector<int>{0}));
+}
+
+TEST(PackageParser, AnySplitGivesTheSameFrame)
+{
+    // One byte per call, splits inside the length field, and uneven pieces.
+    for (const std::vector<std::size_t> &pieces :
+         {std::vector<std::size_t>{1}, {5}, {6, 7}, {4, 1, 1, 1, 1, 5}, {2, 3}, {12, 1}}) {
+        Feeder f;
+        f.feed(kHello, pieces);
+        EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}})) << "piece " << pieces[0];
+        for (int r : f.results)
+            EXPECT_EQ(r, 0);
+    }
+}
+
+TEST(PackageParser, RandomPiecesOfManyFramesOfAllKinds)
+{
+    std::string stream;
+    std::vector<Frame> expected;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) {
+        std::string payload(rng() % 300, '\0');
+        for (auto &c : payload)
+            c = static_cast<char>(rng());
+        const int kind = static_cast<int>(rng() % 3);
+        if (kind == 0) {
+            stream += std::string("SOF\x00", 4) + char(payload.size() >> 8) + char(payload.size()) + payload;
+        } else if (kind == 1) {
+            std::vector<char> out;
+            packFrame(payload, out);
+            stream.append(out.begin(), out.end());
+        } else {
+            stream += std::string("SOF\x07", 4); // other kinds have no length and no payload
+            payload.clear();
+        }
+        expected.push_back({payload, static_cast<char>(kind == 2 ? 7 : kind)});
+    }
+    Feeder f;
+    std::vector<std::size_t> pieces;
+    for (int i = 0; i < 64; ++i)
+        pieces.push_back(1 + rng() % 97);
+    f.feed(stream, pieces);
+    EXPECT_EQ(f.frames, expected);
+}
+
+TEST(PackageParser, GarbageIsSkippedAndReported)
+{
+    Feeder f;
+    f.feed("xyz" + kHello);
+    EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}}));
+    EXPECT_EQ(f.results, (std::vector<int>{-1}));
+
+    // The byte that breaks "SOF" is not tested again as a start: S S O F loses the frame.
+    Feeder lost;
+    lost.feed("S" + kHello);
+    EXPECT_TRUE(lost.frames.empty());
+    EXPECT_EQ(lost.results, (std::vector<int>{-1}));
+}
+
+TEST(PackageParser, KindsAndEmptyPayloads)
+{
+    Feeder f;
+    f.feed(std::string("SOF\x00\x00\x03" "abc", 9));
+    f.feed(std::string("SOF\x02", 4));
+    f.feed(std::string("SOF\x01\x00\x00\x00\x00", 8)); // empty kind-1 payload completes at its header
+    f.feed(kHello + kHello);
+    EXPECT_EQ(f.frames, (std::vector<Frame>{{"abc", 0}, {"", 2}, {"", 1}, {"hello", 1}, {"hello", 1}}));
+}
+
+TEST(PackageParser, EmptyInputChangesNothing)
+{
+    Feeder f;
+    f.feed(kHello.substr(0, 6));
+    EXPECT_EQ(f.parser.parse(nullptr, 0), 0);
+    EXPECT_TRUE(f.parser.inFrame());
+    f.feed(kHello.substr(6));
+    EXPECT_EQ(f.frames.size(), 1u);
+}
+
+TEST(PackageParser, PerCallHandlerWinsAndNoHandlerDrops)
+{
+    PackageParser quiet; // no stored handler: frames are parsed and dropped
+    EXPECT_EQ(quiet.parse(kHello.data(), kHello.size()), 0);
+    EXPECT_FALSE(quiet.inFrame());
+
+    int stored = 0, perCall = 0;
+    PackageParser parser([&](char *, std::size_t, char) { return ++stored; });
+    parser.parse(kHello.data(), kHello.size(), [&](char *, std::size_t, char) { return ++perCall; });
+    parser.parse(kHello.data(), kHello.size());
+    EXPECT_EQ(perCall, 1);
+    EXPECT_EQ(stored, 1);
+}
+
+TEST(PackageParser, HostileLengthsAllocateNothingAndThrowWhenRefused)
+{
+    // 2^31 - 1 announced: accepted, but only the bytes that arrive are buffered.
+    Feeder f;
+    f.feed(std::string("SOF\x01\x7f\xff\xff\xff" "abc", 11));
+    EXPECT_TRUE(f.parser.inFrame());
+    EXPECT_TRUE(f.frames.empty());
+
+    // 2^31 and above: refused with a length error; the parser is reset and works on.
+    PackageParser p;
+    const std::string huge("SOF\x01\x80\x00\x00\x00", 8);
+    EXPECT_THROW(p.parse(huge.data(), huge.size()), std::length_error);
+    EXPECT_FALSE(p.inFrame());
+    int done = 0;
+    p.parse(kHello.data(), kHello.size(), [&](char *, std::size_t n, char) { return done += static_cast<int>(n); });
+    EXPECT_EQ(done, 5);
+
+    // An owner's cap refuses smaller frames the same way.
+    PackageParser capped;
+    capped.setMaxLength(4);
+    EXPECT_THROW(capped.parse(kHello.data(), kHello.size()), std::length_error);
+}
+
+TEST(PackageParser, ThrowingHandlerLeavesParserReady)
+{
+    int calls = 0;
+    PackageParser p([&](char *, std::size_t, char) -> int {
+        if (++calls == 1)
+            throw std::runtime_error("subscriber failed");
+        return 0;
+    });
+    EXPECT_THROW(p.parse(kHello.data(), kHello.size()), std::runtime_error);
+    EXPECT_FALSE(p.inFrame());
+    p.parse(kHello.data(), kHello.size());
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(PackageParser, ResetDropsAPartialFrame)
+{
+    Feeder f;
+    f.feed(kHello.substr(0, 10));
+    f.parser.reset();
+    f.feed(kHello);
+    EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}}));
+}
+
+TEST(PackFrame, WritesTheKindOneHeader)
+{
+    std::vector<char> out{'x'};
+    packFrame("{}", out);
+    EXPECT_EQ(std::string(out.begin(), out.end()), std::string("SOF\x01\x00\x00\x00\x02{}", 10));
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "connector_asio.h"
+#include "jsonrpc/json_rpc_client.h"
+#include "ovra_sdk/ovra_exception.h"
+#include "rpc_fixture.h"
+
+using namespace std::chrono_literals;
+using fake::RpcReply;
+using kest::common_interface::OvraException;
+using kest::ovra_sdk::ConnectorAsio;
+using wire::LogRecorder;
+using json = nlohmann::json;
+
+namespace {
+
+// A connector on a fake service, requests allowed without login, with its records and events.
+struct Link
+{
+    fake::RpcService rpc;
+    LogRecorder log;
+    std::atomic<int> events{0};
+    ConnectorAsio connector;
+    jsonrpccxx::JsonRpcClient engine{connector};
+
+    explicit Link(int timeoutMs = 2000)
+    {
+        connector.setLogHandler(log.handler());
+        connector.setEventHandler([this](int event) { events += event; });
+        connector.setRequestTimeout(timeoutMs);
+        EXPECT_EQ(connector.connect("127.0.0.1", rpc.port()), 0);
+        connector.setLoginFree(true);
+    }
+
+    json call(const std::string &method, const std::string &id = "id-1")
+    {
+        return engine.call(id, method, json::object()).result;
+    }
+};
+
+template <class Fn>
+OvraException thrown(Fn fn)
+{
+    try {
+        fn();
+    } catch (const OvraException &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no OvraException";
+    return OvraException(0, "");
+}
+
+} // namespace
+
+TEST(Connector, FlagsGateRequests)
+{
+    ConnectorAsio connector;
+    EXPECT_EQ(connector.login("u", "p"), 0);
+    EXPECT_FALSE(connector.hasLogined()) << "login before connect changes nothing";
+    auto e = thrown([&] { connector.Send("{}"); });
+    EXPECT_EQ(e.code(), -1);
+    EXPECT_STREQ(e.what(), "RPC client has not connected");
+    EXPECT_EQ(connector.disconnect(), 0);
+
+    fake::RpcService rpc;
+    ASSERT_EQ(connector.connect("127.0.0.1", rpc.port()), 0);
+    e = thrown([&] { connector.Send("{}"); });
+    EXPECT_EQ(e.code(), -2);
+    EXPECT_STREQ(e.what(), "RPC client has not logined");
+    connector.login("u", "p");
+    EXPECT_TRUE(connector.hasLogined());
+    connector.logout();
+    EXPECT_FALSE(connector.hasLogined());
+}
+
+TEST(Connector, DefaultTimeoutIsTenMilliseconds)
+{
+    Link link(-1); // ignored: the default stays
+    link.connector.setRequestTimeout(0);
+    link.rpc.once("slow", RpcReply::withResult(1).delayed(300ms));
+    const auto start = std::chrono::steady_clock::now();
+    const auto e = thrown([&] { link.call("slow"); });
+    EXPECT_EQ(e.code(), -6);
+    EXPECT_STREQ(e.what(), "RPC request timeout.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_TRUE(link.connector.hasConnected()) << "the probe keeps a live link";
+}
+
+TEST(Connector, SecondThreadIsBusyAndQuotesTheRequestInFlight)
+{
+    Link link;
+    link.rpc.once("slow", RpcReply::withResult(1).delayed(600ms));
+    auto first = std::async(std::launch::async, [&] { return link.call("slow", "first-id"); });
+    ASSERT_TRUE(link.rpc.waitForRequests(1, 2s));
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto e = thrown([&] { link.call("fast", "second-id"); });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(e.code(), -4);
+    EXPECT_EQ(std::string(e.what()), "RPC client is busy(" + link.rpc.last("slow").payload + ")");
+    EXPECT_GE(waited, 90ms);
+    EXPECT_EQ(first.get(), 1);
+}
+
+TEST(Connector, LateReplyNeverAnswersTheNextRequest)
+{
+    Link link(100);
+    link.rpc.once("slow", RpcReply::withResult("late").delayed(300ms));
+    EXPECT_EQ(thrown([&] { link.call("slow", "a"); }).code(), -6);
+
+    link.connector.setRequestTimeout(3000);
+    link.rpc.once("next", RpcReply::withResult("mine").delayed(500ms));
+    EXPECT_EQ(link.call("next", "b"), "mine");
+
+    // A foreign id in the same write as the real reply is skipped as well.
+    link.rpc.once("again", RpcReply::withResult("mine").after(R"({"id":"zzz","jsonrpc":"2.0","result":"stale"})"));
+    EXPECT_EQ(link.call("again", "c"), "mine");
+}
+
+TEST(Connector, FramesOfOneReadAndEmptyPayloads)
+{
+    Link link;
+    // Two replies for this request in one write: the last is taken.
+    link.rpc.once("two", RpcReply::withResult(2).after(R"({"id":"id-1","jsonrpc":"2.0","result":1})"));
+    EXPECT_EQ(link.call("two"), 2);
+
+    // An empty payload answers nothing.
+    link.rpc.once("empty", RpcReply::withResult(3).after(""));
+    EXPECT_EQ(link.call("empty"), 3);
+    link.connector.setRequestTimeout(150);
+    link.rpc.once("only-empty", RpcReply::raw(""));
+    EXPECT_EQ(thrown([&] { link.call("only-empty"); }).code(), -6);
+}
+
+TEST(Connector, ReplyByteByByteLogsReadMore)
+{
+    Link link(5000);
+    link.rpc.once("trickle", RpcReply::withResult("abcdefghij").inPieces(1, 2ms));
+    EXPECT_EQ(link.call("trickle"), "abcdefghij");
+    EXPECT_GE(link.log.count("Read more ..."), 10u);
+    EXPECT_TRUE(link.log.has(4, "connector_asio", 363, "Read more ..."));
+}
+
+TEST(Connector, PeerCloseEndsWithTimeoutThenEventThenNotConnected)
+{
+    Link link;
+    link.rpc.once("bye", RpcReply::close());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(thrown([&] { link.call("bye"); }).code(), -6);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "no need to wait out the deadline";
+    EXPECT_EQ(link.events, 1);
+    EXPECT_TRUE(link.log.has(4, "connector_asio", 128, "Check connection with server FAILED: End of file"));
+    EXPECT_EQ(thrown([&] { link.call("again"); }).code(), -1);
+    EXPECT_EQ(link.connector.disconnect(), 0);
+    EXPECT_EQ(link.events, 1) << "no second event";
+}
+
+TEST(Connector, ResetFailsTheReceive)
+{
+    Link link;
+    link.rpc.once("boom", RpcReply::reset());
+    const auto e = thrown([&] { link.call("boom"); });
+    EXPECT_EQ(e.code(), -7);
+    EXPECT_STREQ(e.what(), "RPC client recv package failed: Connection reset by peer");
+    EXPECT_EQ(link.events, 1);
+    EXPECT_TRUE(link.log.has(3, "connector_asio", 198, "RPC client disconnected."));
+    EXPECT_FALSE(link.connector.hasConnected());
+}
+
+TEST(Connector, ProbeReportsALinkClosedBetweenRequests)
+{
+    Link link;
+    EXPECT_THROW(link.call("unknown"), jsonrpccxx::JsonRpcException); // the service has accepted us
+    EXPECT_TRUE(link.connector.hasConnected());
+    link.rpc.dropConnections();
+    for (int i = 0; i < 100 && link.connector.hasConnected(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(link.connector.hasConnected());
+    EXPECT_EQ(link.events, 1);
+    EXPECT_FALSE(link.connector.hasLogined());
+}
+
+TEST(Connector, OversizedReplyDropsTheLink)
+{
+    Link link;
+    // A header announcing 1 GiB: refused at once, before any of it is buffered.
+    link.rpc.once("huge", RpcReply::bytes(std::string("SOF\x01\x40\x00\x00\x00{", 9)));
+    EXPECT_THROW(link.call("huge"), std::length_error);
+    EXPECT_EQ(link.events, 1);
+    EXPECT_FALSE(link.connector.hasConnected());
+}

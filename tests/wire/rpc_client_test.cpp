@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+#include "jsonrpc/api_root.h"
+#include "ovra_sdk/ovra_exception.h"
+#include "rpc.h"
+#include "rpc_fixture.h"
+
+using namespace std::chrono_literals;
+using fake::RpcReply;
+using kest::common_interface::OvraException;
+using kest::ovra_sdk::RpcClient;
+using wire::ConnectedClient;
+using wire::LogRecorder;
+
+namespace {
+
+std::string tempSocketPath(const char *tag)
+{
+    return "/tmp/ovra-test-" + std::string(tag) + "-" + std::to_string(::getpid()) + ".sock";
+}
+
+// Calls `fn` and returns the OvraException it throws.
+template <class Fn>
+OvraException thrown(Fn fn)
+{
+    try {
+        fn();
+    } catch (const OvraException &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no OvraException";
+    return OvraException(0, "");
+}
+
+} // namespace
+
+TEST(RpcClientConnect, InterfaceVersionTable)
+{
+    struct Row
+    {
+        std::vector<RpcReply> answers; // one per version query, in order
+        int expected;
+        std::size_t queries;
+        bool connectedAfter;
+        std::string serverVersion; // "" when no version is logged
+    };
+    const std::vector<Row> rows = {
+        {{RpcReply::withResult(22003)}, 0, 1, true, "0.22.3"},
+        {{RpcReply::withResult(23000)}, 0, 1, true, "0.23.0"},
+        {{RpcReply::withResult(21009)}, -15, 1, false, "0.21.9"},
+        {{RpcReply::withResult(1022003)}, -15, 1, false, "1.22.3"},
+        {{RpcReply::withResult(0), RpcReply::withResult(0), RpcReply::withResult(0)}, -15, 3, false, "0.0.0"},
+        {{RpcReply::withError(-32000, "busy"), RpcReply::withResult(22005)}, 0, 2, true, "0.22.5"},
+        {{RpcReply::withError(-32000, "busy"), RpcReply::withResult(21000)}, -15, 2, false, "0.21.0"},
+        {{RpcReply::withResult("x"), RpcReply::withResult("x"), RpcReply::withResult("x")}, -15, 3, true, ""},
+    };
+    for (const auto &row : rows) {
+        fake::RpcService rpc;
+        for (const auto &answer : row.answers)
+            rpc.once("SystemInfo.getInterfaceVersionCode", answer);
+        rpc.on("SystemInfo.getInterfaceVersionCode", RpcReply::withError(-32000, "no more"));
+        LogRecorder log;
+        RpcClient client;
+        client.setLogHandler(log.handler());
+        client.setRequestTimeout(2000);
+        SCOPED_TRACE(row.serverVersion + " expecting " + std::to_string(row.expected));
+
+        EXPECT_EQ(client.connect("127.0.0.1", rpc.port()), row.expected);
+        EXPECT_EQ(rpc.requestCount(), row.queries);
+        EXPECT_EQ(client.hasConnected(), row.connectedAfter);
+        EXPECT_FALSE(client.hasLogined());
+        if (!row.serverVersion.empty()) {
+            EXPECT_TRUE(log.has(3, "rpc", 110, "SDK INTERFACE VERSION: 0.22.3"));
+            EXPECT_TRUE(log.has(3, "rpc", 111, "SERVER INTERFACE VERSION: " + row.serverVersion));
+        }
+        for (const auto &request : rpc.requests())
+            EXPECT_EQ(request.frame, wire::expectedFrame(request.id, "SystemInfo.getInterfaceVersionCode", ""));
+    }
+}
+
+TEST(RpcClientConnect, FailedQueriesAreLoggedAndCheckedAgainOnTheNextConnect)
+{
+    fake::RpcService rpc;
+    rpc.on("SystemInfo.getInterfaceVersionCode", RpcReply::withError(-32000, "not ready"));
+    LogRecorder log;
+    RpcClient client;
+    client.setLogHandler(log.handler());
+    client.setRequestTimeout(2000);
+
+    EXPECT_EQ(client.connect("127.0.0.1", rpc.port()), -15);
+    EXPECT_EQ(log.count("SDK getInterfaceVersionCode error: getInterfaceVersionCode--32000: not ready"), 3u);
+    EXPECT_TRUE(client.hasConnected()); // the link stays up
+
+    // A second connect must not report success without a passed check.
+    rpc.on("SystemInfo.getInterfaceVersionCode", RpcReply::withResult(22003));
+    EXPECT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
+    EXPECT_EQ(rpc.requestCount(), 4u);
+    EXPECT_EQ(rpc.connections(), 1u) << "the link up was reused";
+
+    // Connected and checked: no further query.
+    EXPECT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
+    EXPECT_EQ(rpc.requestCount(), 4u);
+}
+
+TEST(RpcClientConnect, FailuresAndTheirRecords)
+{
+    LogRecorder log;
+    RpcClient client;
+    client.setLogHandler(log.handler());
+
+    // A closed port of a reachable host.
+    std::uint16_t closedPort;
+    {
+        fake::RpcService gone;
+        closedPort = gone.port();
+    }
+    EXPECT_EQ(client.connect("127.0.0.1", closedPort), -8);
+    const std::string target = "127.0.0.1:" + std::to_string(closedPort);
+    ASSERT_EQ(log.records.size(), 1u);
+    EXPECT_EQ(log.records[0].level, 1);
+    EXPECT_EQ(log.records[0].line, 106);
+    EXPECT_EQ(log.records[0].message.rfind("Connect to " + target + " FAILED: Connection refused", 0), 0u);
+
+    // The second attempt first drops the failed socket.
+    EXPECT_EQ(client.connect("127.0.0.1", closedPort), -8);
+    EXPECT_TRUE(log.has(4, "connector_asio", 59, "Disconnect before connect to " + target));
+
+    // An IPv6 text converts but cannot connect on the IPv4 socket; a host name is refused.
+    EXPECT_EQ(client.connect("::1", closedPort), -8);
+    EXPECT_THROW(client.connect("localhost", closedPort), std::system_error);
+    EXPECT_FALSE(client.hasConnected());
+}
+
+TEST(RpcClientConnect, LocalSocketByPathAndByDefault)
+{
+    const auto path = tempSocketPath("rpc");
+    fake::RpcService rpc(fake::ListenAt::local(path));
+    {
+        RpcClient client;
+        client.setRequestTimeout(2000);
+        EXPECT_EQ(client.connect(path, 0), 0);
+        client.login("", "");
+        EXPECT_EQ(client.getRobotNames(), (std::vector<std::string>{"rob1"}));
+    }
+    kest::ovra_sdk::detail::setRpcSocketPath(path);
+    {
+        RpcClient client;
+        client.setRequestTimeout(2000);
+        EXPECT_EQ(client.connect("", 0), 0);
+    }
+    kest::ovra_sdk::detail::setRpcSocketPath("/run/kest/rpc.socket");
+    RpcClient client;
+    EXPECT_EQ(client.connect("", 0), -8);
+}
+
+TEST(RpcClientLogin, RobotsComeAndGoWithLoginAndLogout)
+{
+    fake::RpcService rpc;
+    rpc.on("getRobotNames", RpcReply::withResult({"left", "right"}));
+    RpcClient client;
+    client.setRequestTimeout(2000);
+
+    // Before connecting: the fetch fails with the connector's text, code -1.
+    const auto early = thrown([&] { client.login("u", "p"); });
+    EXPECT_EQ(early.code(), -1);
+    EXPECT_STREQ(early.what(), "getRobotNames-RPC client has not connected");
+    EXPECT_FALSE(client.hasLogined());
+
+    ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
+    EXPECT_TRUE(client.getRobotNames().empty());
+    EXPECT_EQ(thrown([&] { client.getRobotInterface("left"); }).code(), -1);
+
+    EXPECT_EQ(client.login("u", "p"), 0);
+    EXPECT_TRUE(client.hasLogined());
+    EXPECT_EQ(client.getRobotNames(), (std::vector<std::string>{"left", "right"}));
+    wire::expectSent(rpc, "getRobotNames", "");
+    const auto left = client.getRobotInterface("left");
+    EXPECT_EQ(left, client.getRobotInterface("left"));
+    EXPECT_EQ(left->getRobotState(), left->getRobotState());
+    EXPECT_NE(left->getRobotState(), client.getRobotInterface("right")->getRobotState());
+    EXPECT_STREQ(thrown([&] { client.getRobotInterface(""); }).what(), "No candidate robot names");
+    EXPECT_STREQ(thrown([&] { client.getRobotInterface("middle"); }).what(), "No candidate robot names");
+
+    EXPECT_EQ(client.logout(), 0);
+    EXPECT_FALSE(client.hasLogined());
+    EXPECT_TRUE(client.getRobotNames().empty());
+    EXPECT_EQ(thrown([&] { client.getRobotInterface("left"); }).code(), -1);
+    EXPECT_NE(left->getRobotState(), nullptr); // handles kept across a logout still hold their objects
+}
+
+TEST(RpcClientLogin, BadRobotNameReplies)
+{
+    fake::RpcService rpc;
+    RpcClient client;
+    client.setRequestTimeout(2000);
+    ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
+
+    rpc.once("getRobotNames", RpcReply::withResult("rob1"));
+    auto e = thrown([&] { client.login("u", "p"); });
+    EXPECT_EQ(e.code(), -1);
+    EXPECT_STREQ(e.what(), "getRobotNames-[json.exception.type_error.302] type must be array, but is string");
+
+    rpc.once("getRobotNames", RpcReply::withError(-32001, "no robots"));
+    e = thrown([&] { client.login("u", "p"); });
+    EXPECT_EQ(e.code(), -32001);
+    EXPECT_STREQ(e.what(), "getRobotNames--32001: no robots");
+    EXPECT_TRUE(client.getRobotNames().empty());
+}
+
+TEST(RpcClientCalls, RequestBytesAndFailureTexts)
+{
+    ConnectedClient c;
+    auto system = c.client.getSystemInfo();
+    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withResult(22003));
+    EXPECT_EQ(system->getInterfaceVersionCode(), 22003);
+    wire::expectSent(c.rpc, "SystemInfo.getInterfaceVersionCode", "");
+
+    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withError(-32000, "M"));
+    auto e = thrown([&] { system->getInterfaceVersionCode(); });
+    EXPECT_EQ(e.code(), -32000);
+    EXPECT_STREQ(e.what(), "getInterfaceVersionCode--32000: M");
+
+    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withError(3, "M"));
+    EXPECT_EQ(thrown([&] { system->getInterfaceVersionCode(); }).code(), -32603);
+
+    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withResult("22003"));
+    e = thrown([&] { system->getInterfaceVersionCode(); });
+    EXPECT_EQ(e.code(), -1);
+    EXPECT_STREQ(e.what(), "getInterfaceVersionCode-[json.exception.type_error.302] type must be number, but is string");
+
+    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::raw("}"));
+    e = thrown([&] { system->getInterfaceVersionCode(); });
+    EXPECT_EQ(e.code(), -32700);
+    EXPECT_EQ(std::string(e.what()).rfind("getInterfaceVersionCode--32700: invalid JSON response from server: ", 0), 0u);
+
+    c.client.logout();
+    e = thrown([&] { system->getInterfaceVersionCode(); });
+    EXPECT_EQ(e.code(), -1);
+    EXPECT_STREQ(e.what(), "getInterfaceVersionCode-RPC client has not logined");
+}
+
+TEST(RpcClientCalls, AHandleOutlivingItsClientFailsCleanly)
+{
+    std::shared_ptr<kest::common_interface::SystemInfo> system;
+    std::shared_ptr<kest::common_interface::RobotInterface> robot;
+    {
+        ConnectedClient c;
+        system = c.client.getSystemInfo();
+        robot = c.robot;
+    }
+    const auto e = thrown([&] { system->getInterfaceVersionCode(); });
+    EXPECT_EQ(e.code(), -1);
+    EXPECT_STREQ(e.what(), "getInterfaceVersionCode-RPC client has been destroyed");
+    EXPECT_NE(robot->getRobotState(), nullptr);
+
+    // A handle without implementation fails the same way instead of crashing.
+    kest::common_interface::SystemInfo empty;
+    EXPECT_EQ(thrown([&] { empty.getInterfaceVersionCode(); }).code(), -1);
+}
+
+TEST(RpcClientCalls, DestroyingAConnectedClientLogsOutAndDisconnects)
+{
+    fake::RpcService rpc;
+    LogRecorder log;
+    std::atomic<int> events{0};
+    {
+        RpcClient client;
+        client.setLogHandler(log.handler());
+        client.setEventHandler([&](int event) { events += event == 1 ? 1 : 100; });
+        client.setRequestTimeout(2000);
+        ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
+        client.login("u", "p");
+        EXPECT_TRUE(log.has(3, "connector_asio", 154, "RPC Client login"));
+    }
+    EXPECT_TRUE(log.has(3, "connector_asio", 172, "RPC Client logout"));
+    EXPECT_TRUE(log.has(3, "connector_asio", 198, "RPC client disconnected."));
+    EXPECT_EQ(events, 1);
+}
+
+TEST(RpcClientCalls, NonPositiveTimeoutsAreIgnored)
+{
+    ConnectedClient c;
+    auto system = c.client.getSystemInfo();
+    c.client.setRequestTimeout(0);  // ignored
+    c.client.setRequestTimeout(-5); // ignored
+    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withResult(1).delayed(100ms));
+    EXPECT_EQ(system->getInterfaceVersionCode(), 1) << "the raised time-out still holds";
+
+}
