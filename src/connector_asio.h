@@ -11,6 +11,7 @@
 
 #include "jsonrpc/json_rpc_client.h"
 #include "jsonrpc/package_parser.h"
+#include "foundation/timed_recursive_mutex.h"
 #include "ovra_sdk/handlers.h"
 
 namespace kest {
@@ -70,7 +71,7 @@ public:
 
 private:
     using Socket = asio::generic::stream_protocol::socket;
-    using Lock = std::unique_lock<std::recursive_timed_mutex>;
+    using Lock = std::unique_lock<TimedRecursiveMutex>;
     using Deadline = std::chrono::steady_clock::time_point;
 
     Lock tryLock();
@@ -82,7 +83,7 @@ private:
     void setLastRequest(const std::string &request);
     std::string lastRequest();
 
-    std::recursive_timed_mutex mutex_;
+    TimedRecursiveMutex mutex_;
     asio::io_context io_;
     std::unique_ptr<Socket> socket_;
     bool tcp_ = false;
