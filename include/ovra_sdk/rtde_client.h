@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ovra_sdk/export.h"
+#include "ovra_sdk/handlers.h"
+#include "ovra_sdk/records.h"
+#include "ovra_sdk/rtde_records.h"
+
+namespace kest {
+namespace ovra_sdk {
+
+/// The client of the controller's real-time data exchange service.
+///
+/// Typical use: connect, login, setTopic for each topic (a direction, field names, a rate; the
+/// service's greeting lists the names it knows), then subscribe to output topics or publish on
+/// input topics. Records of subscribed topics reach their callbacks on the client's polling
+/// thread, one at a time, in arrival order.
+///
+/// Mode 0 talks TCP, mode 1 the controller's local socket, every other mode UDP (which has no
+/// connected state: hasConnected is false and disconnect returns -1).
+///
+/// Copies share one client; the last copy stops the polling thread and closes the link. A
+/// callback may destroy the client it was called by.
+class OVRA_SDK_API RtdeClient
+{
+public:
+    struct Impl;
+
+    using Subscriber = std::function<void(InputParser &)>;
+    using Publisher = std::function<void(OutputBuilder &)>;
+
+    /// Creates the transport and starts its polling thread; no link is opened yet.
+    explicit RtdeClient(int mode = 0);
+    RtdeClient(const RtdeClient &other);
+    RtdeClient &operator=(const RtdeClient &other);
+    ~RtdeClient();
+
+    /// Replaces the log handler; an empty handler leaves the current one in place. Records come
+    /// on the calling thread or on the polling thread.
+    void setLogHandler(const LogHandler &handler);
+
+    /// Connects and reads the service's greeting (its protocol version and field names).
+    /// Returns 0, 1 when a link is already up (TCP, local), -1 when the link or the greeting
+    /// fails. Throws std::system_error for a host text that is no numeric address and the JSON
+    /// library's errors for a malformed greeting; UDP reports every failure by throwing. The
+    /// local socket ignores host and port.
+    int connect(const std::string &host, int port);
+    /// Probes the link without taking data from it; a lost link is dropped and reported to the
+    /// event handler with 1. Always false over UDP.
+    bool hasConnected();
+    /// Keeps `callback` (it is not called) and probes like hasConnected.
+    bool hasConnected1(std::function<void(bool)> callback);
+    /// Starts the polling thread's reading (the credentials are not sent). Returns 0, or -1
+    /// without a link or when the polling thread does not answer within a second.
+    int login(const std::string &user, const std::string &password);
+    bool hasLogined();
+    /// Pauses the polling thread; returns 0.
+    int logout();
+    /// Closes the link and forgets the greeting, topics and subscriptions. Returns 0; -1 over
+    /// UDP.
+    int disconnect();
+
+    /// The greeting's version, -1 before a greeting.
+    int getProtocolVersion();
+    std::map<std::string, int> getInputMaps();
+    std::map<std::string, int> getOutputMaps();
+
+    /// Declares a topic: to_server true for records the client publishes, false for records the
+    /// service sends. `chanel` is taken when free, otherwise the first free channel (0 to 99 per
+    /// direction). Returns the channel; -1 when not connected or logged in, a name is unknown or
+    /// the announcement fails; -2 when no channel is free.
+    int setTopic(bool to_server, const std::vector<std::string> &names, double frequency, int chanel);
+    /// Gives a channel back and announces the removal; an output channel also loses its
+    /// subscriber. Returns 0, or 1 when not connected or logged in.
+    int removeTopic(bool to_server, int chanel);
+    std::map<int, common_interface::RtdeRecipe> getRegisteredInputRecipe();
+    std::map<int, common_interface::RtdeRecipe> getRegisteredOutputRecipe();
+
+    /// Calls `callback` for every record of `chanel` until removeTopic or disconnect; replaces an
+    /// earlier subscriber. Returns 0.
+    int subscribe(int chanel, Subscriber callback);
+    /// Builds one record with `callback` (on the calling thread) and sends it. Returns 0, or -1
+    /// when not connected or logged in, the callback is empty, the record exceeds a frame
+    /// (65535 bytes of CBOR) or the send fails or takes more than 100 ms. Exceptions of the
+    /// callback propagate; nothing is sent then.
+    int publish(int chanel, Publisher callback);
+    /// Called with 1 when the link is lost or closed (never over UDP). Returns 0.
+    int setEventHandler(const EventHandler &handler);
+
+private:
+    Impl *d_;
+};
+
+} // namespace ovra_sdk
+} // namespace kest

@@ -1,0 +1,110 @@
+#include "ovra_sdk/rtde_client.h"
+
+#include "connector_rtde_tcp.h"
+#include "connector_rtde_udp.h"
+#include "connector_rtde_uds.h"
+#include "rtde/record_access.h"
+#include "rtde/rtde_seams.h"
+
+namespace kest {
+namespace ovra_sdk {
+
+RtdeClient::Impl::Impl(int chosen) : mode(chosen)
+{
+    if (mode == 0) {
+        tcp = std::make_unique<AsioTcp>();
+        core = &tcp->core();
+    } else if (mode == 1) {
+        uds = std::make_unique<AsioUds>();
+        core = &uds->core();
+    } else {
+        udp = std::make_unique<AsioUdp>();
+        core = &udp->core();
+    }
+}
+
+RtdeClient::Impl::~Impl()
+{
+    core->logout();
+    if (!udp)
+        core->disconnect();
+    // The transports stop and join their polling threads here.
+    tcp.reset();
+    uds.reset();
+    udp.reset();
+}
+
+RtdeClient::RtdeClient(int mode) : d_(new Impl(mode)) {}
+
+RtdeClient::RtdeClient(const RtdeClient &other) : d_(other.d_) { rtde::retain(d_); }
+
+RtdeClient &RtdeClient::operator=(const RtdeClient &other)
+{
+    rtde::retain(other.d_);
+    rtde::release(d_);
+    d_ = other.d_;
+    return *this;
+}
+
+RtdeClient::~RtdeClient() { rtde::release(d_); }
+
+void RtdeClient::setLogHandler(const LogHandler &handler) { d_->core->setLogHandler(handler); }
+
+int RtdeClient::connect(const std::string &host, int port)
+{
+    if (d_->tcp)
+        return d_->tcp->connect(host, port);
+    if (d_->uds)
+        return d_->uds->connect(rtde::localSocketPath());
+    return d_->udp->connect(host, port);
+}
+
+bool RtdeClient::hasConnected() { return d_->udp ? false : d_->core->probe(); }
+
+bool RtdeClient::hasConnected1(std::function<void(bool)> callback)
+{
+    if (d_->udp)
+        return false;
+    d_->core->keepLinkCallback(std::move(callback));
+    return d_->core->probe();
+}
+
+int RtdeClient::login(const std::string & /*user*/, const std::string & /*password*/) { return d_->core->login(); }
+
+bool RtdeClient::hasLogined() { return d_->core->loggedIn(); }
+
+int RtdeClient::logout() { return d_->core->logout(); }
+
+int RtdeClient::disconnect() { return d_->udp ? -1 : d_->core->disconnect(); }
+
+int RtdeClient::getProtocolVersion() { return d_->core->registry().version(); }
+
+std::map<std::string, int> RtdeClient::getInputMaps() { return d_->core->registry().inputMap(); }
+
+std::map<std::string, int> RtdeClient::getOutputMaps() { return d_->core->registry().outputMap(); }
+
+int RtdeClient::setTopic(bool to_server, const std::vector<std::string> &names, double frequency, int chanel)
+{
+    return d_->core->setTopic(to_server, names, frequency, chanel);
+}
+
+int RtdeClient::removeTopic(bool to_server, int chanel) { return d_->core->removeTopic(to_server, chanel); }
+
+std::map<int, common_interface::RtdeRecipe> RtdeClient::getRegisteredInputRecipe()
+{
+    return d_->core->registry().inputRecipes();
+}
+
+std::map<int, common_interface::RtdeRecipe> RtdeClient::getRegisteredOutputRecipe()
+{
+    return d_->core->registry().outputRecipes();
+}
+
+int RtdeClient::subscribe(int chanel, Subscriber callback) { return d_->core->subscribe(chanel, std::move(callback)); }
+
+int RtdeClient::publish(int chanel, Publisher callback) { return d_->core->publish(chanel, callback); }
+
+int RtdeClient::setEventHandler(const EventHandler &handler) { return d_->core->setEventHandler(handler); }
+
+} // namespace ovra_sdk
+} // namespace kest

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "ovra_sdk/rtde_client.h"
+
+namespace kest {
+namespace ovra_sdk {
+
+namespace rtde {
+class Core;
+}
+
+/// The private part of RtdeClient, shared by its copies: the one transport its mode chose.
+struct RtdeClient::Impl
+{
+    class AsioTcp;
+    class AsioUds;
+    class AsioUdp;
+
+    explicit Impl(int mode);
+    ~Impl();
+    Impl(const Impl &) = delete;
+    Impl &operator=(const Impl &) = delete;
+
+    std::unique_ptr<AsioTcp> tcp;
+    std::unique_ptr<AsioUds> uds;
+    std::unique_ptr<AsioUdp> udp;
+    int mode;
+    rtde::Core *core = nullptr; // the chosen transport's core
+    std::atomic<int> refs{1};
+};
+
+} // namespace ovra_sdk
+} // namespace kest

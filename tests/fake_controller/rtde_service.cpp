@@ -1,0 +1,581 @@
+#include "rtde_service.h"
+
+#include <cmath>
+
+namespace fake {
+
+namespace {
+
+const std::string kPing("__ping__\0", 9);
+const std::string kGreetingRequest = "__getInputOutputMap";
+
+bool startsWith(const std::string &text, const std::string &prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// True when `text` could still grow into `whole`.
+bool isPrefixOf(const std::string &text, const std::string &whole)
+{
+    return text.size() < whole.size() && whole.compare(0, text.size(), text) == 0;
+}
+
+json decodeRecord(const std::string &payload)
+{
+    json value = json::from_cbor(payload, true, false);
+    if (value.is_discarded())
+        value = json::parse(payload, nullptr, false);
+    return value;
+}
+
+} // namespace
+
+struct RtdeService::Peer
+{
+    std::shared_ptr<Connection> connection;
+    std::string buffer;
+};
+
+struct RtdeService::StreamState
+{
+    RtdeStream config;
+    asio::steady_timer timer;
+    std::chrono::steady_clock::time_point start;
+    std::uint64_t seq = 0;
+    std::uint64_t batches = 0;
+    bool stopped = false;
+
+    StreamState(RtdeStream stream, asio::io_context &io) : config(std::move(stream)), timer(io) {}
+};
+
+json RtdeService::defaultGreeting()
+{
+    json output = json::object();
+    const char *outputs[] = {"R1_actual_q",
+                             "R1_actual_current",
+                             "R1_target_q",
+                             "R1_target_qd",
+                             "R1_joint_temperatures",
+                             "R1_actual_TCP_pose",
+                             "R1_actual_qd",
+                             "R1_actual_joint_voltage",
+                             "R1_target_current",
+                             "R1_message",
+                             "R1_robot_mode",
+                             "R1_safety_mode",
+                             "R1_runtime_state",
+                             "R1_speed_fraction",
+                             "timestamp"};
+    int number = 0;
+    for (const char *name : outputs)
+        output[name] = number++;
+    json input = json::object();
+    const char *inputs[] = {"input_bit_registers0_to_31", "input_int_registers_0", "input_double_registers_0",
+                            "R1_speed_slider_fraction", "R1_standard_digital_output"};
+    number = 0;
+    for (const char *name : inputs)
+        input[name] = number++;
+    return {{"protocol", "RTDE"}, {"version", 2}, {"input", input}, {"output", output}};
+}
+
+json RtdeService::segmentValue(const std::string &name, std::uint64_t seq)
+{
+    const double base = static_cast<double>(seq);
+    const auto ends = [&name](const std::string &suffix) {
+        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (ends("_message"))
+        return json::array();
+    if (ends("_mode"))
+        return ends("safety_mode") ? "Normal" : "Running";
+    if (ends("runtime_state"))
+        return "Running";
+    if (ends("_q") || ends("_qd") || ends("_current") || ends("_temperatures") || ends("_pose") || ends("_voltage")) {
+        json values = json::array();
+        for (int joint = 0; joint < 6; ++joint)
+            values.push_back(base + joint * 0.125);
+        return values;
+    }
+    return base;
+}
+
+std::string RtdeService::encode(const json &record, char kind)
+{
+    const auto cbor = json::to_cbor(record);
+    return frame(std::string(cbor.begin(), cbor.end()), kind);
+}
+
+RtdeService::RtdeService(Transport transport, std::uint16_t port, const std::string &path)
+    : transport_(transport), greeting_(defaultGreeting().dump() + "\n\n")
+{
+    io_.run([&] {
+        if (transport_ == Transport::Udp) {
+            udp_ = std::make_unique<asio::ip::udp::socket>(
+                io_.context(), asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), port));
+            port_ = udp_->local_endpoint().port();
+            receiveDatagram();
+            return;
+        }
+        const ListenAt at = transport_ == Transport::Local ? ListenAt::local(path) : ListenAt::tcp(port);
+        listener_ = std::make_unique<Listener>(io_.context(), at,
+                                               [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
+        port_ = listener_->port();
+        path_ = listener_->path();
+    });
+}
+
+RtdeService::~RtdeService()
+{
+    stop();
+    io_.stop();
+    listener_.reset();
+}
+
+void RtdeService::stop()
+{
+    io_.run([this] {
+        for (auto &stream : streams_) {
+            stream.second->stopped = true;
+            stream.second->timer.cancel();
+        }
+        streams_.clear();
+        if (listener_)
+            listener_->close();
+        for (auto &peer : peers_)
+            peer->connection->close();
+        peers_.clear();
+        if (udp_) {
+            std::error_code ignored;
+            udp_->close(ignored);
+        }
+    });
+}
+
+void RtdeService::setGreeting(std::string bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    greeting_ = std::move(bytes);
+}
+
+void RtdeService::setGreetingSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    greetingSilent_ = silent;
+}
+
+void RtdeService::setGreetingPieces(std::size_t piece, std::chrono::milliseconds gap)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    greetingPiece_ = piece;
+    greetingGap_ = gap;
+}
+
+void RtdeService::setGreetingTrailer(std::string after)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    greetingTrailer_ = std::move(after);
+}
+
+void RtdeService::accept(std::shared_ptr<Connection> connection)
+{
+    auto peer = std::make_shared<Peer>();
+    peer->connection = connection;
+    peers_.push_back(peer);
+    std::string greeting;
+    std::size_t piece;
+    std::chrono::milliseconds gap;
+    bool silent;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++connections_;
+        greeting = greeting_ + greetingTrailer_;
+        piece = greetingPiece_;
+        gap = greetingGap_;
+        silent = greetingSilent_;
+    }
+    changed_.notify_all();
+    connection->start([this, weak = std::weak_ptr<Peer>(peer)](const char *data, std::size_t n) {
+        if (auto p = weak.lock())
+            onStreamBytes(p, data, n);
+    },
+                      [this, weak = std::weak_ptr<Peer>(peer)] {
+                          auto p = weak.lock();
+                          for (auto it = peers_.begin(); it != peers_.end(); ++it) {
+                              if (*it == p) {
+                                  peers_.erase(it);
+                                  break;
+                              }
+                          }
+                          {
+                              std::lock_guard<std::mutex> lock(mutex_);
+                              --connections_;
+                          }
+                          changed_.notify_all();
+                      });
+    if (!silent)
+        connection->sendInPieces(std::move(greeting), piece, gap);
+}
+
+void RtdeService::onStreamBytes(const std::shared_ptr<Peer> &peer, const char *data, std::size_t length)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(data, length);
+    }
+    auto &buffer = peer->buffer;
+    buffer.append(data, length);
+    while (!buffer.empty()) {
+        if (startsWith(buffer, kPing)) {
+            buffer.erase(0, kPing.size());
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++pings_;
+            }
+            changed_.notify_all();
+            continue;
+        }
+        if (isPrefixOf(buffer, kPing))
+            break;
+        if (startsWith(buffer, "SOF") || isPrefixOf(buffer, "SOF")) {
+            std::string payload, whole;
+            char kind = 0;
+            if (!takeFrame(buffer, payload, kind, &whole))
+                break;
+            takeRecord(whole, payload, kind);
+            continue;
+        }
+        buffer.erase(0, 1); // garbage
+    }
+}
+
+void RtdeService::receiveDatagram()
+{
+    udp_->async_receive_from(asio::buffer(datagram_), datagramFrom_, [this](std::error_code error, std::size_t n) {
+        if (error == asio::error::operation_aborted || !udp_->is_open())
+            return;
+        if (!error) {
+            const std::string bytes(datagram_, n);
+            std::string greeting;
+            bool answer = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_ += bytes;
+                udpClient_ = datagramFrom_;
+                hasUdpClient_ = true;
+                if (bytes == kGreetingRequest) {
+                    ++greetingRequests_;
+                    answer = !greetingSilent_;
+                    greeting = greeting_ + greetingTrailer_;
+                }
+            }
+            changed_.notify_all();
+            if (answer) {
+                std::error_code ignored;
+                udp_->send_to(asio::buffer(greeting), datagramFrom_, 0, ignored);
+            } else if (bytes != kGreetingRequest) {
+                std::string buffer = bytes, payload, whole;
+                char kind = 0;
+                while (takeFrame(buffer, payload, kind, &whole))
+                    takeRecord(whole, payload, kind);
+            }
+        }
+        receiveDatagram();
+    });
+}
+
+void RtdeService::takeRecord(const std::string &whole, const std::string &payload, char kind)
+{
+    RtdeRecord record;
+    record.frame = whole;
+    record.payload = payload;
+    record.kind = kind;
+    record.value = decodeRecord(payload);
+    if (record.value.is_array() && !record.value.empty() && record.value[0].is_number_integer())
+        record.channel = record.value[0].get<int>();
+    std::function<void(const RtdeRecord &)> observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        records_.push_back(record);
+        observer = observer_;
+    }
+    changed_.notify_all();
+    if (observer)
+        observer(record);
+    if (record.channel == 100 && record.value.size() > 1 && record.value[1].is_object())
+        announce(record.value[1]);
+}
+
+void RtdeService::announce(const json &recipe)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!autoStream_)
+            return;
+    }
+    if (recipe.value("to_server", true))
+        return;
+    const int channel = recipe.value("chanel", -1);
+    const double hz = recipe.value("frequency", 0.0);
+    if (!(hz > 0.0)) {
+        stopStream(channel);
+        return;
+    }
+    std::vector<std::string> segments;
+    if (recipe.contains("segments") && recipe["segments"].is_array())
+        for (const auto &segment : recipe["segments"])
+            if (segment.is_string())
+                segments.push_back(segment.get<std::string>());
+    RtdeStream stream;
+    stream.channel = channel;
+    stream.hz = hz;
+    stream.values = [segments](std::uint64_t seq) {
+        json values = json::array();
+        for (const auto &name : segments)
+            values.push_back(segmentValue(name, seq));
+        return values;
+    };
+    startStream(std::move(stream));
+}
+
+std::vector<RtdeRecord> RtdeService::records() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return records_;
+}
+
+std::vector<json> RtdeService::announcements() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<json> recipes;
+    for (const auto &record : records_)
+        if (record.channel == 100 && record.value.size() > 1)
+            recipes.push_back(record.value[1]);
+    return recipes;
+}
+
+std::size_t RtdeService::recordCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return records_.size();
+}
+
+std::size_t RtdeService::pings() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pings_;
+}
+
+std::string RtdeService::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+std::uint16_t RtdeService::udpClientPort() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hasUdpClient_ ? udpClient_.port() : 0;
+}
+
+std::size_t RtdeService::greetingRequests() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return greetingRequests_;
+}
+
+void RtdeService::clearReceived()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.clear();
+    received_.clear();
+    pings_ = 0;
+}
+
+bool RtdeService::waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, condition);
+}
+
+bool RtdeService::waitForRecords(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    return waitUntil([&] { return records_.size() >= count; }, timeout);
+}
+
+bool RtdeService::waitForPings(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    return waitUntil([&] { return pings_ >= count; }, timeout);
+}
+
+bool RtdeService::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    return waitUntil([&] { return connections_ >= count; }, timeout);
+}
+
+void RtdeService::onRecord(std::function<void(const RtdeRecord &)> observer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void RtdeService::writeToPeers(const std::string &bytes, std::size_t piece, std::chrono::milliseconds gap)
+{
+    if (transport_ != Transport::Udp) {
+        for (auto &peer : peers_)
+            if (peer->connection->isOpen())
+                peer->connection->sendInPieces(bytes, piece, gap);
+        return;
+    }
+    asio::ip::udp::endpoint client;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!hasUdpClient_)
+            return;
+        client = udpClient_;
+    }
+    const std::size_t step = piece == 0 ? bytes.size() : piece;
+    for (std::size_t at = 0; at < bytes.size() || at == 0; at += step) {
+        std::error_code ignored;
+        udp_->send_to(asio::buffer(bytes.data() + at, std::min(step, bytes.size() - at)), client, 0, ignored);
+        if (bytes.empty())
+            break;
+    }
+}
+
+void RtdeService::sendRecord(const json &record, char kind)
+{
+    sendRaw(encode(record, kind));
+}
+
+void RtdeService::sendRaw(std::string bytes)
+{
+    io_.run([&] { writeToPeers(bytes, 0, std::chrono::milliseconds(0)); });
+}
+
+void RtdeService::sendRawInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap)
+{
+    io_.run([&] { writeToPeers(bytes, piece, gap); });
+}
+
+void RtdeService::startStream(RtdeStream stream)
+{
+    io_.run([this, &stream] {
+        auto found = streams_.find(stream.channel);
+        if (found != streams_.end()) {
+            found->second->stopped = true;
+            found->second->timer.cancel();
+        }
+        if (stream.perWrite == 0)
+            stream.perWrite = 1;
+        auto state = std::make_shared<StreamState>(std::move(stream), io_.context());
+        state->start = std::chrono::steady_clock::now();
+        streams_[state->config.channel] = state;
+        scheduleStream(state);
+    });
+}
+
+void RtdeService::scheduleStream(const std::shared_ptr<StreamState> &state)
+{
+    const double hz = state->config.hz > 0 ? state->config.hz : 1.0;
+    const auto offset = std::chrono::duration<double>(static_cast<double>(state->batches * state->config.perWrite) / hz);
+    state->timer.expires_at(state->start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(offset));
+    state->timer.async_wait([this, state](std::error_code error) {
+        if (error || state->stopped)
+            return;
+        std::string batch;
+        std::size_t inBatch = 0;
+        const auto &config = state->config;
+        while (inBatch < config.perWrite && (config.count == 0 || state->seq < config.count)) {
+            json record = json::array({config.channel});
+            const json values = config.values ? config.values(state->seq) : json::array({state->seq});
+            for (const auto &value : values)
+                record.push_back(value);
+            batch += encode(record, config.kind);
+            ++state->seq;
+            ++inBatch;
+        }
+        if (!batch.empty())
+            writeToPeers(batch, config.piece, std::chrono::milliseconds(0));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            streamed_[config.channel] = state->seq;
+        }
+        changed_.notify_all();
+        ++state->batches;
+        if (config.count != 0 && state->seq >= config.count)
+            return;
+        scheduleStream(state);
+    });
+}
+
+void RtdeService::stopStream(int channel)
+{
+    io_.run([this, channel] {
+        auto found = streams_.find(channel);
+        if (found == streams_.end())
+            return;
+        found->second->stopped = true;
+        found->second->timer.cancel();
+        streams_.erase(found);
+    });
+}
+
+void RtdeService::stopStreams()
+{
+    io_.run([this] {
+        for (auto &stream : streams_) {
+            stream.second->stopped = true;
+            stream.second->timer.cancel();
+        }
+        streams_.clear();
+    });
+}
+
+std::uint64_t RtdeService::streamed(int channel) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = streamed_.find(channel);
+    return found == streamed_.end() ? 0 : found->second;
+}
+
+void RtdeService::setAutoStream(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    autoStream_ = on;
+}
+
+std::size_t RtdeService::connections() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_;
+}
+
+void RtdeService::closeConnections()
+{
+    io_.run([this] {
+        for (auto &peer : peers_)
+            peer->connection->close();
+    });
+}
+
+void RtdeService::resetConnections()
+{
+    io_.run([this] {
+        for (auto &peer : peers_)
+            peer->connection->reset();
+    });
+}
+
+void RtdeService::pauseReading(bool paused)
+{
+    io_.run([this, paused] {
+        for (auto &peer : peers_) {
+            if (paused)
+                peer->connection->pauseReading();
+            else
+                peer->connection->resumeReading();
+        }
+    });
+}
+
+} // namespace fake

@@ -1,0 +1,352 @@
+// The real-time client end to end against the fake service, on each of its three transports.
+
+#include "rtde_fixture.h"
+
+#include <memory>
+#include <mutex>
+
+using kest::ovra_sdk::InputParser;
+using kest::ovra_sdk::OutputBuilder;
+using kest::ovra_sdk::RtdeClient;
+
+namespace wire {
+namespace {
+
+class RtdeEachTransport : public ::testing::TestWithParam<Mode>
+{
+};
+
+std::string textHex(const std::string &text) { return hexOf(text); }
+
+} // namespace
+
+TEST_P(RtdeEachTransport, FreshClientKnowsNothing)
+{
+    RtdeSetup s(GetParam());
+    EXPECT_EQ(s.client.getProtocolVersion(), -1);
+    EXPECT_TRUE(s.client.getInputMaps().empty());
+    EXPECT_TRUE(s.client.getOutputMaps().empty());
+    EXPECT_TRUE(s.client.getRegisteredInputRecipe().empty());
+    EXPECT_FALSE(s.client.hasLogined());
+    EXPECT_FALSE(s.client.hasConnected());
+}
+
+TEST_P(RtdeEachTransport, ConnectReadsTheGreeting)
+{
+    RtdeSetup s(GetParam());
+    ASSERT_EQ(s.connect(), 0);
+    const auto greeting = fake::RtdeService::defaultGreeting();
+    EXPECT_EQ(s.client.getProtocolVersion(), 2);
+    EXPECT_EQ(nlohmann::json(s.client.getInputMaps()), greeting["input"]);
+    EXPECT_EQ(nlohmann::json(s.client.getOutputMaps()), greeting["output"]);
+    EXPECT_EQ(s.client.hasConnected(), GetParam() != Mode::Udp);
+    EXPECT_EQ(s.client.disconnect(), GetParam() == Mode::Udp ? -1 : 0);
+}
+
+TEST_P(RtdeEachTransport, SetTopicAnnouncesTheRecipeByteForByte)
+{
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
+    ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 500.0, 3), 3);
+    ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000)));
+    const std::string payload = "82 18 64 a5 " + textHex("\x66" "chanel") + " 03 " + textHex("\x69" "frequency") +
+                                " fa 43 fa 00 00 " + textHex("\x68" "segments") + " 81 " +
+                                textHex("\x6b" "R1_actual_q") + " " + textHex("\x69" "to_server") + " f4 " +
+                                textHex("\x67" "trigger") + " 00";
+    EXPECT_EQ(hexOf(s.service.records()[0].frame), "53 4f 46 00 00 45 " + payload);
+    expectLogged(s.log, 3, GetParam(),
+                 R"(publish [100,{"chanel":3,"frequency":500.0,"segments":["R1_actual_q"],"to_server":false,"trigger":0}])");
+    EXPECT_EQ(s.client.getRegisteredOutputRecipe().at(3).segments, std::vector<std::string>{"R1_actual_q"});
+
+    // Taken, negative or out of the pool: the first free channel.
+    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, 3), 0);
+    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, -4), 1);
+    EXPECT_EQ(s.client.setTopic(true, {"input_int_registers_0"}, 1.0, 100), 0);
+}
+
+TEST_P(RtdeEachTransport, RemoveTopicAnnouncesAndGivesTheChannelBack)
+{
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
+    ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 0), 0);
+    ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 1), 1);
+    EXPECT_EQ(s.client.removeTopic(false, 0), 0);
+    ASSERT_TRUE(s.service.waitForRecords(3, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(s.service.announcements().back().dump(),
+              R"({"chanel":0,"frequency":0.0,"segments":[],"to_server":false,"trigger":0})");
+    EXPECT_EQ(s.client.getRegisteredOutputRecipe().count(0), 0u);
+    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, -1), 2); // 0 waits at the end of the pool
+}
+
+TEST_P(RtdeEachTransport, RegistryOperationsNeedLinkAndLogin)
+{
+    const Mode mode = GetParam();
+    RtdeSetup s(mode);
+    const bool udp = mode == Mode::Udp;
+    const char *setTopicText = mode == Mode::Tcp     ? "setTopic: RTDE client has not connected"
+                               : mode == Mode::Local ? "setTopic: RTDEUds  client has not connected"
+                                                     : "setTopic: RTDE UDP client has not logined";
+    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, 0), -1);
+    expectLogged(s.log, 1, mode, setTopicText);
+    EXPECT_EQ(s.client.removeTopic(false, 0), 1);
+    expectLogged(s.log, 1, mode,
+                 mode == Mode::Tcp     ? "RTDE client has not connected"
+                 : mode == Mode::Local ? "RTDE Uds client has not connected"
+                                       : "RTDE UDP client has not logined");
+    EXPECT_EQ(s.client.publish(0, [](OutputBuilder &) {}), -1);
+    expectLogged(s.log, 1, mode,
+                 mode == Mode::Tcp     ? "publish: RTDE client has not connected"
+                 : mode == Mode::Local ? "publish: RTDE Uds client has not connected"
+                                       : "publish: RTDE UDP client has not logined");
+    EXPECT_EQ(s.client.login("u", "p"), udp ? 0 : -1);
+    if (udp)
+        s.client.logout();
+
+    ASSERT_EQ(s.connect(), 0);
+    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, 0), -1);
+    expectLogged(s.log, 1, mode,
+                 mode == Mode::Tcp     ? "setTopic: RTDE client has not logined"
+                 : mode == Mode::Local ? "setTopic: RTDE Uds client has not logined"
+                                       : "setTopic: RTDE UDP client has not logined");
+    EXPECT_EQ(s.client.publish(0, [](OutputBuilder &) {}), -1);
+    expectLogged(s.log, 1, mode,
+                 mode == Mode::Tcp     ? "publish: RTDE client has not logined"
+                 : mode == Mode::Local ? "publish: RTDE Uds client has not logined"
+                                       : "publish: RTDE UDP client has not logined");
+
+    ASSERT_EQ(s.client.login("u", "p"), 0);
+    expectLogged(s.log, 3, mode,
+                 mode == Mode::Tcp     ? "RTDE client login succeed."
+                 : mode == Mode::Local ? "RTDE Uds client login succeed."
+                                       : "RTDE UDP client login succeed.");
+    EXPECT_TRUE(s.client.hasLogined());
+    EXPECT_EQ(s.client.setTopic(false, {"R1_actual_q", "zz"}, 1.0, 0), -1);
+    expectLogged(s.log, 1, mode, "Cannot find zz in input/output map");
+    expectLogged(s.log, 1, mode, "Check recipe FAILED");
+    EXPECT_EQ(s.client.publish(0, nullptr), -1);
+    EXPECT_EQ(s.client.subscribe(5, nullptr), 0);
+}
+
+TEST_P(RtdeEachTransport, PoolRunsOutAfterAHundredTopics)
+{
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(s.client.setTopic(true, {}, 1.0, -1), i);
+    EXPECT_EQ(s.client.setTopic(true, {}, 1.0, -1), -2);
+    expectLogged(s.log, 1, GetParam(),
+                 GetParam() == Mode::Tcp ? "setTopic: Run out of input chanels." : "setTopic: Run out of input channels.");
+    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, 7), 7);
+}
+
+TEST_P(RtdeEachTransport, SubscriberReceivesA500HzTopic)
+{
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
+    const int chanel = s.client.setTopic(false, {"timestamp", "R1_actual_q"}, 500.0, 4);
+    ASSERT_EQ(chanel, 4);
+    Seen seen;
+    std::atomic<bool> valuesRight{true};
+    s.client.subscribe(chanel, [&](InputParser &parser) {
+        const auto seq = parser.popInt64();
+        const auto q = parser.popVectorDouble();
+        if (q != std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, static_cast<double>(seq)})
+            valuesRight = false;
+        seen.add(seq);
+    });
+    fake::RtdeStream stream;
+    stream.channel = chanel;
+    stream.hz = 500.0;
+    stream.count = 500;
+    stream.values = [](std::uint64_t seq) {
+        return nlohmann::json::array({seq, {0.5, 1.5, 2.5, 3.5, 4.5, static_cast<double>(seq)}});
+    };
+    s.service.startStream(stream);
+    const std::size_t expected = GetParam() == Mode::Udp ? 490 : 500;
+    EXPECT_TRUE(eventually([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
+    const auto values = seen.copy();
+    EXPECT_TRUE(strictlyIncreasing(values));
+    if (GetParam() != Mode::Udp) {
+        ASSERT_EQ(values.size(), 500u);
+        EXPECT_EQ(values.back(), 499);
+    }
+    EXPECT_TRUE(valuesRight);
+}
+
+TEST_P(RtdeEachTransport, ServiceStreamsAnnouncedTopicsByItself)
+{
+    RtdeSetup s(GetParam());
+    s.service.setAutoStream(true);
+    s.connectAndLogin();
+    std::atomic<int> records{0};
+    s.client.subscribe(0, [&](InputParser &parser) {
+        if (parser.popVectorDouble().size() == 6 && parser.popVectorDouble().size() == 6)
+            ++records;
+    });
+    ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q", "R1_actual_TCP_pose"}, 500.0, 0), 0);
+    EXPECT_TRUE(eventually([&] { return records >= 100; }));
+    s.client.removeTopic(false, 0);
+    EXPECT_TRUE(eventually([&] { return s.service.streamed(0) > 0; }));
+}
+
+TEST_P(RtdeEachTransport, PublishedRecordsReachTheServiceByteForByte)
+{
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
+    const int chanel = s.client.setTopic(true, {"input_int_registers_0", "input_double_registers_0"}, 100.0, 1);
+    ASSERT_EQ(chanel, 1);
+    ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000))); // the announcement
+    s.service.clearReceived();
+    ASSERT_EQ(s.client.publish(chanel, [](OutputBuilder &b) { b.push(7).push(2.5); }), 0);
+    ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(hexOf(s.service.records()[0].frame), "53 4f 46 00 00 08 83 01 07 fa 40 20 00 00");
+    expectLogged(s.log, 3, GetParam(), "publish [1,7,2.5]");
+
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(s.client.publish(chanel, [i](OutputBuilder &b) { b.push(i); }), 0);
+    ASSERT_TRUE(s.service.waitForRecords(201, std::chrono::milliseconds(10000)));
+    const auto records = s.service.records();
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(records[static_cast<std::size_t>(i) + 1].value, nlohmann::json::array({1, i}));
+}
+
+TEST_P(RtdeEachTransport, MalformedRecordsAreLoggedAndDropped)
+{
+    const Mode mode = GetParam();
+    RtdeSetup s(mode);
+    s.connectAndLogin();
+    const std::string prefix = mode == Mode::Udp ? "RTDE UDP " : "RTDE ";
+    Seen good;
+    s.client.subscribe(3, [&](InputParser &p) { good.add(static_cast<std::int64_t>(p.popDouble() * 10)); });
+    s.client.subscribe(4, [](InputParser &) { throw std::runtime_error("boom"); });
+    s.client.subscribe(6, [](InputParser &p) { p.popRobotMsgVector(); });
+    s.client.subscribe(7, [](InputParser &p) { p.popInt32(); });
+
+    s.service.sendRaw(fake::frame("abc", 0));                                         // neither CBOR nor JSON
+    s.service.sendRaw(fake::frame("[3, 1.5]", 0));                                    // JSON text
+    s.service.sendRecord(5);                                                          // no array
+    s.service.sendRecord(nlohmann::json::array());                                    // no channel
+    s.service.sendRecord({9, 1});                                                     // nobody subscribed
+    s.service.sendRecord({4, 1});                                                     // subscriber throws
+    s.service.sendRecord({6, nlohmann::json::array({{{"level", "INFO"}}})});          // member missing
+    s.service.sendRecord({7, "x"});                                                   // type error in a pop
+    s.service.sendRaw(fake::frame(std::string("\x82\x03\x62\xc3\x28", 5), 0));        // text that is no UTF-8
+    s.service.sendRaw("garbage" + fake::frame(std::string("\x82\x03\xf9\x3e\x00", 5), 1)); // [3, 1.5], kind 1
+    ASSERT_TRUE(eventually([&] { return good.size() >= 2; }));
+    EXPECT_EQ(good.copy(), (std::vector<std::int64_t>{15, 15}));
+
+    const auto parseErrors = logged(s.log, prefix + "parse_error: [json.exception.parse_error.101]");
+    ASSERT_EQ(parseErrors.size(), 1u);
+    EXPECT_EQ(parseErrors[0].file, logFile(mode));
+    EXPECT_EQ(logged(s.log, "len: 3 data: 61 62 63").size(), 1u);
+    expectLogged(s.log, 1, mode, "Json str is not array: \"5\"");
+    expectLogged(s.log, 1, mode, prefix + "type_error: [json.exception.type_error.302] type must be number, but is null");
+    expectLogged(s.log, 1, mode, mode == Mode::Tcp ? "Cannot find chanel 9: \"[9,1]\"" : "Cannot find chanel 9");
+    expectLogged(s.log, 1, mode, prefix + "record dropped: boom");
+    expectLogged(s.log, 1, mode, prefix + "out_of_range: [json.exception.out_of_range.403] key 'timestamp' not found");
+    expectLogged(s.log, 1, mode, prefix + "type_error: [json.exception.type_error.302] type must be number, but is string");
+    EXPECT_EQ(logged(s.log, prefix + "type_error: [json.exception.type_error.316]").size(), 1u);
+    EXPECT_EQ(logged(s.log, "len: 5 data: 82 3 62 c3 28").size(), 1u);
+    EXPECT_TRUE(s.client.hasLogined());
+}
+
+TEST_P(RtdeEachTransport, LogoutLoginLoopsKeepTheStreamIntact)
+{
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
+    Seen seen;
+    s.client.subscribe(2, [&](InputParser &p) { seen.add(p.popInt64()); });
+    fake::RtdeStream stream;
+    stream.channel = 2;
+    stream.hz = 1000.0;
+    stream.count = 1000;
+    s.service.startStream(stream);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(s.client.logout(), 0);
+        if (i % 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(s.client.login("u", "p"), 0) << i;
+    }
+    const std::size_t expected = GetParam() == Mode::Udp ? 950 : 1000;
+    EXPECT_TRUE(eventually([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
+    const auto values = seen.copy();
+    EXPECT_TRUE(strictlyIncreasing(values));
+    if (GetParam() != Mode::Udp) {
+        ASSERT_EQ(values.size(), 1000u);
+        EXPECT_EQ(values.back(), 999);
+    }
+}
+
+TEST_P(RtdeEachTransport, RegistryChangesWhileRecordsFlow)
+{
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
+    std::atomic<int> received{0};
+    const auto count = [&received](InputParser &p) {
+        p.popInt64();
+        ++received;
+    };
+    s.client.subscribe(1, count);
+    fake::RtdeStream stream;
+    stream.channel = 1;
+    stream.hz = 2000.0;
+    stream.perWrite = 4;
+    s.service.startStream(stream);
+
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        while (!stop) {
+            const int chanel = s.client.setTopic(false, {"R1_actual_q"}, 10.0, -1);
+            s.client.subscribe(chanel, count);
+            (void)s.client.getRegisteredOutputRecipe();
+            s.client.removeTopic(false, chanel);
+            s.client.subscribe(1, count);
+        }
+    });
+    std::thread publisher([&] {
+        while (!stop)
+            s.client.publish(50, [](OutputBuilder &b) { b.push(1); });
+    });
+    EXPECT_TRUE(eventually([&] { return received > 500; }, std::chrono::milliseconds(20000)));
+    stop = true;
+    churn.join();
+    publisher.join();
+    s.service.stopStreams();
+}
+
+TEST_P(RtdeEachTransport, CopiesShareOneClient)
+{
+    RtdeSetup s(GetParam());
+    auto copy = std::make_unique<RtdeClient>(s.client);
+    ASSERT_EQ(copy->connect("127.0.0.1", s.service.port()), 0);
+    ASSERT_EQ(copy->login("u", "p"), 0);
+    EXPECT_TRUE(s.client.hasLogined());
+    RtdeClient assigned(GetParam() == Mode::Tcp ? 1 : 0);
+    assigned = *copy;
+    copy.reset();
+    EXPECT_TRUE(assigned.hasLogined());
+    EXPECT_EQ(assigned.getProtocolVersion(), 2);
+}
+
+TEST_P(RtdeEachTransport, SubscriberMayDestroyItsClient)
+{
+    RtdeSetup s(GetParam());
+    auto client = std::make_shared<RtdeClient>(clientMode(GetParam()));
+    client->setLogHandler(s.log.handler());
+    ASSERT_EQ(client->connect("127.0.0.1", s.service.port()), 0);
+    ASSERT_EQ(client->login("u", "p"), 0);
+    std::atomic<bool> destroyed{false};
+    auto holder = std::make_shared<std::shared_ptr<RtdeClient>>(client);
+    client->subscribe(3, [holder, &destroyed](InputParser &) {
+        holder->reset(); // the last copy: the client goes while its thread runs this callback
+        destroyed = true;
+    });
+    client.reset();
+    s.service.sendRecord({3, 1});
+    EXPECT_TRUE(eventually([&] { return destroyed.load(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, RtdeEachTransport, ::testing::Values(Mode::Tcp, Mode::Local, Mode::Udp),
+                         [](const ::testing::TestParamInfo<Mode> &param) { return std::string(modeName(param.param)); });
+
+} // namespace wire

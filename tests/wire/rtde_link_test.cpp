@@ -1,0 +1,366 @@
+// The link behaviour of the real-time transports: connect and greeting with their deadlines,
+// keep-alive and rate check over TCP, link loss, write back-pressure, and the UDP and local
+// socket particulars.
+
+#include "rtde_fixture.h"
+
+#include <sys/resource.h>
+
+#include <asio.hpp>
+
+using kest::ovra_sdk::InputParser;
+using kest::ovra_sdk::OutputBuilder;
+using kest::ovra_sdk::RtdeClient;
+using kest::ovra_sdk::rtde::Periods;
+
+namespace wire {
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A port on loopback where nothing listens.
+std::uint16_t closedPort()
+{
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+    return acceptor.local_endpoint().port();
+}
+
+class RtdeStreamLink : public ::testing::TestWithParam<Mode>
+{
+};
+
+} // namespace
+
+// ---- TCP and local socket ----------------------------------------------------------------
+
+TEST_P(RtdeStreamLink, SecondConnectIsRefusedWhileTheLinkIsUp)
+{
+    RtdeSetup s(GetParam());
+    ASSERT_EQ(s.connect(), 0);
+    EXPECT_EQ(s.connect(), 1);
+    expectLogged(s.log, 2, GetParam(), "RTDE client already connected");
+    EXPECT_TRUE(s.client.hasConnected1([](bool) { FAIL() << "never called"; }));
+}
+
+TEST_P(RtdeStreamLink, PeerCloseIsOneLinkLossWithoutBusyLoop)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "close");
+        RtdeSetup s(GetParam());
+        std::atomic<int> events{0};
+        s.client.setEventHandler([&](int event) { events += event == 1 ? 1 : 100; });
+        s.connectAndLogin();
+        ASSERT_TRUE(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 0) == 0);
+        ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000)));
+        if (reset)
+            s.service.resetConnections();
+        else
+            s.service.closeConnections();
+        ASSERT_TRUE(eventually([&] { return events.load() == 1; }));
+        const double before = cpuSeconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_LT(cpuSeconds() - before, 0.25); // nothing spins on the closed stream
+        EXPECT_EQ(events.load(), 1);
+        EXPECT_FALSE(s.client.hasLogined());
+        EXPECT_FALSE(s.client.hasConnected());
+        EXPECT_EQ(s.log.count("doRead FAILED: RTDE client has not connected"), 1u);
+        EXPECT_EQ(s.log.count("Pause RTDE polling..."), 1u);
+        // The registry outlives a lost link; a new link works.
+        EXPECT_EQ(s.client.getRegisteredOutputRecipe().size(), 1u);
+        ASSERT_EQ(s.connect(), 0);
+        EXPECT_EQ(s.client.login("u", "p"), 0);
+        EXPECT_EQ(s.client.disconnect(), 0);
+        EXPECT_EQ(events.load(), 2);
+        EXPECT_EQ(s.client.getProtocolVersion(), -1);
+    }
+}
+
+TEST_P(RtdeStreamLink, DisconnectWhileLoggedInStopsPollingOnce)
+{
+    RtdeSetup s(GetParam());
+    std::atomic<int> events{0};
+    s.client.setEventHandler([&](int) { ++events; });
+    s.connectAndLogin();
+    EXPECT_EQ(s.client.disconnect(), 0);
+    expectLogged(s.log, 3, GetParam(),
+                 GetParam() == Mode::Tcp ? "RTDE client disconnected." : "RTDE Uds client disconnected.");
+    EXPECT_EQ(events.load(), 1);
+    EXPECT_TRUE(eventually([&] { return s.log.count("Pause RTDE polling...") == 1; }));
+    EXPECT_EQ(s.log.count("doRead FAILED: RTDE client has not connected"), 1u);
+    EXPECT_EQ(s.client.disconnect(), 0);
+    EXPECT_EQ(events.load(), 1);
+    EXPECT_FALSE(s.client.hasLogined());
+}
+
+TEST_P(RtdeStreamLink, GreetingMayComeInPiecesOrWithTheFirstRecord)
+{
+    RtdeSetup s(GetParam());
+    std::atomic<int> value{0};
+    s.client.subscribe(3, [&](InputParser &p) { value = p.popInt32(); });
+    s.service.setGreetingPieces(7, std::chrono::milliseconds(1));
+    s.service.setGreetingTrailer(fake::RtdeService::encode({3, 42}));
+    s.connectAndLogin();
+    EXPECT_EQ(s.client.getProtocolVersion(), 2);
+    EXPECT_TRUE(eventually([&] { return value == 42; }));
+}
+
+TEST_P(RtdeStreamLink, GreetingFailures)
+{
+    const Mode mode = GetParam();
+    const std::string failed =
+        mode == Mode::Tcp ? "RTDE client recv connect info FAILED: " : "RTDE Uds client recv connect info FAILED: ";
+    Periods periods = testPeriods();
+    periods.greetingWait = std::chrono::milliseconds(300);
+    {
+        RtdeSetup s(mode, periods);
+        s.service.setGreetingSilent(true);
+        EXPECT_EQ(s.connect(), -1);
+        EXPECT_EQ(logged(s.log, failed + "Connection timed out").size(), 1u);
+        EXPECT_FALSE(s.client.hasConnected());
+    }
+    {
+        RtdeSetup s(mode, periods);
+        s.service.setGreeting(std::string(2u << 20, ' '));
+        EXPECT_EQ(s.connect(), -1);
+        EXPECT_EQ(logged(s.log, failed + "greeting longer than 1048576 bytes").size(), 1u);
+    }
+    {
+        RtdeSetup s(mode);
+        s.service.setGreeting(R"({"protocol":"RTDE","version":2,"input":{}})" "\n\n");
+        EXPECT_THROW(s.connect(), nlohmann::json::type_error);
+        EXPECT_FALSE(s.client.hasConnected());
+        s.service.setGreeting("not json}\n\n");
+        EXPECT_THROW(s.connect(), nlohmann::json::parse_error);
+    }
+}
+
+TEST_P(RtdeStreamLink, WritesBackedUpByTheServiceTimeOutAndStayFramed)
+{
+    Periods periods = testPeriods();
+    periods.sendWait = std::chrono::milliseconds(100);
+    RtdeSetup s(GetParam(), periods);
+    s.connectAndLogin();
+    s.service.pauseReading(true);
+    const std::vector<double> big(6000, 0.1); // about 54 kB of CBOR per record
+    int sent = 0, timedOut = 0;
+    for (int i = 0; i < 400 && timedOut < 3; ++i) {
+        if (s.client.publish(1, [&](OutputBuilder &b) { b.push(i).push(big); }) == 0)
+            ++sent;
+        else
+            ++timedOut;
+    }
+    EXPECT_EQ(timedOut, 3);
+    EXPECT_EQ(s.log.count("RTDE send TIMEOUT"), 3u);
+    s.service.pauseReading(false);
+    ASSERT_EQ(s.client.publish(1, [](OutputBuilder &b) { b.push(-1); }), 0);
+    // Every record the service gets is whole: a frame cut short by the deadline was finished
+    // before anything else went out, and the last record follows the rest.
+    ASSERT_TRUE(eventually([&] {
+        const auto records = s.service.records();
+        return !records.empty() && records.back().value == nlohmann::json::array({1, -1});
+    }));
+    const auto records = s.service.records();
+    EXPECT_GE(records.size(), static_cast<std::size_t>(sent) + 1);
+    int previous = -1;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        ASSERT_TRUE(records[i].value.is_array()) << i;
+        const int number = records[i].value[1].get<int>();
+        EXPECT_GT(number, previous);
+        previous = number;
+        EXPECT_EQ(records[i].value[2].size(), big.size());
+    }
+}
+
+TEST_P(RtdeStreamLink, OversizedRecordsAreRefused)
+{
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
+    const std::vector<double> huge(10000, 0.1); // 90 kB: no kind-0 frame can hold it
+    EXPECT_EQ(s.client.publish(1, [&](OutputBuilder &b) { b.push(huge); }), -1);
+    EXPECT_EQ(logged(s.log, "publish: record too large for a frame: 90005 bytes").size(), 1u);
+
+    // A frame announcing more than the client buffers drops the link.
+    std::atomic<int> events{0};
+    s.client.setEventHandler([&](int) { ++events; });
+    s.service.sendRaw(std::string("SOF\x01\x7f\x00\x00\x00", 8));
+    EXPECT_TRUE(eventually([&] { return events == 1; }));
+    EXPECT_EQ(logged(s.log, "RTDE client recv package failed: frame length 2130706432 exceeds").size(), 1u);
+    EXPECT_FALSE(s.client.hasConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, RtdeStreamLink, ::testing::Values(Mode::Tcp, Mode::Local),
+                         [](const ::testing::TestParamInfo<Mode> &param) { return std::string(modeName(param.param)); });
+
+// ---- TCP ---------------------------------------------------------------------------------
+
+TEST(RtdeTcpLink, ConnectFailures)
+{
+    RtdeSetup s(Mode::Tcp);
+    EXPECT_EQ(s.client.connect("127.0.0.1", closedPort()), -1);
+    EXPECT_EQ(logged(s.log, "RTDE client connect info FAILED: Connection refused").size(), 1u);
+    EXPECT_THROW(s.client.connect("localhost", s.service.port()), std::system_error);
+    EXPECT_EQ(s.client.connect("::1", s.service.port()), -1); // the socket speaks IPv4 only
+    EXPECT_EQ(s.client.login("u", "p"), -1);
+    EXPECT_EQ(logged(s.log, "RTDE client login").size(), 0u);
+}
+
+TEST(RtdeTcpLink, KeepAliveFromTheThirdSilentTick)
+{
+    const auto tick = std::chrono::milliseconds(150);
+    Periods periods = testPeriods();
+    periods.keepAliveTick = tick;
+    RtdeSetup s(Mode::Tcp, periods);
+    ASSERT_EQ(s.connect(), 0);
+    // Traffic every 5 ms: never silent, never a ping.
+    fake::RtdeStream stream;
+    stream.channel = 9;
+    stream.hz = 200.0;
+    s.service.startStream(stream);
+    ASSERT_EQ(s.client.login("u", "p"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(s.service.pings(), 0u);
+    s.service.stopStreams();
+    const auto silentFrom = std::chrono::steady_clock::now();
+    ASSERT_TRUE(s.service.waitForPings(1, std::chrono::milliseconds(10000)));
+    // Ticks are never early: the first ping comes two whole ticks after the last record at least.
+    EXPECT_GE(std::chrono::steady_clock::now() - silentFrom, 2 * tick - std::chrono::milliseconds(20));
+    ASSERT_TRUE(s.service.waitForPings(3, std::chrono::milliseconds(10000)));
+    // Nothing but whole pings came from the client.
+    const auto received = s.service.received();
+    EXPECT_EQ(received.size() % 9, 0u);
+    EXPECT_EQ(received.substr(0, 9), std::string("__ping__\0", 9));
+    EXPECT_TRUE(s.service.records().empty());
+}
+
+TEST(RtdeTcpLink, RateCheckWarnsAboutSlowTopics)
+{
+    Periods periods = testPeriods();
+    periods.rateCheck = std::chrono::milliseconds(200);
+    RtdeSetup s(Mode::Tcp, periods);
+    s.connectAndLogin();
+    ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 0), 0);
+    ASSERT_EQ(s.client.setTopic(false, {"R1_message"}, 200.0, 1), 1);
+    s.client.subscribe(0, [](InputParser &) {});
+    s.client.subscribe(1, [](InputParser &) {});
+    s.service.sendRecord({0, 1});
+    ASSERT_TRUE(eventually([&] {
+        return !logged(s.log, "The chanel 0 of RTDE received 1 packages less than 250 in 5 seconds").empty();
+    }));
+    EXPECT_TRUE(eventually([&] {
+        return !logged(s.log, "The chanel 0 of RTDE received 0 packages less than 250 in 5 seconds").empty();
+    }));
+    expectLogged(s.log, 2, Mode::Tcp, "The chanel 0 of RTDE received 0 packages less than 250 in 5 seconds");
+    EXPECT_TRUE(logged(s.log, "The chanel 1 ").empty());
+}
+
+// ---- local socket --------------------------------------------------------------------------
+
+TEST(RtdeUdsLink, ConnectUsesTheLocalPathAndNamesItInItsLogs)
+{
+    const std::string path = freshSocketPath();
+    kest::ovra_sdk::rtde::ScopedSeams seams(testPeriods(), path);
+    LogRecorder log;
+    RtdeClient client(1);
+    client.setLogHandler(log.handler());
+    EXPECT_EQ(client.connect("10.0.0.1", 1234), -1); // nothing listens yet
+    ASSERT_EQ(logged(log, "connecting to " + path).size(), 1u);
+    EXPECT_EQ(logged(log, "connecting to " + path)[0].level, 3);
+    EXPECT_EQ(logged(log, "connecting to " + path)[0].file, "connector_rtde_uds");
+    EXPECT_EQ(logged(log, "Connect to /run/kest/rtde.socket FAILED: No such file or directory").size(), 1u);
+
+    fake::RtdeService service(fake::RtdeService::Transport::Local, 0, path);
+    EXPECT_EQ(client.connect("", 0), 0);
+    EXPECT_EQ(logged(log, "Disconnect before connect to " + path).size(), 1u);
+    EXPECT_EQ(logged(log, "Disconnect before connect to " + path)[0].level, 4);
+    EXPECT_EQ(log.count("Connect to RTDE Uds successed"), 1u);
+    EXPECT_EQ(client.login("", ""), 0);
+    EXPECT_EQ(client.disconnect(), 0);
+    EXPECT_EQ(client.connect("", 0), 0);
+    EXPECT_EQ(log.count("connecting to " + path), 2u);
+}
+
+TEST(RtdeUdsLink, NeitherKeepAliveNorRateCheck)
+{
+    Periods periods = testPeriods();
+    periods.keepAliveTick = std::chrono::milliseconds(20);
+    periods.rateCheck = std::chrono::milliseconds(50);
+    RtdeSetup s(Mode::Local, periods);
+    s.connectAndLogin();
+    ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 0), 0);
+    s.client.subscribe(0, [](InputParser &) {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(s.service.pings(), 0u);
+    EXPECT_TRUE(logged(s.log, "The chanel").empty());
+}
+
+// ---- UDP -------------------------------------------------------------------------------------
+
+TEST(RtdeUdpLink, GreetingExchange)
+{
+    RtdeSetup s(Mode::Udp);
+    ASSERT_EQ(s.connect(), 0);
+    EXPECT_EQ(s.service.received(), "__getInputOutputMap");
+    EXPECT_FALSE(s.client.hasConnected());
+    EXPECT_FALSE(s.client.hasConnected1(nullptr));
+    EXPECT_EQ(s.client.disconnect(), -1);
+    EXPECT_EQ(s.client.getProtocolVersion(), 2);
+
+    s.service.setGreeting(fake::RtdeService::defaultGreeting().dump(2));
+    EXPECT_THROW(s.connect(), nlohmann::json::parse_error);
+    EXPECT_THROW(s.client.connect("localhost", s.service.port()), std::system_error);
+}
+
+TEST(RtdeUdpLink, SilentServiceFailsConnectAtTheDeadline)
+{
+    Periods periods = testPeriods();
+    periods.greetingWait = std::chrono::milliseconds(300);
+    RtdeSetup s(Mode::Udp, periods);
+    s.service.setGreetingSilent(true);
+    try {
+        s.connect();
+        FAIL() << "no greeting, no connect";
+    } catch (const std::system_error &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("receive_from: ", 0), 0u) << e.what();
+    }
+}
+
+TEST(RtdeUdpLink, DatagramsStandAloneAndComeOnlyFromTheService)
+{
+    RtdeSetup s(Mode::Udp);
+    std::atomic<bool> loginFirst{false};
+    ASSERT_EQ(s.client.login("u", "p"), 0); // logging in before connect is allowed over UDP
+    ASSERT_EQ(s.connect(), 0);
+    loginFirst = true;
+    Seen values;
+    s.client.subscribe(3, [&](InputParser &p) { values.add(p.popInt32()); });
+
+    // Half a frame, then whole ones: the half is lost alone.
+    const std::string whole = fake::RtdeService::encode({3, 1});
+    s.service.sendRaw(whole.substr(0, 4));
+    s.service.sendRaw(whole);
+    // A stranger writing to the client's port is not heard.
+    asio::io_context io;
+    asio::ip::udp::socket stranger(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
+    const std::string strange = fake::RtdeService::encode({3, 99});
+    stranger.send_to(asio::buffer(strange),
+                     asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), s.service.udpClientPort()));
+    ASSERT_TRUE(eventually([&] { return values.size() == 1; }));
+    s.service.sendRecord({3, 2});
+    ASSERT_TRUE(eventually([&] { return values.size() == 2; }));
+    EXPECT_EQ(values.copy(), (std::vector<std::int64_t>{1, 2}));
+
+    // Publishing sends one datagram per record to the service.
+    ASSERT_EQ(s.client.publish(4, [](OutputBuilder &b) { b.push(5); }), 0);
+    ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(hexOf(s.service.records()[0].frame), "53 4f 46 00 00 03 82 04 05");
+    EXPECT_TRUE(loginFirst);
+}
+
+} // namespace wire
