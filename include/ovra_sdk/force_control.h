@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "ovra_sdk/enums.h"
 #include "ovra_sdk/handle.h"
 
 namespace kest {
@@ -16,10 +19,63 @@ namespace common_interface {
 ///
 /// Every method is one remote call, made on the caller's thread; it blocks until the reply
 /// arrives or the client's request time-out passes, and throws OvraException on failure.
+/// Arguments go to the controller unchanged, lists of any length included. An `int` result is
+/// the controller's answer, 0 when it accepted the command; `timeout` arguments are seconds.
 class OVRA_SDK_API ForceControl : public Handle<jsonrpc_client::ForceControlImpl>
 {
 public:
     using Handle::Handle;
+
+    int fcEnable();
+    int fcDisable();
+    bool isFcEnabled();
+    /// Target `wrench` in the task frame `feature`; `compliance` holds one flag per axis and
+    /// `type` is sent as its text ("NONE", "POINT_FORCE", "FRAME_FORCE", "MOTION_FORCE").
+    int setTargetForce(const std::vector<double> &feature, const std::vector<bool> &compliance,
+                       const std::vector<double> &wrench, const std::vector<double> &limits, TaskFrameType type);
+    /// Mass, damping and stiffness of the controlled dynamics, per axis.
+    int setDynamicModel(const std::vector<double> &m, const std::vector<double> &d, const std::vector<double> &k);
+    /// Mass, damping and stiffness, as setDynamicModel takes them.
+    std::tuple<std::vector<double>, std::vector<double>, std::vector<double>> getDynamicModel();
+
+    // Conditions that end a force-controlled motion: armed by setCondActive, met when
+    // isCondFullfiled answers true. `outside` makes the condition hold outside the range.
+
+    int setCondForce(const std::vector<double> &min, const std::vector<double> &max, bool outside, double timeout);
+    int setCondOrient(const std::vector<double> &frame, double max_angle, double max_rot, bool outside,
+                      double timeout);
+    int setCondPlane(const std::vector<double> &plane, double timeout);
+    int setCondCylinder(const std::vector<double> &axis, double radius, bool outside, double timeout);
+    int setCondSphere(const std::vector<double> &center, double radius, bool outside, double timeout);
+    int setCondTcpSpeed(const std::vector<double> &min, const std::vector<double> &max, bool outside,
+                        double timeout);
+    int setCondActive();
+    bool isCondFullfiled();
+
+    // Supervisions.
+
+    int setSupvForce(const std::vector<double> &min, const std::vector<double> &max);
+    int setSupvOrient(const std::vector<double> &frame, double max_angle, double max_rot, bool outside);
+    int setSupvPosBox(const std::vector<double> &frame, const std::array<double, 6> &box);
+    int setSupvPosCylinder(const std::vector<double> &frame, const std::array<double, 5> &cylinder);
+    int setSupvPosSphere(const std::vector<double> &frame, const std::array<double, 3> &sphere);
+    int setSupvReoriSpeed(const std::vector<double> &speed_limit, bool outside, double timeout);
+    int setSupvTcpSpeed(const std::vector<double> &speed_limit, bool outside, double timeout);
+
+    // Filtering, speed change, damping and soft float.
+
+    /// Cut-off frequencies in hertz, per axis.
+    int setLpFilter(const std::vector<double> &cutoff_freq);
+    int resetLpFilter();
+    int speedChangeTune(int speed_levels, double speed_ratio_min);
+    int speedChangeEnable(double ref_force);
+    int speedChangeDisable();
+    /// `ramp_time` in seconds.
+    int setDamping(const std::vector<double> &damping, double ramp_time);
+    int resetDamping();
+    int softFloatEnable();
+    int softFloatDisable();
+    bool isSoftFloatEnabled();
 };
 
 } // namespace common_interface

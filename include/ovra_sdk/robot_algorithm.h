@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ovra_sdk/handle.h"
+#include "ovra_sdk/records.h"
 
 namespace kest {
 namespace jsonrpc_client {
@@ -16,10 +18,50 @@ namespace common_interface {
 ///
 /// Every method is one remote call, made on the caller's thread; it blocks until the reply
 /// arrives or the client's request time-out passes, and throws OvraException on failure.
+/// All computing happens in the controller. The `int` that ends a tuple result is the
+/// controller's code, 0 when it found a solution.
 class OVRA_SDK_API RobotAlgorithm : public Handle<jsonrpc_client::RobotAlgorithmImpl>
 {
 public:
     using Handle::Handle;
+
+    /// Calibrates a force sensor from the forces measured at the given poses.
+    std::tuple<std::vector<double>, std::vector<double>, double, std::vector<double>> calibrateTcpForceSensor(
+        const std::vector<std::vector<double>> &forces, const std::vector<std::vector<double>> &poses);
+    /// As calibrateTcpForceSensor, with a fifth member in the result.
+    std::tuple<std::vector<double>, std::vector<double>, double, std::vector<double>, double>
+    calibrateTcpForceSensor2(const std::vector<std::vector<double>> &forces,
+                             const std::vector<std::vector<double>> &poses);
+    int payloadIdentify(const std::string &data_no_payload, const std::string &data_with_payload);
+    int payloadCalculateFinished();
+    std::tuple<double, std::vector<double>, std::vector<double>, std::vector<double>> getPayloadIdentifyResult();
+    int generatePayloadIdentifyTraj(const std::string &name, const TrajConfig &traj_conf);
+    int payloadIdentifyTrajGenFinished();
+    /// Identifies the joint friction model from joint positions, speeds, accelerations and temperatures.
+    bool frictionModelIdentify(const std::vector<std::vector<double>> &q, const std::vector<std::vector<double>> &qd,
+                               const std::vector<std::vector<double>> &qdd,
+                               const std::vector<std::vector<double>> &temp);
+    std::tuple<std::vector<double>, int> calibWorkpieceCoordinatePara(const std::vector<std::vector<double>> &q,
+                                                                       int type);
+    std::tuple<std::vector<double>, int> forwardDynamics(const std::vector<double> &q,
+                                                         const std::vector<double> &torqs);
+    /// Flange pose of the joint positions `q`.
+    std::tuple<std::vector<double>, int> forwardKinematics(const std::vector<double> &q);
+    /// Tool pose of the joint positions `q`.
+    std::tuple<std::vector<double>, int> forwardToolKinematics(const std::vector<double> &q);
+    /// The joint solution for `pose` closest to `qnear`.
+    std::tuple<std::vector<double>, int> inverseKinematics(const std::vector<double> &qnear,
+                                                           const std::vector<double> &pose);
+    /// Every joint solution for `pose`.
+    std::tuple<std::vector<std::vector<double>>, int> inverseKinematicsAll(const std::vector<double> &pose);
+    std::tuple<std::vector<double>, int> inverseToolKinematics(const std::vector<double> &qnear,
+                                                               const std::vector<double> &pose);
+    std::tuple<std::vector<std::vector<double>>, int> inverseToolKinematicsAll(const std::vector<double> &pose);
+    std::vector<std::vector<double>> pathMovej(const std::vector<double> &q1, double r1,
+                                               const std::vector<double> &q2, double r2, double d);
+    std::vector<std::vector<double>> pathBlend3Points(int type, const std::vector<double> &q_start,
+                                                      const std::vector<double> &q_via,
+                                                      const std::vector<double> &q_to, double r, double d);
 };
 
 } // namespace common_interface
