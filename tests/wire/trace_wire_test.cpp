@@ -1,0 +1,138 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ovra_sdk/ovra_exception.h"
+#include "ovra_sdk/robot_interface.h"
+#include "rpc_fixture.h"
+
+using kest::common_interface::OvraException;
+using kest::common_interface::RobotMsg;
+using kest::common_interface::Trace;
+using kest::common_interface::TraceLevel;
+using wire::json;
+using wire::Row;
+
+namespace {
+
+const std::string prefix = "rob1.Trace.";
+const json message = {{"level", "WARNING"}, {"timestamp", 1000}, {"code", 30045}, {"source", "safety"}, {"args", {"Running"}}};
+
+// Calls `call` and checks that it throws OvraException with `code` and a text starting with `text`.
+template <class Fn>
+void expectFailure(Fn call, int code, const std::string &text)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no OvraException, expected " << text;
+    } catch (const OvraException &e) {
+        EXPECT_EQ(e.code(), code) << e.what();
+        EXPECT_THAT(e.what(), testing::StartsWith(text));
+    }
+}
+
+void expectMessage(const RobotMsg &msg, TraceLevel level, std::uint64_t timestamp, int code, const std::string &source,
+                   const std::vector<std::string> &args)
+{
+    EXPECT_EQ(msg.level, level);
+    EXPECT_EQ(msg.timestamp, timestamp);
+    EXPECT_EQ(msg.code, code);
+    EXPECT_EQ(msg.source, source);
+    EXPECT_EQ(msg.args, args);
+}
+
+std::vector<Row> everyMethod(Trace &t)
+{
+    return {
+        {"alarm", R"({"args":["a","b"],"code":7,"level":"WARNING"})", 0, [&] { EXPECT_EQ(t.alarm(TraceLevel::WARNING, 7, {"a", "b"}), 0); }},
+        {"popup", R"({"level":"INFO","mode":1,"msg":"Tool changed","title":"Note"})", 2, [&] { EXPECT_EQ(t.popup(TraceLevel::INFO, "Note", "Tool changed", 1), 2); }},
+        {"textmsg", R"({"msg":"hello"})", -1, [&] { EXPECT_EQ(t.textmsg("hello"), -1); }},
+        {"peek", R"({"last_time":18446744073709551615,"num":0})", {message, message, {{"level", "DEBUG"}, {"timestamp", 12.9}, {"code", true}, {"source", ""}, {"args", json::array()}, {"extra", 1}}},
+         [&] {
+             const auto messages = t.peek(0, std::numeric_limits<std::uint64_t>::max());
+             ASSERT_EQ(messages.size(), 3u);
+             expectMessage(messages[0], TraceLevel::WARNING, 1000, 30045, "safety", {"Running"});
+             expectMessage(messages[2], TraceLevel::DEBUG, 12, 1, "", {});
+         }},
+    };
+}
+
+} // namespace
+
+TEST(TraceWire, EveryMethodSendsItsRequestAndReadsItsReply)
+{
+    wire::ConnectedClient c;
+    const auto trace = c.robot->getTrace();
+    const auto rows = everyMethod(*trace);
+    std::set<std::string> names;
+    for (const auto &row : rows)
+        names.insert(row.method);
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(names.size(), rows.size()) << "one row per method";
+    wire::runWireTable(c, prefix, rows);
+}
+
+TEST(TraceWire, SendFormsAndFallbacks)
+{
+    wire::ConnectedClient c;
+    auto &t = *c.robot->getTrace();
+    wire::runWireTable(c, prefix, {
+        // A level outside the table goes out as its first text; empty texts and lists stay empty.
+        {"alarm", R"({"args":[],"code":-1,"level":"FATAL"})", 0, [&] { t.alarm(static_cast<TraceLevel>(9), -1, {}); }},
+        {"popup", R"({"level":"DEBUG","mode":-3,"msg":"","title":""})", 0, [&] { t.popup(TraceLevel::DEBUG, "", "", -3); }},
+        {"textmsg", R"({"msg":""})", 0, [&] { t.textmsg(""); }},
+        {"peek", R"({"last_time":9223372036854775808,"num":18446744073709551615})", json::array(),
+         [&] { EXPECT_TRUE(t.peek(std::numeric_limits<std::uint64_t>::max(), std::uint64_t(1) << 63).empty()); }},
+        // An unknown level text or a level that is no text reads as FATAL.
+        {"peek", R"({"last_time":0,"num":2})", {{{"level", "CRITICAL"}, {"timestamp", 1}, {"code", 2}, {"source", "s"}, {"args", json::array()}},
+                                                  {{"level", 2}, {"timestamp", 1}, {"code", 2}, {"source", "s"}, {"args", json::array()}}},
+         [&] {
+             const auto messages = t.peek(2, 0);
+             ASSERT_EQ(messages.size(), 2u);
+             EXPECT_EQ(messages[0].level, TraceLevel::FATAL);
+             EXPECT_EQ(messages[1].level, TraceLevel::FATAL);
+         }},
+    });
+}
+
+TEST(TraceWire, PeekFailures)
+{
+    wire::ConnectedClient c;
+    auto &t = *c.robot->getTrace();
+    const std::string params = R"({"last_time":0,"num":1})";
+    auto without = [](const char *key) {
+        json m = message;
+        m.erase(key);
+        return m;
+    };
+    auto withValue = [](const char *key, json value) {
+        json m = message;
+        m[key] = std::move(value);
+        return m;
+    };
+    const std::string peek = "peek-[json.exception.";
+    wire::runWireTable(c, prefix, {
+        {"peek", params, json::object(), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "type_error.302] type must be array, but is object"); }},
+        {"peek", params, {message, without("source")}, [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "out_of_range.403] key 'source' not found"); }},
+        {"peek", params, json::array({without("args")}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "out_of_range.403] key 'args' not found"); }},
+        {"peek", params, json::array({withValue("timestamp", true)}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "type_error.302] type must be number, but is boolean"); }},
+        {"peek", params, json::array({withValue("timestamp", 1e30)}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "out_of_range.406]"); }},
+        {"peek", params, json::array({withValue("code", 3e9)}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "out_of_range.406]"); }},
+        {"peek", params, json::array({withValue("args", {"a", 1})}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "type_error.302] type must be string, but is number"); }},
+        {"peek", params, {1}, [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "type_error.304]"); }},
+        {"alarm", R"({"args":[],"code":0,"level":"INFO"})", "0", [&] { expectFailure([&] { t.alarm(TraceLevel::INFO, 0, {}); }, -1, "alarm-[json.exception.type_error.302] type must be number, but is string"); }},
+    });
+}
+
+TEST(TraceWire, ErrorRepliesKeepTheirCode)
+{
+    wire::ConnectedClient c;
+    auto &t = *c.robot->getTrace();
+    c.rpc.once(prefix + "textmsg", fake::RpcReply::withError(-32602, "Invalid params"));
+    expectFailure([&] { t.textmsg("x"); }, -32602, "textmsg--32602: Invalid params");
+}
