@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "ovra_sdk/handle.h"
 
@@ -16,12 +16,19 @@ namespace common_interface {
 ///
 /// Every method is one remote call, made on the caller's thread; it blocks until the reply
 /// arrives or the client's request time-out passes, and throws OvraException on failure.
+/// Nothing is cached: every call asks the controller again.
 class OVRA_SDK_API SystemInfo : public Handle<jsonrpc_client::SystemInfoImpl>
 {
 public:
     using Handle::Handle;
+    /// The controller software's version code, as the controller encodes it.
+    int getControlSoftwareVersionCode();
     /// The controller's interface version: major * 1000000 + minor * 1000 + patch.
     int getInterfaceVersionCode();
+    std::string getControlSoftwareBuildDate();
+    std::string getControlSoftwareVersionHash();
+    /// The controller's clock, as the controller counts it (passed through unchanged).
+    std::uint64_t getControlSystemTime();
 };
 
 } // namespace common_interface

@@ -5,7 +5,11 @@
 namespace kest {
 namespace common_interface {
 
+int SystemInfo::getControlSoftwareVersionCode() { return impl().getControlSoftwareVersionCode(); }
 int SystemInfo::getInterfaceVersionCode() { return impl().getInterfaceVersionCode(); }
+std::string SystemInfo::getControlSoftwareBuildDate() { return impl().getControlSoftwareBuildDate(); }
+std::string SystemInfo::getControlSoftwareVersionHash() { return impl().getControlSoftwareVersionHash(); }
+std::uint64_t SystemInfo::getControlSystemTime() { return impl().getControlSystemTime(); }
 
 } // namespace common_interface
 } // namespace kest

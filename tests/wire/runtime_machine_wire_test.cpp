@@ -1,0 +1,207 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ovra_sdk/ovra_exception.h"
+#include "ovra_sdk/runtime_machine.h"
+#include "rpc_fixture.h"
+
+using fake::RpcReply;
+using kest::common_interface::OvraException;
+using kest::common_interface::RuntimeMachine;
+using kest::common_interface::RuntimeState;
+using testing::AllOf;
+using testing::Property;
+using testing::StartsWith;
+using testing::Throws;
+using wire::ConnectedClient;
+using wire::json;
+
+namespace {
+
+using PlanContext = std::tuple<int, int, std::string>;
+using ExecutionStatus = std::tuple<std::string, std::string>;
+
+// A call that throws OvraException with `code` and a text starting with `text`.
+auto failsWith(int code, const std::string &text)
+{
+    return Throws<OvraException>(
+        AllOf(Property(&OvraException::code, code), Property(&OvraException::what, StartsWith(text))));
+}
+
+// One reply to a method and what the call makes of it: `value`, or a failure (code -1) whose text
+// starts with the bare method name, "-" and `failure`.
+template <class T>
+struct Conversion
+{
+    json reply;
+    T value;
+    std::string failure;
+};
+
+template <class T, class Call>
+void expectConversions(ConnectedClient &c, const std::string &remote, Call call, const std::vector<Conversion<T>> &rows)
+{
+    const auto bare = remote.substr(remote.find('.') + 1);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(remote + " answered with " + row.reply.dump());
+        c.rpc.once(remote, RpcReply::withResult(row.reply));
+        if (row.failure.empty())
+            EXPECT_EQ(call(), row.value);
+        else
+            EXPECT_THAT(call, failsWith(-1, bare + "-" + row.failure));
+    }
+}
+
+std::vector<wire::Row> runtimeMachineRows(const std::shared_ptr<RuntimeMachine> &r)
+{
+    return {
+        {"newTask", R"({"daemon":true})", 4, [r] { EXPECT_EQ(r->newTask(true), 4); }},
+        {"deleteTask", R"({"tid":4})", 0, [r] { EXPECT_EQ(r->deleteTask(4), 0); }},
+        {"detachTask", R"({"tid":-1})", -5, [r] { EXPECT_EQ(r->detachTask(-1), -5); }},
+        {"isTaskAlive", R"({"tid":4})", true, [r] { EXPECT_TRUE(r->isTaskAlive(4)); }},
+        {"nop", "", 0, [r] { EXPECT_EQ(r->nop(), 0); }},
+        {"setPlanContext", R"({"comment":"a","lineno":20,"tid":1})", 0, [r] { EXPECT_EQ(r->setPlanContext(1, 20, "a"), 0); }},
+        {"gotoLine", R"({"lineno":0})", 1, [r] { EXPECT_EQ(r->gotoLine(0), 1); }},
+        {"getAdvancePlanContext", R"({"tid":1})", {1, 22, "move"}, [r] { EXPECT_EQ(r->getAdvancePlanContext(1), PlanContext(1, 22, "move")); }},
+        {"getAdvancePtr", R"({"tid":1})", 22, [r] { EXPECT_EQ(r->getAdvancePtr(1), 22); }},
+        {"getMainPtr", R"({"tid":1})", 20, [r] { EXPECT_EQ(r->getMainPtr(1), 20); }},
+        {"getPlanContext", R"({"tid":2})", {2, 20, ""}, [r] { EXPECT_EQ(r->getPlanContext(2), PlanContext(2, 20, "")); }},
+        {"getExecutionStatus", "", {"running", "line 20"}, [r] { EXPECT_EQ(r->getExecutionStatus(), ExecutionStatus("running", "line 20")); }},
+        {"loadProgram", R"({"program":"main"})", 0, [r] { EXPECT_EQ(r->loadProgram("main"), 0); }},
+        {"runProgram", "", 0, [r] { EXPECT_EQ(r->runProgram(), 0); }},
+        {"start", "", 0, [r] { EXPECT_EQ(r->start(), 0); }},
+        {"stop", "", 0, [r] { EXPECT_EQ(r->stop(), 0); }},
+        {"abort", "", 0, [r] { EXPECT_EQ(r->abort(), 0); }},
+        {"pause", "", 0, [r] { EXPECT_EQ(r->pause(), 0); }},
+        {"step", "", 0, [r] { EXPECT_EQ(r->step(), 0); }},
+        {"setResumeWait", R"({"wait":false})", 0, [r] { EXPECT_EQ(r->setResumeWait(false), 0); }},
+        {"resume", "", 0, [r] { EXPECT_EQ(r->resume(), 0); }},
+        {"getStatus", "", "Paused", [r] { EXPECT_EQ(r->getStatus(), RuntimeState::Paused); }},
+        {"setBreakPoint", R"({"lineno":12})", 0, [r] { EXPECT_EQ(r->setBreakPoint(12), 0); }},
+        {"removeBreakPoint", R"({"lineno":12})", 0, [r] { EXPECT_EQ(r->removeBreakPoint(12), 0); }},
+        {"clearBreakPoints", "", 0, [r] { EXPECT_EQ(r->clearBreakPoints(), 0); }},
+        {"timerStart", R"({"name":"t1"})", 0, [r] { EXPECT_EQ(r->timerStart("t1"), 0); }},
+        {"timerStop", R"({"name":"t1"})", 0, [r] { EXPECT_EQ(r->timerStop("t1"), 0); }},
+        {"timerReset", R"({"name":""})", 0, [r] { EXPECT_EQ(r->timerReset(""), 0); }},
+        {"timerDelete", R"({"name":"t1"})", 0, [r] { EXPECT_EQ(r->timerDelete("t1"), 0); }},
+        {"getTimer", R"({"name":"t1"})", 1.25, [r] { EXPECT_EQ(r->getTimer("t1"), 1.25); }},
+        {"triggBegin", R"({"delay":0.5,"distance":0.1})", 0, [r] { EXPECT_EQ(r->triggBegin(0.1, 0.5), 0); }},
+        {"triggEnd", "", 0, [r] { EXPECT_EQ(r->triggEnd(), 0); }},
+        {"triggInterrupt", R"({"delay":0.0,"distance":2.0})", 0, [r] { EXPECT_EQ(r->triggInterrupt(2, 0), 0); }},
+        {"getTriggInterrupts", "", {3, 1}, [r] { EXPECT_EQ(r->getTriggInterrupts(), (std::vector<int>{3, 1})); }},
+    };
+}
+
+} // namespace
+
+TEST(RuntimeMachineWire, EveryMethodSendsItsRequestAndReadsItsResult)
+{
+    ConnectedClient c;
+    const auto rows = runtimeMachineRows(c.client.getRuntimeMachine());
+    EXPECT_EQ(rows.size(), 34u) << "one row per method";
+    wire::runWireTable(c, "RuntimeMachine.", rows);
+}
+
+TEST(RuntimeMachineConversion, RuntimeStateNeverFails)
+{
+    ConnectedClient c;
+    const auto r = c.client.getRuntimeMachine();
+    expectConversions<RuntimeState>(c, "RuntimeMachine.getStatus", [&] { return r->getStatus(); },
+                                    {
+                                        {"Running", RuntimeState::Running, ""},
+                                        {"Retracting", RuntimeState::Retracting, ""},
+                                        {"Pausing", RuntimeState::Pausing, ""},
+                                        {"Paused", RuntimeState::Paused, ""},
+                                        {"Stopping", RuntimeState::Stopping, ""},
+                                        {"Stopped", RuntimeState::Stopped, ""},
+                                        {"Aborting", RuntimeState::Aborting, ""},
+                                        // Stepping has no text: nothing reads as it
+                                        {"Stepping", RuntimeState::Running, ""},
+                                        {"stopped", RuntimeState::Running, ""},
+                                        {4, RuntimeState::Running, ""},
+                                        {nullptr, RuntimeState::Running, ""},
+                                        {{"Stopped"}, RuntimeState::Running, ""},
+                                    });
+}
+
+TEST(RuntimeMachineConversion, PlanContextTriple)
+{
+    ConnectedClient c;
+    const auto r = c.client.getRuntimeMachine();
+    expectConversions<PlanContext>(c, "RuntimeMachine.getPlanContext", [&] { return r->getPlanContext(1); },
+                                   {
+                                       {{1, 2, "main"}, {1, 2, "main"}, ""},
+                                       {{1, 2, "c", 4}, {1, 2, "c"}, ""}, // extra elements are ignored
+                                       {{true, 2.9, ""}, {1, 2, ""}, ""},
+                                       // the last element converts first, so errors name the highest index
+                                       {{1, 2}, {}, "[json.exception.out_of_range.401] array index 2 is out of range"},
+                                       {json::array(), {}, "[json.exception.out_of_range.401] array index 2 is out of range"},
+                                       {{"a", 2, 3}, {}, "[json.exception.type_error.302] type must be string, but is number"},
+                                       {{"a", 2, "c"}, {}, "[json.exception.type_error.302] type must be number, but is string"},
+                                       {{1, "b", "c"}, {}, "[json.exception.type_error.302] type must be number, but is string"},
+                                       {{1, 3e9, "c"}, {}, "[json.exception.out_of_range.406]"},
+                                       {json::object(), {}, "[json.exception.type_error.304] cannot use at() with object"},
+                                       {nullptr, {}, "[json.exception.type_error.304] cannot use at() with null"},
+                                   });
+}
+
+TEST(RuntimeMachineConversion, PairOfTexts)
+{
+    ConnectedClient c;
+    const auto r = c.client.getRuntimeMachine();
+    expectConversions<ExecutionStatus>(c, "RuntimeMachine.getExecutionStatus", [&] { return r->getExecutionStatus(); },
+                                       {
+                                           {{"a", "b"}, {"a", "b"}, ""},
+                                           {{"", "", "c"}, {"", ""}, ""},
+                                           {{"a"}, {}, "[json.exception.out_of_range.401] array index 1 is out of range"},
+                                           {{1, 2}, {}, "[json.exception.type_error.302] type must be string, but is number"},
+                                           {{1, "b"}, {}, "[json.exception.type_error.302] type must be string, but is number"},
+                                           {"a", {}, "[json.exception.type_error.304] cannot use at() with string"},
+                                       });
+}
+
+TEST(RuntimeMachineConversion, ListOfInts)
+{
+    ConnectedClient c;
+    const auto r = c.client.getRuntimeMachine();
+    expectConversions<std::vector<int>>(c, "RuntimeMachine.getTriggInterrupts", [&] { return r->getTriggInterrupts(); },
+                                        {
+                                            {json::array(), {}, ""},
+                                            {{1, true, 2.7}, {1, 1, 2}, ""},
+                                            {{4294967297LL}, {1}, ""},
+                                            {json::object(), {}, "[json.exception.type_error.302] type must be array, but is object"},
+                                            {{1, "x"}, {}, "[json.exception.type_error.302] type must be number, but is string"},
+                                            {{1, 3e9}, {}, "[json.exception.out_of_range.406]"},
+                                        });
+}
+
+TEST(RuntimeMachineWire, TimerAndTaskResultsKeepTheirKinds)
+{
+    ConnectedClient c;
+    const auto r = c.client.getRuntimeMachine();
+    expectConversions<double>(c, "RuntimeMachine.getTimer", [&] { return r->getTimer("t"); },
+                              {
+                                  {7, 7.0, ""},
+                                  {true, 0, "[json.exception.type_error.302] type must be number, but is boolean"},
+                              });
+    expectConversions<bool>(c, "RuntimeMachine.isTaskAlive", [&] { return r->isTaskAlive(1); },
+                            {
+                                {false, false, ""},
+                                {1, false, "[json.exception.type_error.302] type must be boolean, but is number"},
+                            });
+}
+
+TEST(RuntimeMachineWire, FailuresNameTheBareMethod)
+{
+    ConnectedClient c;
+    const auto r = c.client.getRuntimeMachine();
+    c.rpc.once("RuntimeMachine.getPlanContext", RpcReply::withError(-32001, "no task"));
+    EXPECT_THAT([&] { r->getPlanContext(9); }, failsWith(-32001, "getPlanContext--32001: no task"));
+    c.rpc.once("RuntimeMachine.getStatus", RpcReply::withError(-32001, "down"));
+    EXPECT_THAT([&] { r->getStatus(); }, failsWith(-32001, "getStatus--32001: down"));
+}

@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovra_sdk/ovra_exception.h"
+#include "ovra_sdk/system_info.h"
+#include "rpc_fixture.h"
+
+using fake::RpcReply;
+using kest::common_interface::OvraException;
+using kest::common_interface::SystemInfo;
+using testing::AllOf;
+using testing::Property;
+using testing::StartsWith;
+using testing::Throws;
+using wire::ConnectedClient;
+using wire::json;
+
+namespace {
+
+// A call that throws OvraException with `code` and a text starting with `text`.
+auto failsWith(int code, const std::string &text)
+{
+    return Throws<OvraException>(
+        AllOf(Property(&OvraException::code, code), Property(&OvraException::what, StartsWith(text))));
+}
+
+// One reply to a method and what the call makes of it: `value`, or a failure (code -1) whose text
+// starts with the bare method name, "-" and `failure`.
+template <class T>
+struct Conversion
+{
+    json reply;
+    T value;
+    std::string failure;
+};
+
+template <class T, class Call>
+void expectConversions(ConnectedClient &c, const std::string &remote, Call call, const std::vector<Conversion<T>> &rows)
+{
+    const auto bare = remote.substr(remote.find('.') + 1);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(remote + " answered with " + row.reply.dump());
+        c.rpc.once(remote, RpcReply::withResult(row.reply));
+        if (row.failure.empty())
+            EXPECT_EQ(call(), row.value);
+        else
+            EXPECT_THAT(call, failsWith(-1, bare + "-" + row.failure));
+    }
+}
+
+constexpr auto kMaxU64 = std::numeric_limits<std::uint64_t>::max();
+
+std::vector<wire::Row> systemInfoRows(const std::shared_ptr<SystemInfo> &s)
+{
+    return {
+        {"getControlSoftwareVersionCode", "", 23001, [s] { EXPECT_EQ(s->getControlSoftwareVersionCode(), 23001); }},
+        {"getInterfaceVersionCode", "", 22003, [s] { EXPECT_EQ(s->getInterfaceVersionCode(), 22003); }},
+        {"getControlSoftwareBuildDate", "", "2024-05-06", [s] { EXPECT_EQ(s->getControlSoftwareBuildDate(), "2024-05-06"); }},
+        {"getControlSoftwareVersionHash", "", "9f3c2e1", [s] { EXPECT_EQ(s->getControlSoftwareVersionHash(), "9f3c2e1"); }},
+        {"getControlSystemTime", "", kMaxU64, [s] { EXPECT_EQ(s->getControlSystemTime(), kMaxU64); }},
+    };
+}
+
+} // namespace
+
+TEST(SystemInfoWire, EveryMethodSendsItsRequestAndReadsItsResult)
+{
+    ConnectedClient c;
+    const auto rows = systemInfoRows(c.client.getSystemInfo());
+    EXPECT_EQ(rows.size(), 5u) << "one row per method";
+    wire::runWireTable(c, "SystemInfo.", rows);
+}
+
+TEST(SystemInfoConversion, Int)
+{
+    ConnectedClient c;
+    const auto s = c.client.getSystemInfo();
+    expectConversions<int>(c, "SystemInfo.getControlSoftwareVersionCode", [&] { return s->getControlSoftwareVersionCode(); },
+                           {
+                               {3.9, 3, ""},
+                               {-3.9, -3, ""},
+                               {true, 1, ""},
+                               {false, 0, ""},
+                               {-2147483648LL, -2147483648, ""},
+                               {4294967297LL, 1, ""},      // an integer keeps its low 32 bits
+                               {2147483648LL, -2147483648, ""},
+                               {"3", 0, "[json.exception.type_error.302] type must be number, but is string"},
+                               {nullptr, 0, "[json.exception.type_error.302] type must be number, but is null"},
+                               {json::array({1}), 0, "[json.exception.type_error.302] type must be number, but is array"},
+                               {1e10, 0, "[json.exception.out_of_range.406]"}, // a floating-point number must fit
+                               {-2147483649.5, 0, "[json.exception.out_of_range.406]"},
+                           });
+}
+
+TEST(SystemInfoConversion, Uint64)
+{
+    ConnectedClient c;
+    const auto s = c.client.getSystemInfo();
+    expectConversions<std::uint64_t>(c, "SystemInfo.getControlSystemTime", [&] { return s->getControlSystemTime(); },
+                                     {
+                                         {1715000000123ULL, 1715000000123ULL, ""},
+                                         {kMaxU64, kMaxU64, ""},
+                                         {-1, kMaxU64, ""}, // two's complement bits of a negative integer
+                                         {2.9, 2, ""},
+                                         {1.8e19, 18000000000000000000ULL, ""},
+                                         {true, 0, "[json.exception.type_error.302] type must be number, but is boolean"},
+                                         {"1", 0, "[json.exception.type_error.302] type must be number, but is string"},
+                                         {-1.5, 0, "[json.exception.out_of_range.406]"},
+                                         {1e30, 0, "[json.exception.out_of_range.406]"},
+                                     });
+}
+
+TEST(SystemInfoConversion, Text)
+{
+    ConnectedClient c;
+    const auto s = c.client.getSystemInfo();
+    expectConversions<std::string>(c, "SystemInfo.getControlSoftwareBuildDate", [&] { return s->getControlSoftwareBuildDate(); },
+                                   {
+                                       {"", "", ""},
+                                       {"2024-05-06 10:00", "2024-05-06 10:00", ""},
+                                       {1, "", "[json.exception.type_error.302] type must be string, but is number"},
+                                       {nullptr, "", "[json.exception.type_error.302] type must be string, but is null"},
+                                   });
+}
+
+TEST(SystemInfoWire, FailuresKeepOnlyJsonRpcCodes)
+{
+    ConnectedClient c;
+    const auto s = c.client.getSystemInfo();
+    const auto time = [&] { s->getControlSystemTime(); };
+
+    c.rpc.once("SystemInfo.getControlSystemTime", RpcReply::withError(-5, "M"));
+    EXPECT_THAT(time, failsWith(-5, "getControlSystemTime--5: M"));
+    c.rpc.once("SystemInfo.getControlSystemTime",
+               RpcReply::withErrorObject({{"code", -32000}, {"message", "busy"}, {"data", {{"retry", 2}}}}));
+    EXPECT_THAT(time, failsWith(-32000, "getControlSystemTime--32000: busy, data: {\"retry\":2}"));
+    c.rpc.once("SystemInfo.getControlSystemTime", RpcReply::withError(7, "M"));
+    EXPECT_THAT(time, failsWith(-32603, "getControlSystemTime--32603: invalid error response"));
+
+    wire::LogRecorder quiet;
+    kest::ovra_sdk::RpcClient unconnected;
+    unconnected.setLogHandler(quiet.handler());
+    EXPECT_THAT([&] { unconnected.getSystemInfo()->getControlSoftwareVersionHash(); },
+                failsWith(-1, "getControlSoftwareVersionHash-RPC client has not connected"));
+}
