@@ -205,9 +205,10 @@ void Core::shutdown()
     notifyState();
     wake();
     if (thread_.joinable()) {
-        if (std::this_thread::get_id() == threadId_.load())
+        if (std::this_thread::get_id() == threadId_.load()) {
+            detached_ = true;
             thread_.detach(); // a callback destroys its own client: the thread ends after it
-        else
+        } else
             thread_.join();
     }
     std::lock_guard<std::mutex> lock(linkMutex_);
@@ -244,6 +245,8 @@ void Core::keepLinkCallback(std::function<void(bool)> callback)
 
 void Core::emitEvent(int event)
 {
+    if (detached_)
+        return;
     EventHandler handler;
     {
         std::lock_guard<std::mutex> lock(handlerMutex_);

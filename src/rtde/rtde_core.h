@@ -185,7 +185,7 @@ public:
     template <class... Parts>
     void log(const Text &entry, const Parts &...parts) const
     {
-        if (!entry.text)
+        if (!entry.text || detached_)
             return;
         Log record(logHandler(), entry.site);
         record << entry.text;
@@ -240,6 +240,9 @@ private:
     std::atomic<bool> socketExists_{false};
 
     std::atomic<bool> alive_{true};
+    // Set when a callback destroyed its own client: the thread finishes without calling the
+    // application's handlers, whose owners may be gone once the destruction returned.
+    std::atomic<bool> detached_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};
 

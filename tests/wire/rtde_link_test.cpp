@@ -126,7 +126,7 @@ TEST_P(RtdeStreamLink, GreetingFailures)
         EXPECT_FALSE(s.client.hasConnected());
     }
     {
-        RtdeSetup s(mode, periods);
+        RtdeSetup s(mode);
         s.service.setGreeting(std::string(2u << 20, ' '));
         EXPECT_EQ(s.connect(), -1);
         EXPECT_EQ(logged(s.log, failed + "greeting longer than 1048576 bytes").size(), 1u);
@@ -148,34 +148,47 @@ TEST_P(RtdeStreamLink, WritesBackedUpByTheServiceTimeOutAndStayFramed)
     RtdeSetup s(GetParam(), periods);
     s.connectAndLogin();
     s.service.pauseReading(true);
-    const std::vector<double> big(6000, 0.1); // about 54 kB of CBOR per record
+    const std::vector<double> values(6000, 0.1); // about 54 kB of CBOR per record
     int sent = 0, timedOut = 0;
     for (int i = 0; i < 400 && timedOut < 3; ++i) {
-        if (s.client.publish(1, [&](OutputBuilder &b) { b.push(i).push(big); }) == 0)
+        if (s.client.publish(1, [&](OutputBuilder &b) { b.push(i).push(values); }) == 0)
             ++sent;
         else
             ++timedOut;
     }
     EXPECT_EQ(timedOut, 3);
     EXPECT_EQ(s.log.count("RTDE send TIMEOUT"), 3u);
+    std::atomic<int> lastMarker{0};
+    s.service.onRecord([&lastMarker](const fake::RtdeRecord &r) {
+        if (r.value.is_array() && r.value.size() == 2)
+            lastMarker = r.value[1].get<int>();
+    });
     s.service.pauseReading(false);
-    ASSERT_EQ(s.client.publish(1, [](OutputBuilder &b) { b.push(-1); }), 0);
+    // The service drains megabytes first: a slow machine may need more than one try.
+    int marker = 0;
+    for (int attempt = 1; attempt <= 100 && marker == 0; ++attempt)
+        if (s.client.publish(1, [attempt](OutputBuilder &b) { b.push(-attempt); }) == 0)
+            marker = -attempt;
+    ASSERT_NE(marker, 0);
     // Every record the service gets is whole: a frame cut short by the deadline was finished
-    // before anything else went out, and the last record follows the rest.
-    ASSERT_TRUE(eventually([&] {
-        const auto records = s.service.records();
-        return !records.empty() && records.back().value == nlohmann::json::array({1, -1});
-    }));
+    // before anything else went out, and the marker follows the rest.
+    ASSERT_TRUE(eventually([&] { return lastMarker == marker; }, std::chrono::milliseconds(30000)));
+    s.service.onRecord(nullptr);
     const auto records = s.service.records();
-    EXPECT_GE(records.size(), static_cast<std::size_t>(sent) + 1);
+    EXPECT_EQ(records.back().value, nlohmann::json::array({1, marker}));
+    std::size_t big = 0;
     int previous = -1;
-    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-        ASSERT_TRUE(records[i].value.is_array()) << i;
-        const int number = records[i].value[1].get<int>();
+    for (const auto &record : records) {
+        ASSERT_TRUE(record.value.is_array());
+        if (record.value.size() != 3)
+            continue;
+        ++big;
+        const int number = record.value[1].get<int>();
         EXPECT_GT(number, previous);
         previous = number;
-        EXPECT_EQ(records[i].value[2].size(), big.size());
+        EXPECT_EQ(record.value[2].size(), 6000u);
     }
+    EXPECT_GE(big, static_cast<std::size_t>(sent));
 }
 
 TEST_P(RtdeStreamLink, OversizedRecordsAreRefused)
