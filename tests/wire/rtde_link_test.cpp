@@ -143,6 +143,12 @@ TEST_P(RtdeStreamLink, GreetingFailures)
 
 TEST_P(RtdeStreamLink, WritesBackedUpByTheServiceTimeOutAndStayFramed)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Loopback TCP buffers hold megabytes, which take a minute to fill and drain under the
+    // sanitizer; the local socket's small buffers run the same (shared) write path.
+    if (GetParam() == Mode::Tcp)
+        GTEST_SKIP() << "covered by the local socket under ThreadSanitizer";
+#endif
     Periods periods = testPeriods();
     periods.sendWait = std::chrono::milliseconds(100);
     RtdeSetup s(GetParam(), periods);
