@@ -141,12 +141,12 @@ TEST_P(RtdeEachTransport, PoolRunsOutAfterAHundredTopics)
 
 TEST_P(RtdeEachTransport, SubscriberReceivesA500HzTopic)
 {
+    Seen seen;
+    std::atomic<bool> valuesRight{true};
     RtdeSetup s(GetParam());
     s.connectAndLogin();
     const int chanel = s.client.setTopic(false, {"timestamp", "R1_actual_q"}, 500.0, 4);
     ASSERT_EQ(chanel, 4);
-    Seen seen;
-    std::atomic<bool> valuesRight{true};
     s.client.subscribe(chanel, [&](InputParser &parser) {
         const auto seq = parser.popInt64();
         const auto q = parser.popVectorDouble();
@@ -175,10 +175,10 @@ TEST_P(RtdeEachTransport, SubscriberReceivesA500HzTopic)
 
 TEST_P(RtdeEachTransport, ServiceStreamsAnnouncedTopicsByItself)
 {
+    std::atomic<int> records{0};
     RtdeSetup s(GetParam());
     s.service.setAutoStream(true);
     s.connectAndLogin();
-    std::atomic<int> records{0};
     s.client.subscribe(0, [&](InputParser &parser) {
         if (parser.popVectorDouble().size() == 6 && parser.popVectorDouble().size() == 6)
             ++records;
@@ -213,10 +213,10 @@ TEST_P(RtdeEachTransport, PublishedRecordsReachTheServiceByteForByte)
 TEST_P(RtdeEachTransport, MalformedRecordsAreLoggedAndDropped)
 {
     const Mode mode = GetParam();
+    Seen good;
     RtdeSetup s(mode);
     s.connectAndLogin();
     const std::string prefix = mode == Mode::Udp ? "RTDE UDP " : "RTDE ";
-    Seen good;
     s.client.subscribe(3, [&](InputParser &p) { good.add(static_cast<std::int64_t>(p.popDouble() * 10)); });
     s.client.subscribe(4, [](InputParser &) { throw std::runtime_error("boom"); });
     s.client.subscribe(6, [](InputParser &p) { p.popRobotMsgVector(); });
@@ -252,9 +252,9 @@ TEST_P(RtdeEachTransport, MalformedRecordsAreLoggedAndDropped)
 
 TEST_P(RtdeEachTransport, LogoutLoginLoopsKeepTheStreamIntact)
 {
+    Seen seen;
     RtdeSetup s(GetParam());
     s.connectAndLogin();
-    Seen seen;
     s.client.subscribe(2, [&](InputParser &p) { seen.add(p.popInt64()); });
     fake::RtdeStream stream;
     stream.channel = 2;
@@ -279,13 +279,13 @@ TEST_P(RtdeEachTransport, LogoutLoginLoopsKeepTheStreamIntact)
 
 TEST_P(RtdeEachTransport, RegistryChangesWhileRecordsFlow)
 {
-    RtdeSetup s(GetParam());
-    s.connectAndLogin();
     std::atomic<int> received{0};
     const auto count = [&received](InputParser &p) {
         p.popInt64();
         ++received;
     };
+    RtdeSetup s(GetParam());
+    s.connectAndLogin();
     s.client.subscribe(1, count);
     fake::RtdeStream stream;
     stream.channel = 1;

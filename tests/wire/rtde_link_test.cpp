@@ -53,8 +53,8 @@ TEST_P(RtdeStreamLink, PeerCloseIsOneLinkLossWithoutBusyLoop)
 {
     for (const bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "reset" : "close");
-        RtdeSetup s(GetParam());
         std::atomic<int> events{0};
+        RtdeSetup s(GetParam());
         s.client.setEventHandler([&](int event) { events += event == 1 ? 1 : 100; });
         s.connectAndLogin();
         ASSERT_TRUE(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 0) == 0);
@@ -84,8 +84,8 @@ TEST_P(RtdeStreamLink, PeerCloseIsOneLinkLossWithoutBusyLoop)
 
 TEST_P(RtdeStreamLink, DisconnectWhileLoggedInStopsPollingOnce)
 {
-    RtdeSetup s(GetParam());
     std::atomic<int> events{0};
+    RtdeSetup s(GetParam());
     s.client.setEventHandler([&](int) { ++events; });
     s.connectAndLogin();
     EXPECT_EQ(s.client.disconnect(), 0);
@@ -101,8 +101,8 @@ TEST_P(RtdeStreamLink, DisconnectWhileLoggedInStopsPollingOnce)
 
 TEST_P(RtdeStreamLink, GreetingMayComeInPiecesOrWithTheFirstRecord)
 {
-    RtdeSetup s(GetParam());
     std::atomic<int> value{0};
+    RtdeSetup s(GetParam());
     s.client.subscribe(3, [&](InputParser &p) { value = p.popInt32(); });
     s.service.setGreetingPieces(7, std::chrono::milliseconds(1));
     s.service.setGreetingTrailer(fake::RtdeService::encode({3, 42}));
@@ -199,6 +199,7 @@ TEST_P(RtdeStreamLink, WritesBackedUpByTheServiceTimeOutAndStayFramed)
 
 TEST_P(RtdeStreamLink, OversizedRecordsAreRefused)
 {
+    std::atomic<int> events{0};
     RtdeSetup s(GetParam());
     s.connectAndLogin();
     const std::vector<double> huge(10000, 0.1); // 90 kB: no kind-0 frame can hold it
@@ -206,7 +207,6 @@ TEST_P(RtdeStreamLink, OversizedRecordsAreRefused)
     EXPECT_EQ(logged(s.log, "publish: record too large for a frame: 90005 bytes").size(), 1u);
 
     // A frame announcing more than the client buffers drops the link.
-    std::atomic<int> events{0};
     s.client.setEventHandler([&](int) { ++events; });
     s.service.sendRaw(std::string("SOF\x01\x7f\x00\x00\x00", 8));
     EXPECT_TRUE(eventually([&] { return events == 1; }));
@@ -352,12 +352,12 @@ TEST(RtdeUdpLink, SilentServiceFailsConnectAtTheDeadline)
 
 TEST(RtdeUdpLink, DatagramsStandAloneAndComeOnlyFromTheService)
 {
-    RtdeSetup s(Mode::Udp);
+    Seen values;
     std::atomic<bool> loginFirst{false};
+    RtdeSetup s(Mode::Udp);
     ASSERT_EQ(s.client.login("u", "p"), 0); // logging in before connect is allowed over UDP
     ASSERT_EQ(s.connect(), 0);
     loginFirst = true;
-    Seen values;
     s.client.subscribe(3, [&](InputParser &p) { values.add(p.popInt32()); });
 
     // Half a frame, then whole ones: the half is lost alone.
