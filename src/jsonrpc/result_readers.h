@@ -83,12 +83,12 @@ void readTupleFromBack(const json &j, Tuple &out)
 }
 } // namespace detail
 
-/// An array read by position; extra elements are ignored, a short array fails (out_of_range 401).
+/// An array read by position, as the library reads tuples: extra elements are ignored, a short
+/// array fails with out_of_range 401 and anything but an array with type_error 304 ("cannot use
+/// at() with ...").
 template <class... T>
 void readResult(const json &j, std::tuple<T...> &out)
 {
-    if (!j.is_array())
-        throwWrongKind(j, "array");
     if constexpr (sizeof...(T) > 0)
         detail::readTupleFromBack<sizeof...(T) - 1>(j, out);
 }

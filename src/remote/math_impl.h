@@ -11,10 +11,6 @@
 namespace kest {
 namespace jsonrpc_client {
 
-/// Reads [pose, code] by position; a result that is not an array fails as the library's own
-/// positional access does (type error 304 "cannot use at() with ...").
-void readPoseAndCode(const json &j, std::tuple<std::vector<double>, int> &out);
-
 class MathImpl : public RemoteService
 {
 public:
@@ -36,9 +32,9 @@ public:
     Pose poseRotation(const Pose &pose, const Pose &rotv) { return call<Pose>("poseRotation", {{"pose", pose}, {"rotv", rotv}}); }
     Pose rpyToQuaternion(const Pose &rpy) { return call<Pose>("rpyToQuaternion", {{"rpy", rpy}}); }
     Pose quaternionToRpy(const Pose &quant) { return call<Pose>("quaternionToRpy", {{"quant", quant}}); }
-    PoseAndCode tcpOffsetIdentify(const Poses &poses) { return call<PoseAndCode>("tcpOffsetIdentify", {{"poses", poses}}, readPoseAndCode); }
-    PoseAndCode calibrateCoordinate(const Poses &poses, int type) { return call<PoseAndCode>("calibrateCoordinate", {{"poses", poses}, {"type", type}}, readPoseAndCode); }
-    PoseAndCode calculateCircleFourthPoint(const Pose &p1, const Pose &p2, const Pose &p3, int mode) { return call<PoseAndCode>("calculateCircleFourthPoint", {{"p1", p1}, {"p2", p2}, {"p3", p3}, {"mode", mode}}, readPoseAndCode); }
+    PoseAndCode tcpOffsetIdentify(const Poses &poses) { return call<PoseAndCode>("tcpOffsetIdentify", {{"poses", poses}}); }
+    PoseAndCode calibrateCoordinate(const Poses &poses, int type) { return call<PoseAndCode>("calibrateCoordinate", {{"poses", poses}, {"type", type}}); }
+    PoseAndCode calculateCircleFourthPoint(const Pose &p1, const Pose &p2, const Pose &p3, int mode) { return call<PoseAndCode>("calculateCircleFourthPoint", {{"p1", p1}, {"p2", p2}, {"p3", p3}, {"mode", mode}}); }
 };
 
 using Math1 = ServiceObject<common_interface::Math, MathImpl>;

@@ -11,11 +11,6 @@
 namespace kest {
 namespace jsonrpc_client {
 
-// Positional readers of the tuple results: a result that is not an array fails as the library's
-// own positional access does (type error 304 "cannot use at() with ...").
-void readPlanContext(const json &j, std::tuple<int, int, std::string> &out);
-void readExecutionStatus(const json &j, std::tuple<std::string, std::string> &out);
-
 class RuntimeMachineImpl : public RemoteService
 {
 public:
@@ -30,11 +25,11 @@ public:
     int nop() { return call<int>("nop"); }
     int setPlanContext(int tid, int lineno, const std::string &comment) { return call<int>("setPlanContext", {{"tid", tid}, {"lineno", lineno}, {"comment", comment}}); }
     int gotoLine(int lineno) { return call<int>("gotoLine", {{"lineno", lineno}}); }
-    PlanContext getAdvancePlanContext(int tid) { return call<PlanContext>("getAdvancePlanContext", {{"tid", tid}}, readPlanContext); }
+    PlanContext getAdvancePlanContext(int tid) { return call<PlanContext>("getAdvancePlanContext", {{"tid", tid}}); }
     int getAdvancePtr(int tid) { return call<int>("getAdvancePtr", {{"tid", tid}}); }
     int getMainPtr(int tid) { return call<int>("getMainPtr", {{"tid", tid}}); }
-    PlanContext getPlanContext(int tid) { return call<PlanContext>("getPlanContext", {{"tid", tid}}, readPlanContext); }
-    ExecutionStatus getExecutionStatus() { return call<ExecutionStatus>("getExecutionStatus", {}, readExecutionStatus); }
+    PlanContext getPlanContext(int tid) { return call<PlanContext>("getPlanContext", {{"tid", tid}}); }
+    ExecutionStatus getExecutionStatus() { return call<ExecutionStatus>("getExecutionStatus", {}); }
     int loadProgram(const std::string &program) { return call<int>("loadProgram", {{"program", program}}); }
     int runProgram() { return call<int>("runProgram"); }
     int start() { return call<int>("start"); }

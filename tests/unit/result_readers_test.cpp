@@ -94,7 +94,8 @@ TEST(ResultReaders, TuplesReadByPositionFromTheBack)
     // The last element converts first, so the reported error names the highest index.
     EXPECT_EQ(failure<Triple>("[1]"), "[json.exception.out_of_range.401] array index 2 is out of range");
     EXPECT_EQ(failure<Triple>(R"(["a", 2, 3])"), "[json.exception.type_error.302] type must be string, but is number");
-    EXPECT_EQ(failure<Pair>("{}"), "[json.exception.type_error.302] type must be array, but is object");
+    EXPECT_EQ(failure<Pair>("{}"), "[json.exception.type_error.304] cannot use at() with object");
+    EXPECT_EQ(failure<Pair>(R"("x")"), "[json.exception.type_error.304] cannot use at() with string");
 }
 
 TEST(ResultReaders, NestedContainersAndMaps)

@@ -176,7 +176,7 @@ TEST(RobotConfigWire, ResultConversions)
         {"getPayload", "", {1.5, {1}, {2}}, [&] { expectFailure([&] { rc.getPayload(); }, -1, "getPayload-" + outOfRange + "401] array index 3 is out of range"); }},
         {"getPayload", "", {"x", {1}, {2}, {3}}, [&] { expectFailure([&] { rc.getPayload(); }, -1, "getPayload-" + typeError + "number, but is string"); }},
         {"getPayload", "", {1.5, {1}, 2, {3}}, [&] { expectFailure([&] { rc.getPayload(); }, -1, "getPayload-" + typeError + "array, but is number"); }},
-        {"getPayload", "", json::object(), [&] { expectFailure([&] { rc.getPayload(); }, -1, "getPayload-" + typeError + "array, but is object"); }},
+        {"getPayload", "", json::object(), [&] { expectFailure([&] { rc.getPayload(); }, -1, "getPayload-[json.exception.type_error.304] cannot use at() with object"); }},
         {"getFirmwareUpdateProcess", "", {"x"}, [&] { expectFailure([&] { rc.getFirmwareUpdateProcess(); }, -1, "getFirmwareUpdateProcess-" + outOfRange + "401] array index 1 is out of range"); }},
         {"getFirmwareUpdateProcess", "", {0, 0.5}, [&] { expectFailure([&] { rc.getFirmwareUpdateProcess(); }, -1, "getFirmwareUpdateProcess-" + typeError + "string, but is number"); }},
         {"getKinematicsParam", R"({"real":true})", {1}, [&] { expectFailure([&] { rc.getKinematicsParam(true); }, -1, "getKinematicsParam-" + typeError + "object, but is array"); }},
