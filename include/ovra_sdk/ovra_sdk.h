@@ -11,4 +11,6 @@
 #include "ovra_sdk/records.h"
 #include "ovra_sdk/robot_interface.h"
 #include "ovra_sdk/rpc_client.h"
+#include "ovra_sdk/rtde_client.h"
+#include "ovra_sdk/rtde_records.h"
 #include "ovra_sdk/safety_parameters.h"

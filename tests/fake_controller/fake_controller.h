@@ -4,4 +4,5 @@
 // fake_controller executable composes them for pytest, the examples and the demonstration.
 
 #include "rpc_service.h"
+#include "rtde_service.h"
 #include "stream_server.h"

@@ -2,15 +2,20 @@
 // local sockets) until it receives SIGTERM/SIGINT or, when its standard input is a pipe, until
 // that pipe closes.
 //
-//   fake_controller [--rpc-port N] [--rpc-socket PATH] [--scenario FILE] [--log FILE]
+//   fake_controller [--rpc-port N] [--rpc-socket PATH]
+//                   [--rtde-port N] [--rtde-udp-port N] [--rtde-socket PATH]
+//                   [--scenario FILE] [--log FILE]
 //
 // Ports of 0 (the default) take any free port. Prints the bound ports as one JSON line, e.g.
-// {"rpc_port":40123}. The scenario file is JSON:
+// {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125}. The scenario file is JSON:
 //   {"rpc": {"methods": {"rob1.RobotState.getJointPositions": {"result": [0,0,0,0,0,0]},
 //                        "rob1.MotionControl.moveJoint": {"error": {"code": -32000, "message": "m"}},
-//                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20}}}}
-// Everything received is appended to the log file, one JSON object per line:
-//   {"service":"rpc","payload":"..."}
+//                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20}}},
+//    "rtde": {"greeting_text": "...", "auto_stream": true,
+//             "streams": [{"channel": 0, "hz": 500, "count": 0}]}}
+// RTDE output topics a client announces are streamed at their frequency unless "auto_stream" is
+// false. Everything received is appended to the log file, one JSON object per line:
+//   {"service":"rpc","payload":"..."}  {"service":"rtde","payload":[channel, ...]}
 
 #include <csignal>
 #include <cstdio>
@@ -34,6 +39,9 @@ struct Options
 {
     std::uint16_t rpcPort = 0;
     std::string rpcSocket;
+    std::uint16_t rtdePort = 0;
+    std::uint16_t rtdeUdpPort = 0;
+    std::string rtdeSocket;
     std::string scenario;
     std::string log;
 };
@@ -47,6 +55,12 @@ Options parse(int argc, char **argv)
             o.rpcPort = static_cast<std::uint16_t>(std::stoi(value));
         else if (key == "--rpc-socket")
             o.rpcSocket = value;
+        else if (key == "--rtde-port")
+            o.rtdePort = static_cast<std::uint16_t>(std::stoi(value));
+        else if (key == "--rtde-udp-port")
+            o.rtdeUdpPort = static_cast<std::uint16_t>(std::stoi(value));
+        else if (key == "--rtde-socket")
+            o.rtdeSocket = value;
         else if (key == "--scenario")
             o.scenario = value;
         else if (key == "--log")
@@ -74,7 +88,7 @@ public:
         if (!path.empty())
             out_.open(path, std::ios::app);
     }
-    void write(const char *service, const std::string &payload)
+    void write(const char *service, const fake::json &payload)
     {
         if (!out_.is_open())
             return;
@@ -128,7 +142,32 @@ int main(int argc, char **argv)
                     service->on(method.key(), replyFrom(method.value()));
         }
 
-        fake::json ports = {{"rpc_port", rpc.front()->port()}};
+        using fake::RtdeService;
+        std::vector<std::unique_ptr<RtdeService>> rtde;
+        rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Tcp, options.rtdePort));
+        rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Udp, options.rtdeUdpPort));
+        if (!options.rtdeSocket.empty())
+            rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket));
+        const fake::json rtdeScenario = scenario.value("rtde", fake::json::object());
+        for (auto &service : rtde) {
+            service->onRecord([&log](const fake::RtdeRecord &r) {
+                log.write("rtde", r.value.is_discarded() ? fake::json(r.payload) : r.value);
+            });
+            service->setAutoStream(rtdeScenario.value("auto_stream", true));
+            if (rtdeScenario.contains("greeting_text"))
+                service->setGreeting(rtdeScenario["greeting_text"].get<std::string>());
+            for (const auto &spec : rtdeScenario.value("streams", fake::json::array())) {
+                fake::RtdeStream stream;
+                stream.channel = spec.value("channel", 0);
+                stream.hz = spec.value("hz", 500.0);
+                stream.count = spec.value("count", std::uint64_t{0});
+                service->startStream(stream);
+            }
+        }
+
+        fake::json ports = {{"rpc_port", rpc.front()->port()},
+                            {"rtde_port", rtde[0]->port()},
+                            {"rtde_udp_port", rtde[1]->port()}};
         std::cout << ports.dump() << std::endl;
 
         while (!stopRequested && !stdinClosed())
