@@ -8,14 +8,13 @@
 
 #include "connector_asio.h"
 #include "jsonrpc/json_rpc_client.h"
-#include "ovra_sdk/ovra_exception.h"
 #include "rpc_fixture.h"
 
 using namespace std::chrono_literals;
 using fake::RpcReply;
-using kest::common_interface::OvraException;
 using kest::ovra_sdk::ConnectorAsio;
 using wire::LogRecorder;
+using wire::thrown;
 using json = nlohmann::json;
 
 namespace {
@@ -43,18 +42,6 @@ struct Link
         return engine.call(id, method, json::object()).result;
     }
 };
-
-template <class Fn>
-OvraException thrown(Fn fn)
-{
-    try {
-        fn();
-    } catch (const OvraException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no OvraException";
-    return OvraException(0, "");
-}
 
 } // namespace
 

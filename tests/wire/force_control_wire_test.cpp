@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "ovra_sdk/force_control.h"
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
 using kest::common_interface::ForceControl;
-using kest::common_interface::OvraException;
 using kest::common_interface::TaskFrameType;
 using wire::json;
+using wire::thrown;
 using Vec = std::vector<double>;
 
 namespace {
@@ -84,28 +81,11 @@ std::vector<wire::Row> forceRows(std::shared_ptr<ForceControl> fc)
     };
 }
 
-template <class Fn>
-OvraException thrown(Fn fn)
-{
-    try {
-        fn();
-    } catch (const OvraException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no OvraException";
-    return OvraException(0, "");
-}
-
 } // namespace
 
 TEST(ForceControlWire, OneRowPerMethod)
 {
-    const auto rows = forceRows(nullptr);
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), 31u);
-    EXPECT_EQ(names.size(), rows.size()) << "a method has two rows";
+    wire::expectOneRowPerMethod(forceRows(nullptr), 31);
 }
 
 TEST(ForceControlWire, EveryMethodSendsItsNamedParameters)
@@ -159,9 +139,7 @@ TEST(ForceControlWire, ResultsOfTheWrongShapeFailWithMinusOne)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.method + " " + row.reply.dump());
         c.rpc.once("rob1.ForceControl." + row.method, RpcReply::withResult(row.reply));
-        const auto e = thrown(row.call);
-        EXPECT_EQ(e.code(), -1);
-        EXPECT_EQ(std::string(e.what()).rfind(row.method + "-[json.exception.", 0), 0u) << e.what();
+        wire::expectFailure(row.call, -1, row.method + "-[json.exception.");
     }
 
     // Extra elements are ignored.

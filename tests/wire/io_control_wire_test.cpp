@@ -2,22 +2,18 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "ovra_sdk/io_control.h"
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
 using kest::common_interface::IoControl;
-using kest::common_interface::OvraException;
 using wire::json;
 using Action = kest::common_interface::StandardInputAction;
 using RunState = kest::common_interface::StandardOutputRunState;
@@ -139,16 +135,6 @@ std::vector<wire::Row> everyMethod(const std::shared_ptr<IoControl> &io)
     };
 }
 
-// A conversion case: the reply, and either the expected result or the start of the failure text
-// that follows "<method>-".
-template <class T>
-struct Conversion
-{
-    json reply;
-    T expected;
-    std::string failure; // "" when the call succeeds
-};
-
 template <class T>
 struct Reader
 {
@@ -162,25 +148,6 @@ struct IndexedReader
     const char *method;
     T (IoControl::*read)(int);
 };
-
-// Calls `read` with the fake answering `reply`; checks the result or the failure (code -1).
-template <class T>
-void expectConversion(wire::ConnectedClient &c, const char *method, const Conversion<T> &row,
-                      const std::function<T()> &read)
-{
-    SCOPED_TRACE(std::string(method) + " <- " + row.reply.dump());
-    c.rpc.once(kPrefix + method, RpcReply::withResult(row.reply));
-    try {
-        const T value = read();
-        EXPECT_TRUE(row.failure.empty()) << "no failure";
-        EXPECT_EQ(value, row.expected);
-    } catch (const OvraException &e) {
-        EXPECT_EQ(e.code(), -1);
-        const std::string expected = std::string(method) + "-" + row.failure;
-        EXPECT_FALSE(row.failure.empty()) << e.what();
-        EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
-    }
-}
 
 const std::string kOutOfRange = "[json.exception.out_of_range.406] ";
 const std::string kNumber = "[json.exception.type_error.302] type must be number, but is ";
@@ -198,12 +165,8 @@ TEST(IoControlWire, EveryMethodSendsItsRequestAndReadsItsResult)
 
 TEST(IoControlWire, OneRowPerMethod)
 {
-    const auto rows = everyMethod(std::make_shared<IoControl>()); // built only, never called
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), kMethodCount);
-    EXPECT_EQ(names.size(), rows.size()) << "a method has two rows";
+    // The rows are built only, never called.
+    wire::expectOneRowPerMethod(everyMethod(std::make_shared<IoControl>()), kMethodCount);
 }
 
 // 8 and 9 have two names each: the first pair is sent, all four are read; anything outside the
@@ -265,7 +228,7 @@ TEST(IoControlWire, FamilyMaskConversions)
         {"getStaticLinkInputs", &IoControl::getStaticLinkInputs},
         {"getStaticLinkOutputs", &IoControl::getStaticLinkOutputs},
     };
-    const std::vector<Conversion<std::uint32_t>> rows = {
+    const std::vector<wire::Conversion<std::uint32_t>> rows = {
         {5, 5u, ""},
         {true, 1u, ""},
         {false, 0u, ""},
@@ -284,7 +247,8 @@ TEST(IoControlWire, FamilyMaskConversions)
     // Each case goes through another of the eight readers, so every one of them is exercised.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &reader = readers[i % readers.size()];
-        expectConversion<std::uint32_t>(c, reader.method, rows[i], [&] { return (io.*reader.read)(); });
+        wire::expectConversions<std::uint32_t>(c, kPrefix + reader.method, [&] { return (io.*reader.read)(); },
+                                               {rows[i]});
     }
 }
 
@@ -298,7 +262,7 @@ TEST(IoControlWire, AnalogConversions)
         {"getStandardAnalogOutput", &IoControl::getStandardAnalogOutput},
         {"getToolAnalogOutput", &IoControl::getToolAnalogOutput},
     };
-    const std::vector<Conversion<double>> rows = {
+    const std::vector<wire::Conversion<double>> rows = {
         {2, 2.0, ""},
         {-3, -3.0, ""},
         {0.1, 0.1, ""},
@@ -309,7 +273,8 @@ TEST(IoControlWire, AnalogConversions)
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &reader = readers[i % readers.size()];
-        expectConversion<double>(c, reader.method, rows[i], [&] { return (io.*reader.read)(0); });
+        wire::expectConversions<double>(c, kPrefix + reader.method, [&] { return (io.*reader.read)(0); },
+                                        {rows[i]});
     }
 
     // Values go out unchecked; the JSON writer turns a non-finite number into null.
@@ -330,14 +295,16 @@ TEST(IoControlWire, WrongKindsAndIntegerResults)
 {
     wire::ConnectedClient c;
     auto &io = *c.robot->getIoControl();
-    expectConversion<bool>(c, "isToolIoInput", {1, false, kBoolean + "number"}, [&] { return io.isToolIoInput(0); });
-    expectConversion<bool>(c, "getStandardDigitalInput", {"true", false, kBoolean + "string"},
-                           [&] { return io.getStandardDigitalInput(0); });
-    expectConversion<bool>(c, "hasEncoderSensor", {0.0, false, kBoolean + "number"}, [&] { return io.hasEncoderSensor(); });
-    expectConversion<int>(c, "getEncTickCount", {3.9, 3, ""}, [&] { return io.getEncTickCount(); });
-    expectConversion<int>(c, "getEncTickCount", {true, 1, ""}, [&] { return io.getEncTickCount(); });
-    expectConversion<int>(c, "getEncTickCount", {3e9, 0, kOutOfRange}, [&] { return io.getEncTickCount(); });
-    expectConversion<int>(c, "setEncTickCount", {"0", 0, kNumber + "string"}, [&] { return io.setEncTickCount(0); });
+    wire::expectConversions<bool>(c, kPrefix + "isToolIoInput", [&] { return io.isToolIoInput(0); },
+                                  {{1, false, kBoolean + "number"}});
+    wire::expectConversions<bool>(c, kPrefix + "getStandardDigitalInput", [&] { return io.getStandardDigitalInput(0); },
+                                  {{"true", false, kBoolean + "string"}});
+    wire::expectConversions<bool>(c, kPrefix + "hasEncoderSensor", [&] { return io.hasEncoderSensor(); },
+                                  {{0.0, false, kBoolean + "number"}});
+    wire::expectConversions<int>(c, kPrefix + "getEncTickCount", [&] { return io.getEncTickCount(); },
+                                 {{3.9, 3, ""}, {true, 1, ""}, {3e9, 0, kOutOfRange}});
+    wire::expectConversions<int>(c, kPrefix + "setEncTickCount", [&] { return io.setEncTickCount(0); },
+                                 {{"0", 0, kNumber + "string"}});
 }
 
 TEST(IoControlWire, ControllerErrorsKeepTheirCode)
@@ -345,13 +312,9 @@ TEST(IoControlWire, ControllerErrorsKeepTheirCode)
     wire::ConnectedClient c;
     auto &io = *c.robot->getIoControl();
     c.rpc.once(kPrefix + "getToolAnalogOutputRunstate", RpcReply::withError(-32000, "no such output"));
-    try {
-        io.getToolAnalogOutputRunstate(9);
-        ADD_FAILURE() << "no OvraException";
-    } catch (const OvraException &e) {
-        EXPECT_EQ(e.code(), -32000);
-        EXPECT_STREQ(e.what(), "getToolAnalogOutputRunstate--32000: no such output");
-    }
+    const auto e = wire::thrown([&] { io.getToolAnalogOutputRunstate(9); });
+    EXPECT_EQ(e.code(), -32000);
+    EXPECT_STREQ(e.what(), "getToolAnalogOutputRunstate--32000: no such output");
 }
 
 TEST(IoControlWire, EachRobotHasItsOwnPrefix)

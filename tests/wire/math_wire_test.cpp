@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,54 +8,17 @@
 #include <vector>
 
 #include "ovra_sdk/math_service.h"
-#include "ovra_sdk/ovra_exception.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
 using kest::common_interface::Math;
-using kest::common_interface::OvraException;
-using testing::AllOf;
-using testing::Property;
-using testing::StartsWith;
-using testing::Throws;
 using wire::ConnectedClient;
+using wire::expectConversions;
 using wire::json;
 
 namespace {
 
 using Pose = std::vector<double>;
 using PoseAndCode = std::tuple<std::vector<double>, int>;
-
-// A call that throws OvraException with `code` and a text starting with `text`.
-auto failsWith(int code, const std::string &text)
-{
-    return Throws<OvraException>(
-        AllOf(Property(&OvraException::code, code), Property(&OvraException::what, StartsWith(text))));
-}
-
-// One reply to a method and what the call makes of it: `value`, or a failure (code -1) whose text
-// starts with the bare method name, "-" and `failure`.
-template <class T>
-struct Conversion
-{
-    json reply;
-    T value;
-    std::string failure;
-};
-
-template <class T, class Call>
-void expectConversions(ConnectedClient &c, const std::string &remote, Call call, const std::vector<Conversion<T>> &rows)
-{
-    const auto bare = remote.substr(remote.find('.') + 1);
-    for (const auto &row : rows) {
-        SCOPED_TRACE(remote + " answered with " + row.reply.dump());
-        c.rpc.once(remote, RpcReply::withResult(row.reply));
-        if (row.failure.empty())
-            EXPECT_EQ(call(), row.value);
-        else
-            EXPECT_THAT(call, failsWith(-1, bare + "-" + row.failure));
-    }
-}
 
 const Pose a{0.1, 0.2, 0.3, 3.14, 0.0, 1.57};
 const Pose b{1, 2, 3, 0, 0, 0};
@@ -102,7 +64,7 @@ TEST(MathWire, EveryMethodSendsItsRequestAndReadsItsResult)
 {
     ConnectedClient c;
     const auto rows = mathRows(c.client.getMath());
-    EXPECT_EQ(rows.size(), 16u) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 16);
     wire::runWireTable(c, "Math.", rows);
 }
 

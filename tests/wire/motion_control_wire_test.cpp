@@ -2,17 +2,15 @@
 
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include "ovra_sdk/motion_control.h"
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
 using kest::common_interface::MotionControl;
-using kest::common_interface::OvraException;
 using wire::json;
+using wire::thrown;
 using Vec = std::vector<double>;
 using Vecs = std::vector<std::vector<double>>;
 
@@ -153,29 +151,11 @@ std::vector<wire::Row> motionRows(std::shared_ptr<MotionControl> mc)
     };
 }
 
-// Calls `fn` and returns the OvraException it throws.
-template <class Fn>
-OvraException thrown(Fn fn)
-{
-    try {
-        fn();
-    } catch (const OvraException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no OvraException";
-    return OvraException(0, "");
-}
-
 } // namespace
 
 TEST(MotionControlWire, OneRowPerMethod)
 {
-    const auto rows = motionRows(nullptr);
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), 62u);
-    EXPECT_EQ(names.size(), rows.size()) << "a method has two rows";
+    wire::expectOneRowPerMethod(motionRows(nullptr), 62);
 }
 
 TEST(MotionControlWire, EveryMethodSendsItsNamedParameters)
@@ -242,9 +222,7 @@ TEST(MotionControlWire, ResultsOfTheWrongShapeFailWithMinusOne)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.method + " " + row.reply.dump());
         c.rpc.once("rob1.MotionControl." + row.method, RpcReply::withResult(row.reply));
-        const auto e = thrown(row.call);
-        EXPECT_EQ(e.code(), -1);
-        EXPECT_EQ(std::string(e.what()).rfind(row.method + "-[json.exception.", 0), 0u) << e.what();
+        wire::expectFailure(row.call, -1, row.method + "-[json.exception.");
     }
 
     c.rpc.once("rob1.MotionControl.getWorkObjectHold", RpcReply::withResult(json::parse(R"(["fixture"])")));

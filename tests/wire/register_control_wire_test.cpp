@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,54 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/register_control.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
-using kest::common_interface::OvraException;
 using kest::common_interface::RegisterControl;
 using kest::common_interface::StandardInputAction;
 using kest::common_interface::StandardOutputRunState;
-using testing::AllOf;
-using testing::Property;
-using testing::StartsWith;
-using testing::Throws;
 using wire::ConnectedClient;
+using wire::expectConversions;
+using wire::expectFailure;
 using wire::json;
 
 namespace {
-
-// A call that throws OvraException with `code` and a text starting with `text`.
-auto failsWith(int code, const std::string &text)
-{
-    return Throws<OvraException>(
-        AllOf(Property(&OvraException::code, code), Property(&OvraException::what, StartsWith(text))));
-}
-
-// One reply to a method and what the call makes of it: `value`, or a failure (code -1) whose text
-// starts with the bare method name, "-" and `failure`.
-template <class T>
-struct Conversion
-{
-    json reply;
-    T value;
-    std::string failure;
-};
-
-template <class T, class Call>
-void expectConversions(ConnectedClient &c, const std::string &remote, Call call, const std::vector<Conversion<T>> &rows)
-{
-    const auto bare = remote.substr(remote.find('.') + 1);
-    for (const auto &row : rows) {
-        SCOPED_TRACE(remote + " answered with " + row.reply.dump());
-        c.rpc.once(remote, RpcReply::withResult(row.reply));
-        if (row.failure.empty())
-            EXPECT_EQ(call(), row.value);
-        else
-            EXPECT_THAT(call, failsWith(-1, bare + "-" + row.failure));
-    }
-}
 
 using Chars = std::vector<char>;
 using Bytes = std::vector<std::uint8_t>;
@@ -135,7 +99,7 @@ TEST(RegisterControlWire, EveryMethodSendsItsRequestAndReadsItsResult)
 {
     ConnectedClient c;
     const auto rows = registerRows(c.client.getRegisterControl());
-    EXPECT_EQ(rows.size(), 54u) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 54);
     wire::runWireTable(c, "RegisterControl.", rows);
 }
 
@@ -160,12 +124,12 @@ TEST(RegisterControlWire, GettersNeverFallBackToTheirDefault)
     ConnectedClient c;
     const auto r = c.client.getRegisterControl();
     c.rpc.once("RegisterControl.getInt32", RpcReply::withError(-32002, "no such key"));
-    EXPECT_THAT([&] { r->getInt32("k", 7); }, failsWith(-32002, "getInt32--32002: no such key"));
+    expectFailure([&] { r->getInt32("k", 7); }, -32002, "getInt32--32002: no such key");
     c.rpc.once("RegisterControl.getString", RpcReply::withResult(nullptr));
-    EXPECT_THAT([&] { r->getString("k", "fallback"); },
-                failsWith(-1, "getString-[json.exception.type_error.302] type must be string, but is null"));
+    expectFailure([&] { r->getString("k", "fallback"); },
+                  -1, "getString-[json.exception.type_error.302] type must be string, but is null");
     c.rpc.once("RegisterControl.setBoolOutput", RpcReply::withError(-32010, "read only"));
-    EXPECT_THAT([&] { r->setBoolOutput(1, true); }, failsWith(-32010, "setBoolOutput--32010: read only"));
+    expectFailure([&] { r->setBoolOutput(1, true); }, -32010, "setBoolOutput--32010: read only");
 }
 
 TEST(RegisterControlConversion, Float)

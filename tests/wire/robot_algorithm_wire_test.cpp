@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_algorithm.h"
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
-using kest::common_interface::OvraException;
 using kest::common_interface::RobotAlgorithm;
 using wire::json;
+using wire::thrown;
 using Vec = std::vector<double>;
 using Vecs = std::vector<std::vector<double>>;
 
@@ -89,28 +86,11 @@ std::vector<wire::Row> algorithmRows(std::shared_ptr<RobotAlgorithm> ra)
     };
 }
 
-template <class Fn>
-OvraException thrown(Fn fn)
-{
-    try {
-        fn();
-    } catch (const OvraException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no OvraException";
-    return OvraException(0, "");
-}
-
 } // namespace
 
 TEST(RobotAlgorithmWire, OneRowPerMethod)
 {
-    const auto rows = algorithmRows(nullptr);
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), 18u);
-    EXPECT_EQ(names.size(), rows.size()) << "a method has two rows";
+    wire::expectOneRowPerMethod(algorithmRows(nullptr), 18);
 }
 
 TEST(RobotAlgorithmWire, EveryMethodSendsItsNamedParameters)
@@ -146,9 +126,7 @@ TEST(RobotAlgorithmWire, TupleResultsAreReadByPosition)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.method + " " + row.reply.dump());
         c.rpc.once("rob1.RobotAlgorithm." + row.method, RpcReply::withResult(row.reply));
-        const auto e = thrown(row.call);
-        EXPECT_EQ(e.code(), -1);
-        EXPECT_EQ(std::string(e.what()).rfind(row.method + "-[json.exception.", 0), 0u) << e.what();
+        wire::expectFailure(row.call, -1, row.method + "-[json.exception.");
     }
 
     // Extra elements after the tuple's members are ignored.

@@ -1,23 +1,20 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/json_forms.h"
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
-using kest::common_interface::OvraException;
 using kest::common_interface::RobotConfig;
 using kest::common_interface::RobotSafetyParameterRange;
+using wire::expectFailure;
 using wire::json;
 using wire::Row;
 
@@ -31,19 +28,6 @@ const std::string prefix = "rob1.RobotConfig.";
 const json pose = {0.1, -2, 0, 3.14, 0, 0};
 const Doubles poseValues = {0.1, -2.0, 0.0, 3.14, 0.0, 0.0};
 const std::string poseText = "[0.1,-2.0,0.0,3.14,0.0,0.0]";
-
-// Calls `call` and checks that it throws OvraException with `code` and a text starting with `text`.
-template <class Fn>
-void expectFailure(Fn call, int code, const std::string &text)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no OvraException, expected " << text;
-    } catch (const OvraException &e) {
-        EXPECT_EQ(e.code(), code) << e.what();
-        EXPECT_THAT(e.what(), testing::StartsWith(text));
-    }
-}
 
 RobotSafetyParameterRange safetyRecord()
 {
@@ -131,11 +115,7 @@ TEST(RobotConfigWire, EveryMethodSendsItsRequestAndReadsItsReply)
     wire::ConnectedClient c;
     const auto rc = c.robot->getRobotConfig();
     const auto rows = everyMethod(*rc);
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), 60u);
-    EXPECT_EQ(names.size(), rows.size()) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 60);
     wire::runWireTable(c, prefix, rows);
 }
 

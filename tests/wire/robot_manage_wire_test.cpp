@@ -1,38 +1,22 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
 using kest::common_interface::OperationalModeType;
-using kest::common_interface::OvraException;
 using kest::common_interface::RobotControlModeType;
 using kest::common_interface::RobotManage;
+using wire::expectFailure;
 using wire::json;
 using wire::Row;
 
 namespace {
 
 const std::string prefix = "rob1.RobotManage.";
-
-// Calls `call` and checks that it throws OvraException with `code` and a text starting with `text`.
-template <class Fn>
-void expectFailure(Fn call, int code, const std::string &text)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no OvraException, expected " << text;
-    } catch (const OvraException &e) {
-        EXPECT_EQ(e.code(), code) << e.what();
-        EXPECT_THAT(e.what(), testing::StartsWith(text));
-    }
-}
 
 std::vector<Row> everyMethod(RobotManage &m)
 {
@@ -66,11 +50,7 @@ TEST(RobotManageWire, EveryMethodSendsItsRequestAndReadsItsReply)
     wire::ConnectedClient c;
     const auto manage = c.robot->getRobotManage();
     const auto rows = everyMethod(*manage);
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), 19u);
-    EXPECT_EQ(names.size(), rows.size()) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 19);
     wire::runWireTable(c, prefix, rows);
 }
 

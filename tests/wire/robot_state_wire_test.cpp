@@ -1,20 +1,17 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
 using kest::common_interface::JointServoModeType;
 using kest::common_interface::JointStateType;
-using kest::common_interface::OvraException;
 using kest::common_interface::RobotModeType;
 using kest::common_interface::RobotState;
 using kest::common_interface::SafetyModeType;
+using wire::expectFailure;
 using wire::json;
 using wire::Row;
 
@@ -29,19 +26,6 @@ using ServoModes = std::vector<JointServoModeType>;
 const std::string prefix = "rob1.RobotState.";
 const json values = {0.5, -1, 2.25};
 const Doubles doubles = {0.5, -1.0, 2.25};
-
-// Calls `call` and checks that it throws OvraException with `code` and a text starting with `text`.
-template <class Fn>
-void expectFailure(Fn call, int code, const std::string &text)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no OvraException, expected " << text;
-    } catch (const OvraException &e) {
-        EXPECT_EQ(e.code(), code) << e.what();
-        EXPECT_THAT(e.what(), testing::StartsWith(text));
-    }
-}
 
 // One row per method of the class, in the class's order; none sends parameters.
 std::vector<Row> everyMethod(RobotState &rs)
@@ -111,11 +95,7 @@ TEST(RobotStateWire, EveryMethodSendsItsRequestAndReadsItsReply)
     wire::ConnectedClient c;
     const auto rs = c.robot->getRobotState();
     const auto rows = everyMethod(*rs);
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), 54u);
-    EXPECT_EQ(names.size(), rows.size()) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 54);
     wire::runWireTable(c, prefix, rows);
 }
 

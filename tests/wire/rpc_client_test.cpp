@@ -7,35 +7,21 @@
 #include <unistd.h>
 
 #include "jsonrpc/api_root.h"
-#include "ovra_sdk/ovra_exception.h"
 #include "rpc.h"
 #include "rpc_fixture.h"
 
 using namespace std::chrono_literals;
 using fake::RpcReply;
-using kest::common_interface::OvraException;
 using kest::ovra_sdk::RpcClient;
 using wire::ConnectedClient;
 using wire::LogRecorder;
+using wire::thrown;
 
 namespace {
 
 std::string tempSocketPath(const char *tag)
 {
     return "/tmp/ovra-test-" + std::string(tag) + "-" + std::to_string(::getpid()) + ".sock";
-}
-
-// Calls `fn` and returns the OvraException it throws.
-template <class Fn>
-OvraException thrown(Fn fn)
-{
-    try {
-        fn();
-    } catch (const OvraException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no OvraException";
-    return OvraException(0, "");
 }
 
 } // namespace
@@ -235,9 +221,8 @@ TEST(RpcClientCalls, RequestBytesAndFailureTexts)
     EXPECT_STREQ(e.what(), "getInterfaceVersionCode-[json.exception.type_error.302] type must be number, but is string");
 
     c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::raw("}"));
-    e = thrown([&] { system->getInterfaceVersionCode(); });
-    EXPECT_EQ(e.code(), -32700);
-    EXPECT_EQ(std::string(e.what()).rfind("getInterfaceVersionCode--32700: invalid JSON response from server: ", 0), 0u);
+    wire::expectFailure([&] { system->getInterfaceVersionCode(); },
+                        -32700, "getInterfaceVersionCode--32700: invalid JSON response from server: ");
 
     c.client.logout();
     e = thrown([&] { system->getInterfaceVersionCode(); });

@@ -1,18 +1,21 @@
 #pragma once
 
 // A fake controller's JSON-RPC service and a client connected and logged in to it, plus the
-// checks the wire tests share.
+// tables and failure checks the wire tests of the remote services share.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "fake_controller/fake_controller.h"
+#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/rpc_client.h"
 
 namespace wire {
@@ -94,10 +97,6 @@ struct ConnectedClient
     }
 };
 
-} // namespace wire
-
-namespace wire {
-
 /// One row of a wire table: the call, the request it must send, and the reply it gets.
 struct Row
 {
@@ -118,6 +117,75 @@ inline void runWireTable(ConnectedClient &c, const std::string &prefix, const st
         row.call();
         ASSERT_EQ(c.rpc.requestCount(), 1u);
         expectSent(c.rpc, prefix + row.method, row.params);
+    }
+}
+
+/// Checks a table meant to hold every method of a class: `count` rows, no method named twice.
+inline void expectOneRowPerMethod(const std::vector<Row> &rows, std::size_t count)
+{
+    std::set<std::string> names;
+    for (const auto &row : rows)
+        names.insert(row.method);
+    EXPECT_EQ(rows.size(), count) << "one row per method";
+    EXPECT_EQ(names.size(), rows.size()) << "a method has two rows";
+}
+
+/// Calls `fn` and returns the OvraException it throws; a call that throws none is a failure.
+template <class Fn>
+kest::common_interface::OvraException thrown(Fn fn)
+{
+    try {
+        fn();
+    } catch (const kest::common_interface::OvraException &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no OvraException";
+    return kest::common_interface::OvraException(0, "");
+}
+
+/// Checks that `fn` throws OvraException with exactly `code` and a text starting with
+/// `textPrefix`. The call is made once: gmock's Throws() matcher calls it a second time to explain
+/// a mismatch, which against a fake's one-shot replies reports some other failure.
+template <class Fn>
+void expectFailure(Fn fn, int code, const std::string &textPrefix)
+{
+    try {
+        fn();
+        ADD_FAILURE() << "no OvraException, expected " << textPrefix;
+    } catch (const kest::common_interface::OvraException &e) {
+        EXPECT_EQ(e.code(), code) << e.what();
+        EXPECT_THAT(e.what(), testing::StartsWith(textPrefix));
+    }
+}
+
+/// One reply to a method and what the call makes of it: `value`, or, when `failure` is not
+/// empty, a failure (code -1) whose text starts with the bare method name, "-" and `failure`.
+template <class T>
+struct Conversion
+{
+    json reply;
+    T value;
+    std::string failure;
+};
+
+/// Answers the remote method `remote` (e.g. "rob1.IoControl.getEncTickCount") with each row's
+/// reply in turn and checks what `call` makes of it.
+template <class T, class Call>
+void expectConversions(ConnectedClient &c, const std::string &remote, Call call, const std::vector<Conversion<T>> &rows)
+{
+    const auto bare = remote.substr(remote.rfind('.') + 1);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(remote + " answered with " + row.reply.dump());
+        c.rpc.once(remote, fake::RpcReply::withResult(row.reply));
+        if (!row.failure.empty()) {
+            expectFailure(call, -1, bare + "-" + row.failure);
+        } else {
+            try {
+                EXPECT_EQ(call(), row.value);
+            } catch (const kest::common_interface::OvraException &e) {
+                ADD_FAILURE() << "unexpected OvraException: " << e.what();
+            }
+        }
     }
 }
 

@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,56 +5,21 @@
 #include <tuple>
 #include <vector>
 
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/runtime_machine.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
-using kest::common_interface::OvraException;
 using kest::common_interface::RuntimeMachine;
 using kest::common_interface::RuntimeState;
-using testing::AllOf;
-using testing::Property;
-using testing::StartsWith;
-using testing::Throws;
 using wire::ConnectedClient;
+using wire::expectConversions;
+using wire::expectFailure;
 using wire::json;
 
 namespace {
 
 using PlanContext = std::tuple<int, int, std::string>;
 using ExecutionStatus = std::tuple<std::string, std::string>;
-
-// A call that throws OvraException with `code` and a text starting with `text`.
-auto failsWith(int code, const std::string &text)
-{
-    return Throws<OvraException>(
-        AllOf(Property(&OvraException::code, code), Property(&OvraException::what, StartsWith(text))));
-}
-
-// One reply to a method and what the call makes of it: `value`, or a failure (code -1) whose text
-// starts with the bare method name, "-" and `failure`.
-template <class T>
-struct Conversion
-{
-    json reply;
-    T value;
-    std::string failure;
-};
-
-template <class T, class Call>
-void expectConversions(ConnectedClient &c, const std::string &remote, Call call, const std::vector<Conversion<T>> &rows)
-{
-    const auto bare = remote.substr(remote.find('.') + 1);
-    for (const auto &row : rows) {
-        SCOPED_TRACE(remote + " answered with " + row.reply.dump());
-        c.rpc.once(remote, RpcReply::withResult(row.reply));
-        if (row.failure.empty())
-            EXPECT_EQ(call(), row.value);
-        else
-            EXPECT_THAT(call, failsWith(-1, bare + "-" + row.failure));
-    }
-}
 
 std::vector<wire::Row> runtimeMachineRows(const std::shared_ptr<RuntimeMachine> &r)
 {
@@ -103,7 +67,7 @@ TEST(RuntimeMachineWire, EveryMethodSendsItsRequestAndReadsItsResult)
 {
     ConnectedClient c;
     const auto rows = runtimeMachineRows(c.client.getRuntimeMachine());
-    EXPECT_EQ(rows.size(), 34u) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 34);
     wire::runWireTable(c, "RuntimeMachine.", rows);
 }
 
@@ -201,7 +165,7 @@ TEST(RuntimeMachineWire, FailuresNameTheBareMethod)
     ConnectedClient c;
     const auto r = c.client.getRuntimeMachine();
     c.rpc.once("RuntimeMachine.getPlanContext", RpcReply::withError(-32001, "no task"));
-    EXPECT_THAT([&] { r->getPlanContext(9); }, failsWith(-32001, "getPlanContext--32001: no task"));
+    expectFailure([&] { r->getPlanContext(9); }, -32001, "getPlanContext--32001: no task");
     c.rpc.once("RuntimeMachine.getStatus", RpcReply::withError(-32001, "down"));
-    EXPECT_THAT([&] { r->getStatus(); }, failsWith(-32001, "getStatus--32001: down"));
+    expectFailure([&] { r->getStatus(); }, -32001, "getStatus--32001: down");
 }

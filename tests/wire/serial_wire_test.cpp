@@ -1,21 +1,15 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/serial.h"
 #include "rpc_fixture.h"
 
-using kest::common_interface::OvraException;
 using kest::common_interface::Serial;
-using testing::AllOf;
-using testing::Property;
-using testing::StartsWith;
-using testing::Throws;
 using wire::ConnectedClient;
+using wire::expectFailure;
 
 namespace {
 
@@ -41,7 +35,7 @@ TEST(SerialWire, EveryMethodSendsItsRequestAndReadsItsResult)
 {
     ConnectedClient c;
     const auto rows = serialRows(c.client.getSerial());
-    EXPECT_EQ(rows.size(), 10u) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 10);
     wire::runWireTable(c, "Serial.", rows);
 }
 
@@ -62,15 +56,11 @@ TEST(SerialWire, TextThatIsNotUtf8FailsBeforeSending)
 {
     ConnectedClient c;
     const auto s = c.client.getSerial();
-    const auto failsWith = [](const std::string &text) {
-        return Throws<OvraException>(
-            AllOf(Property(&OvraException::code, -1), Property(&OvraException::what, StartsWith(text))));
-    };
-    EXPECT_THAT([&] { s->serialSendString("\xFF", "s"); },
-                failsWith("serialSendString-[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF"));
-    EXPECT_THAT([&] { s->serialSendLine("ok", "s\xC3"); },
-                failsWith("serialSendLine-[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3"));
-    EXPECT_THAT([&] { s->serialOpen("d\x80", 9600, 1, 0, "s"); },
-                failsWith("serialOpen-[json.exception.type_error.316] invalid UTF-8 byte at index 1: 0x80"));
+    expectFailure([&] { s->serialSendString("\xFF", "s"); },
+                  -1, "serialSendString-[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF");
+    expectFailure([&] { s->serialSendLine("ok", "s\xC3"); },
+                  -1, "serialSendLine-[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3");
+    expectFailure([&] { s->serialOpen("d\x80", 9600, 1, 0, "s"); },
+                  -1, "serialOpen-[json.exception.type_error.316] invalid UTF-8 byte at index 1: 0x80");
     EXPECT_EQ(c.rpc.requestCount(), 0u);
 }

@@ -1,21 +1,15 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/socket.h"
 #include "rpc_fixture.h"
 
-using kest::common_interface::OvraException;
 using kest::common_interface::Socket;
-using testing::AllOf;
-using testing::Property;
-using testing::StartsWith;
-using testing::Throws;
 using wire::ConnectedClient;
+using wire::expectFailure;
 
 namespace {
 
@@ -43,7 +37,7 @@ TEST(SocketWire, EveryMethodSendsItsRequestAndReadsItsResult)
 {
     ConnectedClient c;
     const auto rows = socketRows(c.client.getSocket());
-    EXPECT_EQ(rows.size(), 12u) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 12);
     wire::runWireTable(c, "Socket.", rows);
 }
 
@@ -67,9 +61,8 @@ TEST(SocketWire, NonZeroResultsComeBackAndOnlyFailuresThrow)
     c.rpc.once("Socket.socketClose", fake::RpcReply::withResult(true));
     EXPECT_EQ(s->socketClose("k"), 1);
     c.rpc.once("Socket.socketClose", fake::RpcReply::withResult("0"));
-    EXPECT_THAT([&] { s->socketClose("k"); },
-                Throws<OvraException>(AllOf(Property(&OvraException::code, -1),
-                                            Property(&OvraException::what, StartsWith("socketClose-[json.exception.type_error.302] type must be number, but is string")))));
-    EXPECT_THAT([&] { s->socketSendString("\xE9", "k"); },
-                Throws<OvraException>(Property(&OvraException::what, StartsWith("socketSendString-[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xE9"))));
+    expectFailure([&] { s->socketClose("k"); },
+                  -1, "socketClose-[json.exception.type_error.302] type must be number, but is string");
+    expectFailure([&] { s->socketSendString("\xE9", "k"); },
+                  -1, "socketSendString-[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xE9");
 }

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
 #include "ovra_sdk/sync_move.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
-using kest::common_interface::OvraException;
 using kest::common_interface::SyncMove;
 using wire::json;
+using wire::thrown;
 using TaskSet = std::unordered_set<std::string>;
 
 namespace {
@@ -32,28 +29,11 @@ std::vector<wire::Row> syncRows(std::shared_ptr<SyncMove> sm)
     };
 }
 
-template <class Fn>
-OvraException thrown(Fn fn)
-{
-    try {
-        fn();
-    } catch (const OvraException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no OvraException";
-    return OvraException(0, "");
-}
-
 } // namespace
 
 TEST(SyncMoveWire, OneRowPerMethod)
 {
-    const auto rows = syncRows(nullptr);
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), 9u);
-    EXPECT_EQ(names.size(), rows.size()) << "a method has two rows";
+    wire::expectOneRowPerMethod(syncRows(nullptr), 9);
 }
 
 TEST(SyncMoveWire, EveryMethodSendsItsNamedParameters)

@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,52 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/system_info.h"
 #include "rpc_fixture.h"
 
 using fake::RpcReply;
-using kest::common_interface::OvraException;
 using kest::common_interface::SystemInfo;
-using testing::AllOf;
-using testing::Property;
-using testing::StartsWith;
-using testing::Throws;
 using wire::ConnectedClient;
+using wire::expectConversions;
+using wire::expectFailure;
 using wire::json;
 
 namespace {
-
-// A call that throws OvraException with `code` and a text starting with `text`.
-auto failsWith(int code, const std::string &text)
-{
-    return Throws<OvraException>(
-        AllOf(Property(&OvraException::code, code), Property(&OvraException::what, StartsWith(text))));
-}
-
-// One reply to a method and what the call makes of it: `value`, or a failure (code -1) whose text
-// starts with the bare method name, "-" and `failure`.
-template <class T>
-struct Conversion
-{
-    json reply;
-    T value;
-    std::string failure;
-};
-
-template <class T, class Call>
-void expectConversions(ConnectedClient &c, const std::string &remote, Call call, const std::vector<Conversion<T>> &rows)
-{
-    const auto bare = remote.substr(remote.find('.') + 1);
-    for (const auto &row : rows) {
-        SCOPED_TRACE(remote + " answered with " + row.reply.dump());
-        c.rpc.once(remote, RpcReply::withResult(row.reply));
-        if (row.failure.empty())
-            EXPECT_EQ(call(), row.value);
-        else
-            EXPECT_THAT(call, failsWith(-1, bare + "-" + row.failure));
-    }
-}
 
 constexpr auto kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
@@ -73,7 +37,7 @@ TEST(SystemInfoWire, EveryMethodSendsItsRequestAndReadsItsResult)
 {
     ConnectedClient c;
     const auto rows = systemInfoRows(c.client.getSystemInfo());
-    EXPECT_EQ(rows.size(), 5u) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 5);
     wire::runWireTable(c, "SystemInfo.", rows);
 }
 
@@ -136,16 +100,16 @@ TEST(SystemInfoWire, FailuresKeepOnlyJsonRpcCodes)
     const auto time = [&] { s->getControlSystemTime(); };
 
     c.rpc.once("SystemInfo.getControlSystemTime", RpcReply::withError(-5, "M"));
-    EXPECT_THAT(time, failsWith(-5, "getControlSystemTime--5: M"));
+    expectFailure(time, -5, "getControlSystemTime--5: M");
     c.rpc.once("SystemInfo.getControlSystemTime",
                RpcReply::withErrorObject({{"code", -32000}, {"message", "busy"}, {"data", {{"retry", 2}}}}));
-    EXPECT_THAT(time, failsWith(-32000, "getControlSystemTime--32000: busy, data: {\"retry\":2}"));
+    expectFailure(time, -32000, "getControlSystemTime--32000: busy, data: {\"retry\":2}");
     c.rpc.once("SystemInfo.getControlSystemTime", RpcReply::withError(7, "M"));
-    EXPECT_THAT(time, failsWith(-32603, "getControlSystemTime--32603: invalid error response"));
+    expectFailure(time, -32603, "getControlSystemTime--32603: invalid error response");
 
     wire::LogRecorder quiet;
     kest::ovra_sdk::RpcClient unconnected;
     unconnected.setLogHandler(quiet.handler());
-    EXPECT_THAT([&] { unconnected.getSystemInfo()->getControlSoftwareVersionHash(); },
-                failsWith(-1, "getControlSoftwareVersionHash-RPC client has not connected"));
+    expectFailure([&] { unconnected.getSystemInfo()->getControlSoftwareVersionHash(); },
+                  -1, "getControlSoftwareVersionHash-RPC client has not connected");
 }

@@ -1,20 +1,17 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
-using kest::common_interface::OvraException;
 using kest::common_interface::RobotMsg;
 using kest::common_interface::Trace;
 using kest::common_interface::TraceLevel;
+using wire::expectFailure;
 using wire::json;
 using wire::Row;
 
@@ -22,19 +19,6 @@ namespace {
 
 const std::string prefix = "rob1.Trace.";
 const json message = {{"level", "WARNING"}, {"timestamp", 1000}, {"code", 30045}, {"source", "safety"}, {"args", {"Running"}}};
-
-// Calls `call` and checks that it throws OvraException with `code` and a text starting with `text`.
-template <class Fn>
-void expectFailure(Fn call, int code, const std::string &text)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no OvraException, expected " << text;
-    } catch (const OvraException &e) {
-        EXPECT_EQ(e.code(), code) << e.what();
-        EXPECT_THAT(e.what(), testing::StartsWith(text));
-    }
-}
 
 void expectMessage(const RobotMsg &msg, TraceLevel level, std::uint64_t timestamp, int code, const std::string &source,
                    const std::vector<std::string> &args)
@@ -69,11 +53,7 @@ TEST(TraceWire, EveryMethodSendsItsRequestAndReadsItsReply)
     wire::ConnectedClient c;
     const auto trace = c.robot->getTrace();
     const auto rows = everyMethod(*trace);
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), 4u);
-    EXPECT_EQ(names.size(), rows.size()) << "one row per method";
+    wire::expectOneRowPerMethod(rows, 4);
     wire::runWireTable(c, prefix, rows);
 }
 
