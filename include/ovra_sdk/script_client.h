@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ovra_sdk/export.h"
+#include "ovra_sdk/handlers.h"
+
+namespace kest {
+namespace ovra_sdk {
+
+/// Writes the body of a named script (see `ScriptClient::send`). Every operation returns the
+/// writer, so calls chain. Only `append` and `end` write text; the statement operations write
+/// nothing.
+///
+/// The writer handed to a callback belongs to that one send call: once the call has returned,
+/// the script is closed and the writer must not be used (see `shareScriptWriter`).
+class OVRA_SDK_API ScriptWriter
+{
+public:
+    virtual ~ScriptWriter();
+
+    /// Writes the first `count` characters of `text` unchanged (the whole text when `count` is
+    /// larger than its length).
+    virtual ScriptWriter &append(const std::string &text, std::size_t count) = 0;
+    /// Writes `line` and a line end (LF).
+    virtual ScriptWriter &append(const std::string &line) = 0;
+    virtual ScriptWriter &moveJoint() = 0;
+    virtual ScriptWriter &moveLine() = 0;
+    virtual ScriptWriter &ifCondition() = 0;
+    virtual ScriptWriter &elseCondition() = 0;
+    virtual ScriptWriter &elseIfCondition() = 0;
+    virtual ScriptWriter &whileCondition() = 0;
+    /// Writes "end" and a line end.
+    virtual ScriptWriter &end() = 0;
+
+protected:
+    ScriptWriter() = default;
+    ScriptWriter(const ScriptWriter &) = default;
+    ScriptWriter &operator=(const ScriptWriter &) = default;
+};
+
+/// A writer that may be kept beyond the callback that received `writer`: while that send call
+/// runs it writes into the same script; afterwards every use throws OvraException (code -1).
+/// Meant for language bindings, which cannot bound how long a callback keeps its argument.
+/// Throws OvraException (code -1) when `writer` was not handed out by a `ScriptClient`.
+OVRA_SDK_API std::shared_ptr<ScriptWriter> shareScriptWriter(ScriptWriter &writer);
+
+/// Called with a variable's name and its value as text ("{1, 2.5}", "nil", "true", ...).
+using VariableUpdateHandler = std::function<void(const std::string &name, const std::string &value)>;
+/// Called with a script error's data as JSON text.
+using ScriptErrorHandler = std::function<void(const std::string &data)>;
+/// Called with a script error's data and traceback as JSON texts (the traceback is empty when the
+/// error has none).
+using ScriptError2Handler = std::function<void(const std::string &data, const std::string &traceback)>;
+/// Writes a script body; its result is not used.
+using ScriptBody = std::function<int(ScriptWriter &writer)>;
+
+/// The script channel of the controller: sends robot scripts and receives the script service's
+/// events (variable updates and script errors).
+///
+/// Mode 0 talks TCP to a numeric IPv4 address and port; mode 1 talks to the controller's local
+/// socket "/run/kest/script.socket" (the arguments of `connect` are then ignored). A client made
+/// with any other mode has no link: `connect` and every other operation fail (-1 or false).
+///
+/// Each client runs one polling thread from construction to destruction; while logged in it
+/// reads the service's events and calls the handlers, one at a time. Handlers may call the
+/// client's operations, and may even destroy the client. Handlers can be replaced at any time.
+///
+/// Copies share one client: the link and its thread end when the last copy is destroyed, which
+/// logs out and disconnects first.
+///
+/// Results: 0 success, -1 failure; `connect` returns 1 when the link was already connected.
+class OVRA_SDK_API ScriptClient
+{
+public:
+    /// Throws std::system_error when the polling thread cannot be started.
+    explicit ScriptClient(int mode = 0);
+    ScriptClient(const ScriptClient &other);
+    ScriptClient &operator=(const ScriptClient &other);
+    ~ScriptClient();
+
+    /// Replaces the log handler (an empty one is ignored). Records of the polling thread come on
+    /// that thread.
+    void setLogHandler(const LogHandler &handler);
+    /// Throws std::system_error for a TCP host text that is no numeric address (a host name).
+    int connect(const std::string &host, int port);
+    /// Probes the link without taking data from it; a lost link is dropped and reported to the
+    /// event handler.
+    bool hasConnected();
+    /// Starts reading events; the credentials are not sent (the service takes none).
+    int login(const std::string &user, const std::string &password);
+    bool hasLogined();
+    /// Stops reading events; events that arrive meanwhile are delivered after the next login.
+    int logout();
+    /// Closes the link and calls the event handler with 1.
+    int disconnect();
+
+    /// Sends the file's text and the terminator "\r\n\r\n". A file that cannot be opened sends
+    /// the terminator alone. Refused (-1) when the text holds "\r\n\r\n" before its last four
+    /// bytes.
+    int sendFile(const std::string &path);
+    /// Sends `script` and the terminator "\r\n\r\n"; refused (-1) like `sendFile`.
+    int sendString(const std::string &script);
+    /// Sends the script "def <name>() \n<body>end\n" and the terminator, the body being what
+    /// `body` writes. Exceptions of `body` pass out and nothing is sent; an empty `body` throws
+    /// std::bad_function_call.
+    int send(const std::string &name, const ScriptBody &body);
+
+    int subscribeVariableUpdate(const VariableUpdateHandler &handler);
+    /// Not called for an error while a ScriptError2Handler is set.
+    int subscribeScriptError(const ScriptErrorHandler &handler);
+    int subscribeScriptError2(const ScriptError2Handler &handler);
+    /// Called with 1 when the link is lost or closed.
+    int setEventHandler(const EventHandler &handler);
+
+private:
+    class Impl;
+    std::shared_ptr<Impl> d_;
+};
+
+} // namespace ovra_sdk
+} // namespace kest

@@ -1,0 +1,500 @@
+#include "script/script_channel.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "script/script_seams.h"
+#include "script/script_writer.h"
+
+namespace kest {
+namespace ovra_sdk {
+
+namespace {
+constexpr std::size_t kReadBytes = 65536;
+constexpr std::chrono::seconds kConnectWait{10};
+
+std::string systemMessage(int error) { return std::error_code(error, std::system_category()).message(); }
+} // namespace
+
+ConnectorScript::~ConnectorScript() = default;
+
+std::error_code connectBefore(ScriptSocket &socket, const asio::generic::stream_protocol::endpoint &endpoint,
+                              io::Clock::time_point deadline)
+{
+    const int fd = static_cast<int>(socket.native_handle());
+    if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0)
+        return {};
+    if (errno == EINPROGRESS || errno == EINTR)
+        return io::finishConnect(fd, deadline);
+    return std::error_code(errno, std::system_category());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and shut-down
+
+ScriptChannel::ScriptChannel(const ScriptTransport &transport)
+    : transport_(transport), splitter_(detail::scriptPendingCap()), readBuffer_(kReadBytes)
+{
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0)
+        throw std::system_error(errno, std::system_category(), "eventfd");
+}
+
+ScriptChannel::~ScriptChannel()
+{
+    link_.reset();
+    ::close(wakeFd_);
+}
+
+void ScriptChannel::start()
+{
+    thread_ = std::thread([self = shared_from_this()] { self->pollLoop(); });
+    pollId_ = thread_.get_id();
+}
+
+void ScriptChannel::shutdown()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(linkMutex_);
+        if (const auto link = takeLink())
+            shutdownLink(*link);
+        alive_ = false;
+        loggedIn_ = false;
+        wakeSignal_.notify_all();
+    }
+    wake();
+    if (!thread_.joinable())
+        return;
+    if (onPollThread())
+        thread_.detach(); // a handler destroyed its client: the thread ends when it returns
+    else
+        thread_.join();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers and records
+
+void ScriptChannel::setLogHandler(const LogHandler &handler)
+{
+    if (!handler)
+        return;
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    logHandler_ = handler;
+}
+
+LogHandler ScriptChannel::logHandler() const
+{
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    return logHandler_;
+}
+
+bool ScriptChannel::mayLog() const
+{
+    // Once a handler has destroyed its client, the polling thread only winds down: the client's
+    // handlers may be gone with it.
+    return alive_ || !onPollThread();
+}
+
+void ScriptChannel::log(const ScriptRecord &record, const std::string &detail) const
+{
+    if (mayLog())
+        Log(logHandler(), record.site) << record.text << detail;
+}
+
+int ScriptChannel::subscribeVariableUpdate(const VariableUpdateHandler &handler)
+{
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    scriptHandlers_.update = handler;
+    return 0;
+}
+
+int ScriptChannel::subscribeScriptError2(const ScriptError2Handler &handler)
+{
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    scriptHandlers_.error2 = handler;
+    return 0;
+}
+
+int ScriptChannel::subscribeScriptError(const ScriptErrorHandler &handler)
+{
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    scriptHandlers_.error = handler;
+    return 0;
+}
+
+int ScriptChannel::setEventHandler(const EventHandler &handler)
+{
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    eventHandler_ = handler;
+    return 0;
+}
+
+void ScriptChannel::emitEvent(int event)
+{
+    EventHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        handler = eventHandler_;
+    }
+    if (!handler)
+        return;
+    try {
+        handler(event);
+    } catch (const std::exception &e) {
+        log(transport_.handlerFailed, e.what());
+    } catch (...) {
+        log(transport_.handlerFailed, "Unknown exception");
+    }
+}
+
+int ScriptChannel::handleMessage(std::string text)
+{
+    ScriptEventHandlers handlers;
+    LogHandler logTo;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        handlers = scriptHandlers_;
+        logTo = logHandler_;
+    }
+    const LogHandler guarded = [this, &logTo](int level, const char *file, int line, const std::string &message) {
+        if (!mayLog())
+            return;
+        if (logTo)
+            logTo(level, file, line, message);
+        else
+            defaultLogHandler(level, file, line, message);
+    };
+    return decodeScriptEvent(std::move(text), handlers, guarded, transport_.parseFailed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The link
+
+ScriptChannel::LinkPtr ScriptChannel::currentLink() const
+{
+    std::lock_guard<std::mutex> lock(linkGuard_);
+    return link_;
+}
+
+ScriptChannel::LinkPtr ScriptChannel::takeLink()
+{
+    std::lock_guard<std::mutex> lock(linkGuard_);
+    connected_ = false;
+    return std::move(link_);
+}
+
+bool ScriptChannel::dropLink(const LinkPtr &link)
+{
+    {
+        std::lock_guard<std::mutex> lock(linkGuard_);
+        if (!link || link_ != link)
+            return false; // already dropped by another thread: it reported the loss
+        link_.reset();
+        connected_ = false;
+    }
+    loggedIn_ = false;
+    shutdownLink(*link);
+    wake();
+    return true;
+}
+
+std::error_code ScriptChannel::shutdownLink(const Link &link)
+{
+    // The descriptor itself is closed by the link's last holder (see Link).
+    if (::shutdown(link.fd(), SHUT_RDWR) == 0 || errno == ENOTCONN)
+        return {};
+    return std::error_code(errno, std::system_category());
+}
+
+void ScriptChannel::wake()
+{
+    const std::uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+int ScriptChannel::connect(const std::string &host, int port)
+{
+    std::lock_guard<std::recursive_mutex> lock(linkMutex_);
+    if (hasConnected()) {
+        log(transport_.alreadyConnected);
+        return 1;
+    }
+    auto socket = transport_.open(io_, host, port, logHandler(), io::Clock::now() + kConnectWait);
+    if (!socket)
+        return -1;
+    {
+        std::lock_guard<std::mutex> guard(linkGuard_);
+        link_ = std::make_shared<Link>(Link{std::move(socket), ++generation_});
+        connected_ = true;
+    }
+    wake();
+    return 0;
+}
+
+bool ScriptChannel::hasConnected()
+{
+    if (!connected_)
+        return false;
+    const auto link = currentLink();
+    if (!link)
+        return false;
+    std::error_code error;
+    if (io::probeLink(link->fd(), error) == io::LinkState::Open)
+        return true;
+    if (dropLink(link))
+        emitEvent(1);
+    return false;
+}
+
+int ScriptChannel::disconnect()
+{
+    std::lock_guard<std::recursive_mutex> lock(linkMutex_);
+    return disconnectLocked();
+}
+
+int ScriptChannel::disconnectLocked()
+{
+    const auto link = takeLink();
+    if (!link)
+        return 0;
+    loggedIn_ = false;
+    const auto error = shutdownLink(*link);
+    wake();
+    if (error) {
+        log(transport_.disconnectFailed, error.message());
+        return -1;
+    }
+    log(transport_.disconnected);
+    wakeSignal_.notify_one();
+    emitEvent(1);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Login hand-over
+
+void ScriptChannel::acknowledge()
+{
+    std::lock_guard<std::mutex> lock(ackMutex_);
+    if (!acknowledged_) {
+        acknowledged_ = true;
+        ackSignal_.notify_all();
+    }
+}
+
+int ScriptChannel::login()
+{
+    if (!hasConnected())
+        return -1;
+    if (onPollThread()) {
+        // From a handler: the thread goes on reading when the handler returns.
+        loggedIn_ = true;
+        log(transport_.login);
+        return 0;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(linkMutex_);
+        loggedIn_ = true;
+        {
+            std::lock_guard<std::mutex> ack(ackMutex_);
+            acknowledged_ = false;
+        }
+        wakeSignal_.notify_one();
+        wake();
+    }
+    const auto started = io::Clock::now();
+    const auto limit = detail::scriptLoginWait() + std::chrono::microseconds(1);
+    bool acknowledged;
+    {
+        std::unique_lock<std::mutex> ack(ackMutex_);
+        acknowledged = ackSignal_.wait_until(ack, started + limit, [this] { return acknowledged_; });
+    }
+    if (acknowledged) {
+        log(transport_.login);
+        return 0;
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(io::Clock::now() - started);
+    log(transport_.loginTimeout, std::to_string(waited.count()) + "us");
+    return -1;
+}
+
+int ScriptChannel::logout()
+{
+    loggedIn_ = false;
+    log(transport_.logout);
+    wake(); // the thread pauses now, with no read left behind
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+template <class MakeText>
+int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTerminator, bool eventOnFailure,
+                               MakeText makeText)
+{
+    std::lock_guard<std::recursive_mutex> lock(linkMutex_);
+    const auto link = currentLink();
+    if (!connected_ || !link) {
+        log(records.notConnected);
+        return -1;
+    }
+    if (!loggedIn_) {
+        log(records.notLogined);
+        return -1;
+    }
+    std::string text = makeText();
+    if (checkTerminator) {
+        const auto at = misplacedTerminator(text);
+        if (at != std::string::npos) {
+            log(transport_.misplacedTerminator, std::to_string(at) + "]\n");
+            return -1;
+        }
+    }
+    text += kScriptTerminator;
+    const auto error = io::sendAll(link->fd(), text.data(), text.size(), io::Clock::now() + detail::scriptSendWait());
+    if (!error)
+        return 0;
+    // Part of the script may have left: the stream cannot carry another one.
+    log(records.writeFailed, error.message());
+    if (dropLink(link) && eventOnFailure)
+        emitEvent(1);
+    return -1;
+}
+
+int ScriptChannel::sendString(const std::string &script)
+{
+    return sendChecked(transport_.sendString, true, false, [&] { return script; });
+}
+
+int ScriptChannel::sendFile(const std::string &path)
+{
+    return sendChecked(transport_.sendFile, true, true, [&] {
+        std::ifstream file(path); // text mode; a file that cannot be opened reads as empty text
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    });
+}
+
+int ScriptChannel::send(const std::string &name, const ScriptBody &body)
+{
+    return sendChecked(transport_.send, false, false, [&] { return detail::namedScript(name, body); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The polling thread
+
+void ScriptChannel::pollLoop()
+{
+    while (alive_) {
+        try {
+            {
+                std::unique_lock<std::recursive_mutex> lock(linkMutex_);
+                if (alive_ && !loggedIn_)
+                    wakeSignal_.wait(lock);
+                acknowledge();
+            }
+            if (!alive_)
+                break;
+            if (loggedIn_)
+                readWhileLoggedIn();
+        } catch (...) {
+            // Nothing may end the thread (a record that could not be made, say): pause instead.
+            loggedIn_ = false;
+        }
+    }
+}
+
+void ScriptChannel::readWhileLoggedIn()
+{
+    auto link = currentLink();
+    if (!connected_ || !link) {
+        log(transport_.readNotConnected);
+        loggedIn_ = false; // pause instead of spinning on a link that is gone
+        return;
+    }
+    try {
+        transport_.prepareRead(*link->socket);
+    } catch (...) {
+        // Only a preference of the socket: reading works without it.
+    }
+    log(transport_.startPolling);
+    while (alive_ && loggedIn_) {
+        acknowledge();
+        link = currentLink();
+        if (!link) {
+            loggedIn_ = false;
+            break;
+        }
+        try {
+            readOnce(link);
+        } catch (const std::exception &e) {
+            readFailed(link, e.what());
+        } catch (...) {
+            readFailed(link, "Unknown exception");
+        }
+    }
+    log(transport_.pausePolling);
+}
+
+void ScriptChannel::readOnce(const LinkPtr &link)
+{
+    if (link->generation != readGeneration_) {
+        splitter_.clear(); // text left by an earlier link never prefixes this one's
+        readGeneration_ = link->generation;
+    }
+    pollfd waits[2] = {{link->fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0) {
+        if (errno != EINTR)
+            readFailed(link, systemMessage(errno));
+        return;
+    }
+    if (waits[1].revents != 0) {
+        std::uint64_t count;
+        (void)!::read(wakeFd_, &count, sizeof count);
+    }
+    if (waits[0].revents == 0 || !alive_ || !loggedIn_ || currentLink() != link)
+        return; // what waits stays in the socket for the next login; an old link is ignored
+
+    const ssize_t got = ::recv(link->fd(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT);
+    if (got > 0) {
+        const bool kept = splitter_.feed(readBuffer_.data(), static_cast<std::size_t>(got), [this](std::string text) {
+            if (alive_)
+                handleMessage(std::move(text));
+        });
+        if (!kept)
+            readFailed(link, "event text longer than " + std::to_string(splitter_.cap()) + " bytes");
+    } else if (got == 0) {
+        readFailed(link, io::kEndOfStreamText);
+    } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        readFailed(link, systemMessage(errno));
+    }
+}
+
+void ScriptChannel::readFailed(const LinkPtr &link, const std::string &reason)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(linkMutex_);
+        if (currentLink() != link)
+            return; // the link was replaced or dropped meanwhile; that path reported it
+        disconnectLocked();
+    }
+    log(transport_.readFailed, reason);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ScriptConnector::ScriptConnector(const ScriptTransport &transport)
+    : channel_(std::make_shared<ScriptChannel>(transport))
+{
+    channel_->start();
+}
+
+ScriptConnector::~ScriptConnector() { channel_->shutdown(); }
+
+} // namespace ovra_sdk
+} // namespace kest

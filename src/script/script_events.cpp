@@ -1,0 +1,203 @@
+#include "script/script_events.h"
+
+#include <locale>
+#include <sstream>
+
+namespace kest {
+namespace ovra_sdk {
+
+using json = nlohmann::json;
+
+std::size_t misplacedTerminator(const std::string &script)
+{
+    const std::size_t at = script.find(kScriptTerminator);
+    if (at == std::string::npos || at == script.size() - kScriptTerminatorSize)
+        return std::string::npos;
+    return at;
+}
+
+namespace {
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool terminatorAt(const std::string &text, std::size_t at)
+{
+    return text[at] == '\r' && text.compare(at, kScriptTerminatorSize, kScriptTerminator) == 0;
+}
+} // namespace
+
+ScriptEventSplitter::ScriptEventSplitter(std::size_t cap) : cap_(cap) {}
+
+void ScriptEventSplitter::clear()
+{
+    pending_.clear();
+    pending_.shrink_to_fit();
+    searched_ = 0;
+}
+
+bool ScriptEventSplitter::feed(const char *data, std::size_t length, const OnEvent &onEvent)
+{
+    pending_.append(data, length);
+    // Only the new bytes are searched, with three bytes before them for a terminator that
+    // straddles two reads.
+    std::size_t end = 0;
+    const std::size_t from = searched_ >= kScriptTerminatorSize - 1 ? searched_ - (kScriptTerminatorSize - 1) : 0;
+    for (auto at = pending_.find(kScriptTerminator, from); at != std::string::npos;
+         at = pending_.find(kScriptTerminator, at + 1))
+        end = at + kScriptTerminatorSize;
+    searched_ = pending_.size();
+
+    if (end != 0) {
+        std::string ready = pending_.substr(0, end);
+        pending_.erase(0, end);
+        searched_ = pending_.size();
+        split(ready, onEvent);
+    }
+    if (pending_.size() > cap_) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+void ScriptEventSplitter::split(const std::string &text, const OnEvent &onEvent) const
+{
+    const std::size_t end = text.size();
+    std::size_t start = 0; // where the current event begins
+    bool inString = false;
+    bool escaped = false;
+    std::size_t i = 0;
+    while (i < end) {
+        const char c = text[i];
+        if (inString && !terminatorAt(text, i)) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            ++i;
+            continue;
+        }
+        // A terminator never stands inside a valid JSON string: reading resumes outside one.
+        inString = false;
+        escaped = false;
+        if (c == '"') {
+            inString = true;
+            ++i;
+            continue;
+        }
+        if (!isSpace(c)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        bool terminated = false;
+        for (; j < end && isSpace(text[j]); ++j)
+            terminated = terminated || terminatorAt(text, j);
+        if (j == end)
+            break; // trailing white space stays with the last event
+        if (i == start) {
+            start = j; // white space ahead of an event
+        } else if ((text[i - 1] == '}' && text[j] == '{') || terminated) {
+            onEvent(text.substr(start, i - start));
+            start = j;
+        }
+        i = j;
+    }
+    onEvent(text.substr(start, end - start));
+}
+
+std::string scriptValueText(const json &type, const json &value)
+{
+    if (!type.is_string())
+        return {};
+    const auto &name = type.get_ref<const std::string &>();
+    if (name == "table") {
+        if (value.is_array()) {
+            for (const auto &element : value)
+                if (!element.is_number())
+                    return value.dump();
+            std::ostringstream out;
+            out.imbue(std::locale::classic());
+            out << '{';
+            const char *separator = "";
+            for (const auto &element : value) {
+                out << separator << element.get<double>();
+                separator = ", ";
+            }
+            out << '}';
+            return out.str();
+        }
+        if (value.is_object() && value.contains("name"))
+            return value["name"].get<std::string>();
+        return {};
+    }
+    if (name == "nil")
+        return "nil";
+    if (name == "boolean" || name == "number" || name == "userdata" || name == "function" || name == "thread")
+        return value.dump();
+    if (name == "string")
+        return value.get<std::string>();
+    return {};
+}
+
+namespace {
+// A member of the event, null when missing. Reading a member of anything but an object is the
+// JSON library's type error.
+const json &member(const json &event, const char *key)
+{
+    static const json missing;
+    if (!event.is_object())
+        (void)event.at(key);
+    const auto found = event.find(key);
+    return found != event.end() ? *found : missing;
+}
+
+void decode(const json &event, const ScriptEventHandlers &handlers)
+{
+    const json &kind = member(event, "event");
+    if (handlers.update && kind == "updateVariable") {
+        const std::string value = scriptValueText(member(event, "type"), member(event, "value"));
+        const std::string name = member(event, "name").get<std::string>();
+        handlers.update(name, value);
+    }
+    if (kind == "error") {
+        if (handlers.error2) {
+            const auto traceback = event.find("traceback");
+            handlers.error2(member(event, "data").dump(), traceback != event.end() ? traceback->dump() : std::string());
+        } else if (handlers.error) {
+            handlers.error(member(event, "data").dump());
+        }
+    }
+}
+} // namespace
+
+int decodeScriptEvent(std::string text, const ScriptEventHandlers &handlers, const LogHandler &log,
+                      const LogSite &warning)
+{
+    // The service's events may lose their opening; put it back.
+    if (!text.empty() && text[0] == '"')
+        text.insert(0, "{");
+    else if (text.size() < 2 || text[0] != '{' || text[1] != '"')
+        text.insert(0, "{\"");
+
+    const char *reason = nullptr;
+    std::string what;
+    try {
+        decode(json::parse(text), handlers);
+        return 0;
+    } catch (const std::exception &e) {
+        what = e.what() ? e.what() : "";
+        reason = what.empty() ? "Unknown exception" : what.c_str();
+    } catch (...) {
+        reason = "Unknown exception";
+    }
+    Log(log, warning) << "Parse json string |" << text << "| FAILED:" << reason;
+    return -1;
+}
+
+} // namespace ovra_sdk
+} // namespace kest

@@ -1,0 +1,324 @@
+#include "script_service.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace fake {
+
+using json = nlohmann::json;
+
+std::string scriptEvent(const json &event) { return event.dump() + kScriptEnd; }
+
+namespace {
+std::string trim(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool isName(const std::string &text)
+{
+    if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
+        return false;
+    for (char c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+bool isQuoted(const std::string &text)
+{
+    return text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
+}
+
+// A scalar of the script language as JSON; false when the text is none.
+bool scalar(const std::string &text, json &value, std::string &type)
+{
+    if (text == "nil") {
+        value = nullptr;
+        type = "nil";
+    } else if (text == "true" || text == "false") {
+        value = text == "true";
+        type = "boolean";
+    } else if (isQuoted(text)) {
+        value = text.substr(1, text.size() - 2);
+        type = "string";
+    } else {
+        value = json::parse(text, nullptr, false);
+        if (!value.is_number())
+            return false;
+        type = "number";
+    }
+    return true;
+}
+
+bool tableValue(const std::string &text, json &value)
+{
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}')
+        return false;
+    value = json::array();
+    std::stringstream items(text.substr(1, text.size() - 2));
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        item = trim(item);
+        if (item.empty())
+            continue;
+        json element;
+        std::string type;
+        if (!scalar(item, element, type))
+            return false;
+        value.push_back(element);
+    }
+    return true;
+}
+} // namespace
+
+std::vector<json> assignmentEvents(const std::string &script)
+{
+    std::vector<json> events;
+    std::stringstream lines(script);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = trim(line);
+        if (line.compare(0, 6, "error(") == 0 && line.back() == ')') {
+            std::string data = trim(line.substr(6, line.size() - 7));
+            if (isQuoted(data))
+                data = data.substr(1, data.size() - 2);
+            events.push_back({{"event", "error"},
+                              {"data", data},
+                              {"traceback", "stack traceback:\n\t[string \"script\"]: in main chunk"}});
+            continue;
+        }
+        if (line.compare(0, 6, "local ") == 0)
+            line = trim(line.substr(6));
+        const auto equals = line.find('=');
+        if (equals == std::string::npos || line.compare(equals, 2, "==") == 0)
+            continue;
+        const std::string name = trim(line.substr(0, equals));
+        const std::string text = trim(line.substr(equals + 1));
+        json value;
+        std::string type;
+        if (!isName(name))
+            continue;
+        if (tableValue(text, value))
+            type = "table";
+        else if (!scalar(text, value, type))
+            continue;
+        events.push_back({{"event", "updateVariable"}, {"name", name}, {"type", type}, {"value", value}});
+    }
+    return events;
+}
+
+ScriptService::ScriptService(const ListenAt &at)
+{
+    io_.run([&] {
+        listener_ = std::make_unique<Listener>(io_.context(), at, [this](std::shared_ptr<Connection> c) {
+            accept(std::move(c));
+        });
+        port_ = listener_->port();
+        path_ = listener_->path();
+    });
+}
+
+ScriptService::~ScriptService() { stop(); }
+
+void ScriptService::stop()
+{
+    io_.run([&] {
+        if (listener_)
+            listener_->close();
+        for (const auto &c : open())
+            c->close();
+    });
+    io_.stop();
+}
+
+std::vector<std::shared_ptr<Connection>> ScriptService::open() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::shared_ptr<Connection>> result;
+    for (const auto &c : connections_)
+        if (c->isOpen())
+            result.push_back(c);
+    return result;
+}
+
+void ScriptService::accept(std::shared_ptr<Connection> connection)
+{
+    bool paused;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                          [](const std::shared_ptr<Connection> &c) { return !c->isOpen(); }),
+                           connections_.end());
+        connections_.push_back(connection);
+        ++accepted_;
+        paused = paused_;
+    }
+    changed_.notify_all();
+    auto pending = std::make_shared<std::string>();
+    std::weak_ptr<Connection> weak = connection;
+    connection->start(
+        [this, pending, weak](const char *data, std::size_t n) {
+            if (auto c = weak.lock())
+                received(c, *pending, data, n);
+        },
+        [this] { changed_.notify_all(); });
+    if (paused)
+        connection->pauseReading();
+}
+
+void ScriptService::received(const std::shared_ptr<Connection> &connection, std::string &pending, const char *data,
+                             std::size_t length)
+{
+    pending.append(data, length);
+    std::vector<std::string> scripts;
+    for (auto end = pending.find(kScriptEnd); end != std::string::npos; end = pending.find(kScriptEnd)) {
+        scripts.push_back(pending.substr(0, end));
+        pending.erase(0, end + 4);
+    }
+    Responder responder;
+    std::function<void(const std::string &)> observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(data, length);
+        scripts_.insert(scripts_.end(), scripts.begin(), scripts.end());
+        responder = responder_;
+        observer = observer_;
+    }
+    changed_.notify_all();
+    for (const auto &script : scripts) {
+        if (observer)
+            observer(script);
+        if (!responder)
+            continue;
+        std::string reply;
+        for (const auto &text : responder(script))
+            reply += text + kScriptEnd;
+        if (!reply.empty())
+            connection->send(std::move(reply));
+    }
+}
+
+std::string ScriptService::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+std::vector<std::string> ScriptService::scripts() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scripts_;
+}
+
+bool ScriptService::waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+}
+
+bool ScriptService::waitForScripts(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return scripts_.size() >= count; });
+}
+
+void ScriptService::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.clear();
+    scripts_.clear();
+}
+
+void ScriptService::onScript(Responder responder)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    responder_ = std::move(responder);
+}
+
+void ScriptService::answerAssignments()
+{
+    onScript([](const std::string &script) {
+        std::vector<std::string> texts;
+        for (const auto &event : assignmentEvents(script))
+            texts.push_back(event.dump());
+        return texts;
+    });
+}
+
+void ScriptService::onReceive(std::function<void(const std::string &)> observer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+std::size_t ScriptService::accepted() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return accepted_;
+}
+
+std::size_t ScriptService::connections() const
+{
+    return io_.run([this] { return open().size(); });
+}
+
+bool ScriptService::waitForAccepted(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return accepted_ >= count; });
+}
+
+void ScriptService::sendRaw(const std::string &bytes, std::size_t piece, std::chrono::milliseconds gap)
+{
+    io_.run([&] {
+        for (const auto &c : open())
+            c->sendInPieces(bytes, piece, gap);
+    });
+}
+
+void ScriptService::sendEvents(const std::vector<json> &events)
+{
+    std::string bytes;
+    for (const auto &event : events)
+        bytes += scriptEvent(event);
+    sendRaw(bytes);
+}
+
+void ScriptService::dropConnections(bool reset)
+{
+    io_.run([&] {
+        for (const auto &c : open())
+            reset ? c->reset() : c->close();
+    });
+}
+
+void ScriptService::pauseReading()
+{
+    io_.run([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            paused_ = true;
+        }
+        for (const auto &c : open())
+            c->pauseReading();
+    });
+}
+
+void ScriptService::resumeReading()
+{
+    io_.run([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            paused_ = false;
+        }
+        for (const auto &c : open())
+            c->resumeReading();
+    });
+}
+
+} // namespace fake

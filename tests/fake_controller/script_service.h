@@ -1,0 +1,107 @@
+#pragma once
+
+// The fake controller's script service: scripts arrive on loopback TCP or a local socket, each
+// ended by CR LF CR LF; every byte is recorded; events go back as scripted, whole, joined or in
+// pieces, and connections can be closed, reset or left unread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "stream_server.h"
+
+namespace fake {
+
+/// CR LF CR LF, the end of every script and every event.
+constexpr const char *kScriptEnd = "\r\n\r\n";
+
+/// The bytes of one event: the compact JSON text and the terminator.
+std::string scriptEvent(const nlohmann::json &event);
+
+/// The events a demonstration controller answers `script` with, in order: for each line
+/// "name = value" (or "local name = value") an "updateVariable" event whose "type" and "value"
+/// follow the value's form (a number, a quoted text, true or false, nil, or a table {a, b, ...});
+/// for each line "error(text)" an "error" event with the text as "data" and a "traceback".
+/// Lines of other forms answer nothing.
+std::vector<nlohmann::json> assignmentEvents(const std::string &script);
+
+class ScriptService
+{
+public:
+    /// Answers the texts returned for each script received (each is sent followed by the
+    /// terminator, all in one write). Runs on the service's thread.
+    using Responder = std::function<std::vector<std::string>(const std::string &script)>;
+
+    explicit ScriptService(const ListenAt &at = ListenAt::tcp());
+    ~ScriptService();
+    ScriptService(const ScriptService &) = delete;
+    ScriptService &operator=(const ScriptService &) = delete;
+
+    std::uint16_t port() const { return port_; }
+    const std::string &path() const { return path_; }
+
+    /// Every byte received, on all connections, in order.
+    std::string received() const;
+    /// The scripts received: the bytes before each terminator, per connection, in order.
+    std::vector<std::string> scripts() const;
+    bool waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const;
+    bool waitForScripts(std::size_t count, std::chrono::milliseconds timeout) const;
+    /// Forgets what was received.
+    void clear();
+
+    void onScript(Responder responder);
+    /// Answers every script with its `assignmentEvents`.
+    void answerAssignments();
+    /// Called with every script received (the executable logs through it). Service thread.
+    void onReceive(std::function<void(const std::string &script)> observer);
+
+    /// Connections accepted so far, and those still open.
+    std::size_t accepted() const;
+    std::size_t connections() const;
+    bool waitForAccepted(std::size_t count, std::chrono::milliseconds timeout) const;
+
+    /// Writes `bytes` unchanged to every open connection; with `piece` > 0 that many bytes at a
+    /// time with `gap` between the writes.
+    void sendRaw(const std::string &bytes, std::size_t piece = 0,
+                 std::chrono::milliseconds gap = std::chrono::milliseconds(2));
+    /// Writes the events, each followed by the terminator, in one write.
+    void sendEvents(const std::vector<nlohmann::json> &events);
+    /// Closes (or resets) every open connection.
+    void dropConnections(bool reset = false);
+    /// Stops reading (new connections too), so that a client's writes pile up and then stall.
+    void pauseReading();
+    void resumeReading();
+    /// Stops accepting and closes every connection.
+    void stop();
+
+private:
+    void accept(std::shared_ptr<Connection> connection);
+    void received(const std::shared_ptr<Connection> &connection, std::string &pending, const char *data,
+                  std::size_t length);
+    std::vector<std::shared_ptr<Connection>> open() const;
+
+    mutable IoThread io_;
+    std::unique_ptr<Listener> listener_;
+    std::uint16_t port_ = 0;
+    std::string path_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::string received_;
+    std::vector<std::string> scripts_;
+    Responder responder_;
+    std::function<void(const std::string &)> observer_;
+    bool paused_ = false;
+    std::size_t accepted_ = 0;
+    std::vector<std::shared_ptr<Connection>> connections_; // held: a connection not reading has no other owner
+};
+
+} // namespace fake

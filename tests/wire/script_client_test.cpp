@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "ovra_sdk/ovra_exception.h"
+#include "script_fixture.h"
+
+using kest::ovra_sdk::ScriptClient;
+using kest::ovra_sdk::ScriptWriter;
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+
+namespace wire {
+namespace {
+
+std::string tempFile(const std::string &tag, const std::string &content)
+{
+    const std::string path = "/tmp/ovra-script-" + tag + "-" + std::to_string(::getpid()) + ".lua";
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+TEST_P(ScriptWire, ScriptsReachTheServiceByteExact)
+{
+    connectAndLogin();
+    const std::string file = tempFile("send", "x = 2\nerror(\"no\")\n");
+    std::string expected;
+    const struct
+    {
+        const char *what;
+        std::function<int()> send;
+        std::string bytes;
+    } cases[] = {
+        {"a script", [&] { return client->sendString("a = 1"); }, "a = 1\r\n\r\n"},
+        {"an empty script", [&] { return client->sendString(""); }, "\r\n\r\n"},
+        {"a script ending with the terminator", [&] { return client->sendString("abc\r\n\r\n"); },
+         "abc\r\n\r\n\r\n\r\n"},
+        {"a named script", [&] { return client->send("go", [](ScriptWriter &w) { return w.append("a = 1"), -5; }); },
+         "def go() \na = 1\nend\n\r\n\r\n"},
+        {"a named script holding the terminator",
+         [&] { return client->send("n\r\n\r\n", [](ScriptWriter &w) { return w.append("b\r\n\r\n", 5), 0; }); },
+         "def n\r\n\r\n() \nb\r\n\r\nend\n\r\n\r\n"},
+        {"a file", [&] { return client->sendFile(file); }, "x = 2\nerror(\"no\")\n\r\n\r\n"},
+        {"a file that cannot be opened", [&] { return client->sendFile("/nonexistent/dir/x.lua"); }, "\r\n\r\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.send(), 0) << c.what;
+        expected += c.bytes;
+    }
+    ASSERT_TRUE(service->waitForBytes(expected.size(), 5000ms));
+    EXPECT_EQ(service->received(), expected);
+    std::remove(file.c_str());
+}
+
+TEST_P(ScriptWire, MisplacedTerminatorIsRefusedWithItsIndex)
+{
+    connectAndLogin();
+    const std::string file = tempFile("refuse", "ab\r\n\r\ncd");
+    EXPECT_EQ(client->sendString("a\r\n\r\nb"), -1);
+    EXPECT_EQ(client->sendFile(file), -1);
+    EXPECT_EQ(client->sendString("ok"), 0);
+    ASSERT_TRUE(service->waitForBytes(6, 5000ms));
+    EXPECT_EQ(service->received(), "ok\r\n\r\n") << "refused scripts send nothing";
+    EXPECT_EQ(observer.count("Script send fail! The script contains '\\r\\n\\r\\n' at index [1]\n", 1, t().file), 1u);
+    EXPECT_EQ(observer.count("Script send fail! The script contains '\\r\\n\\r\\n' at index [2]\n", 1, t().file), 1u);
+    std::remove(file.c_str());
+}
+
+TEST_P(ScriptWire, SendsBeforeConnectAndBeforeLoginAreRefused)
+{
+    bool called = false;
+    const std::function<int()> sends[] = {
+        [&] { return client->sendString("a"); },
+        [&] { return client->sendFile("/nonexistent"); },
+        [&] { return client->send("n", [&](ScriptWriter &) { return called = true, 0; }); },
+    };
+    for (int i = 0; i < 3; ++i) {
+        observer.clear();
+        EXPECT_EQ(sends[i](), -1);
+        EXPECT_EQ(observer.messages(), std::vector<std::string>{t().notConnected[i]}) << i;
+    }
+    ASSERT_EQ(connect(), 0);
+    for (int i = 0; i < 3; ++i) {
+        observer.clear();
+        EXPECT_EQ(sends[i](), -1);
+        EXPECT_EQ(observer.messages(), std::vector<std::string>{t().notLogined[i]}) << i;
+    }
+    EXPECT_FALSE(called) << "a refused send does not run its body";
+    EXPECT_EQ(service->received(), "");
+}
+
+TEST_P(ScriptWire, BodyFailuresPassOutOfSendAndNothingIsSent)
+{
+    connectAndLogin();
+    EXPECT_THROW(client->send("n", kest::ovra_sdk::ScriptBody()), std::bad_function_call);
+    EXPECT_THROW(client->send("n", [](ScriptWriter &) -> int { throw std::runtime_error("body"); }), std::runtime_error);
+    std::shared_ptr<ScriptWriter> kept;
+    EXPECT_EQ(client->send("k", [&](ScriptWriter &w) { return kept = kest::ovra_sdk::shareScriptWriter(w), 0; }), 0);
+    EXPECT_THROW(kept->append("late"), kest::common_interface::OvraException);
+    EXPECT_EQ(client->sendString("after"), 0) << "the link survives";
+    ASSERT_TRUE(service->waitForScripts(2, 5000ms));
+    EXPECT_EQ(service->scripts(), (std::vector<std::string>{"def k() \nend\n", "after"}));
+}
+
+TEST_P(ScriptWire, EventsReachTheHandlersJoinedOrSplit)
+{
+    connectAndLogin();
+    const std::vector<json> events = {
+        {{"event", "updateVariable"}, {"name", "t"}, {"type", "table"}, {"value", {1, 2.5}}},
+        {{"event", "error"}, {"data", "bad"}, {"traceback", "tb"}},
+        {{"event", "updateVariable"}, {"name", "s"}, {"type", "string"}, {"value", "a} {b"}},
+        {{"event", "other"}},
+    };
+    const std::vector<std::string> calls = {"update(t|{1, 2.5})", R"(error2("bad"|"tb"))", "update(s|a} {b)"};
+
+    service->sendEvents(events); // joined in one write
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 3; }));
+
+    std::string bytes;
+    for (const auto &e : events)
+        bytes += fake::scriptEvent(e);
+    service->sendRaw(bytes, 7, 1ms); // split at every seventh byte
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 6; }));
+
+    // A terminator split across two writes: delivered as soon as it is complete.
+    service->sendRaw(events[0].dump() + "\r\n");
+    std::this_thread::sleep_for(50ms);
+    service->sendRaw("\r\n");
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 7; }));
+
+    std::vector<std::string> expected = calls;
+    expected.insert(expected.end(), calls.begin(), calls.end());
+    expected.push_back(calls[0]);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(observer.callList(), expected);
+    EXPECT_EQ(observer.count("Parse json string"), 0u);
+}
+
+TEST_P(ScriptWire, AnsweredScriptRoundTrip)
+{
+    service->answerAssignments();
+    connectAndLogin();
+    EXPECT_EQ(client->sendString("x = {1, 2.5}\nlocal s = \"hi\"\nn = 3\nb = true\nerror(\"bad\")"), 0);
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 5; }));
+    EXPECT_EQ(observer.callList(),
+              (std::vector<std::string>{"update(x|{1, 2.5})", "update(s|hi)", "update(n|3)", "update(b|true)",
+                                        R"(error2("bad"|"stack traceback:\n\t[string \"script\"]: in main chunk"))"}));
+}
+
+TEST_P(ScriptWire, UndecodableEventsAreWarningsAndReadingGoesOn)
+{
+    connectAndLogin();
+    // White space after the opening brace spoils an event.
+    service->sendRaw("{ \"event\":\"error\"}\r\n\r\n" + fake::scriptEvent({{"event", "error"}, {"data", 1}}));
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 1; }));
+    EXPECT_EQ(observer.callList(), std::vector<std::string>{"error2(1|)"});
+    EXPECT_EQ(observer.count("Parse json string |{\"{ \"event\":\"error\"}| FAILED:[json.exception.parse_error.101]", 2, t().file), 1u);
+}
+
+TEST_P(ScriptWire, ErrorHandlerWithoutError2)
+{
+    client->subscribeScriptError2(nullptr);
+    client->subscribeScriptError([this](const std::string &data) { observer.add("error(" + data + ")"); });
+    connectAndLogin();
+    service->sendEvents({{{"event", "error"}, {"data", "e"}}});
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 1; }));
+    EXPECT_EQ(observer.callList(), std::vector<std::string>{R"(error("e"))"});
+}
+
+TEST_P(ScriptWire, ConnectResults)
+{
+    EXPECT_EQ(client->login("u", "p"), -1) << "login before connect";
+    EXPECT_TRUE(observer.messages().empty());
+    EXPECT_FALSE(client->hasConnected());
+
+    ASSERT_EQ(connect(), 0);
+    EXPECT_TRUE(client->hasConnected());
+    EXPECT_EQ(connect(), 1);
+    EXPECT_EQ(observer.count(t().alreadyConnected, 2, t().file), 1u);
+    EXPECT_TRUE(client->hasConnected()) << "the link is kept";
+
+    // Nothing listens any more.
+    ASSERT_EQ(client->disconnect(), 0);
+    const auto port = service->port();
+    service.reset();
+    observer.clear();
+    const int result = local() ? client->connect("x", 0) : client->connect("127.0.0.1", port);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(observer.count(t().connectFailed, 1, t().file), 1u);
+    EXPECT_FALSE(client->hasConnected());
+}
+
+TEST(ScriptWireTcp, AddressForms)
+{
+    kest::ovra_sdk::detail::resetScriptSeams();
+    ScriptObserver observer;
+    ScriptClient client(0);
+    observer.attach(client);
+    EXPECT_THROW(client.connect("localhost", 30002), std::system_error) << "host names are not resolved";
+    EXPECT_EQ(client.connect("::1", 30002), -1) << "the socket is IPv4";
+    EXPECT_EQ(observer.count("SCRIPT client connected FAILED: ", 1, "connector_script_tcp"), 1u);
+}
+
+TEST(ScriptWireUds, PathTooLongThrows)
+{
+    kest::ovra_sdk::detail::setScriptSocketPath("/tmp/" + std::string(120, 'p'));
+    ScriptClient client(1);
+    EXPECT_THROW(client.connect("", 0), std::system_error);
+    kest::ovra_sdk::detail::resetScriptSeams();
+}
+
+TEST_P(ScriptWire, DisconnectReportsOnce)
+{
+    connectAndLogin();
+    EXPECT_EQ(client->disconnect(), 0);
+    EXPECT_EQ(observer.count("SCRIPT Tcp client disconnected.", 3, t().file), 1u);
+    EXPECT_EQ(observer.eventList(), std::vector<int>{1});
+    EXPECT_FALSE(client->hasLogined());
+    EXPECT_FALSE(client->hasConnected());
+    EXPECT_EQ(client->disconnect(), 0);
+    EXPECT_EQ(observer.count("SCRIPT Tcp client disconnected."), 1u);
+    EXPECT_EQ(observer.eventList(), std::vector<int>{1});
+    ASSERT_TRUE(waitUntil([&] { return service->connections() == 0; })) << "the service sees the close";
+}
+
+TEST_P(ScriptWire, HandlerSetters)
+{
+    // An empty log handler keeps the one set before.
+    client->setLogHandler(nullptr);
+    EXPECT_EQ(connect(), 0);
+    EXPECT_EQ(connect(), 1);
+    EXPECT_EQ(observer.count(t().alreadyConnected), 1u);
+
+    // An empty callable clears the handler.
+    EXPECT_EQ(client->subscribeVariableUpdate(nullptr), 0);
+    EXPECT_EQ(client->setEventHandler(nullptr), 0);
+    ASSERT_EQ(client->login("u", "p"), 0);
+    ASSERT_TRUE(service->waitForAccepted(1, 5000ms));
+    service->sendEvents({{{"event", "updateVariable"}, {"name", "a"}, {"type", "nil"}},
+                         {{"event", "error"}, {"data", 0}}});
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 1; }));
+    EXPECT_EQ(observer.callList(), std::vector<std::string>{"error2(0|)"});
+    EXPECT_EQ(client->disconnect(), 0);
+    EXPECT_TRUE(observer.eventList().empty());
+}
+
+TEST(ScriptClientMode, OtherModesFailSafely)
+{
+    ScriptClient client(2);
+    EXPECT_EQ(client.connect("127.0.0.1", 1), -1);
+    EXPECT_FALSE(client.hasConnected());
+    EXPECT_EQ(client.login("u", "p"), -1);
+    EXPECT_FALSE(client.hasLogined());
+    EXPECT_EQ(client.logout(), -1);
+    EXPECT_EQ(client.disconnect(), -1);
+    EXPECT_EQ(client.sendString("a"), -1);
+    EXPECT_EQ(client.sendFile("/nonexistent"), -1);
+    EXPECT_EQ(client.send("n", [](ScriptWriter &) { return 0; }), -1);
+    EXPECT_EQ(client.subscribeVariableUpdate(nullptr), -1);
+    EXPECT_EQ(client.subscribeScriptError(nullptr), -1);
+    EXPECT_EQ(client.subscribeScriptError2(nullptr), -1);
+    EXPECT_EQ(client.setEventHandler(nullptr), -1);
+    client.setLogHandler([](int, const char *, int, const std::string &) {});
+    ScriptClient copy = client;
+    EXPECT_EQ(copy.connect("127.0.0.1", 1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ScriptWire, ::testing::Values(&kScriptTcp, &kScriptUds), transportName);
+
+} // namespace
+} // namespace wire
