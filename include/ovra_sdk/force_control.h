@@ -26,8 +26,11 @@ class OVRA_SDK_API ForceControl : public Handle<jsonrpc_client::ForceControlImpl
 public:
     using Handle::Handle;
 
+    /// Switches force control on.
     int fcEnable();
+    /// Switches force control off.
     int fcDisable();
+    /// Whether force control is on.
     bool isFcEnabled();
     /// Target `wrench` in the task frame `feature`; `compliance` holds one flag per axis and
     /// `type` is sent as its text ("NONE", "POINT_FORCE", "FRAME_FORCE", "MOTION_FORCE").
@@ -41,40 +44,63 @@ public:
     // Conditions that end a force-controlled motion: armed by setCondActive, met when
     // isCondFullfiled answers true. `outside` makes the condition hold outside the range.
 
+    /// Condition on the force: within `min` to `max`, or outside it with `outside`.
     int setCondForce(const std::vector<double> &min, const std::vector<double> &max, bool outside, double timeout);
+    /// Condition on the orientation relative to `frame`, bounded by `max_angle` and `max_rot`.
     int setCondOrient(const std::vector<double> &frame, double max_angle, double max_rot, bool outside,
                       double timeout);
+    /// Condition on the plane `plane`.
     int setCondPlane(const std::vector<double> &plane, double timeout);
+    /// Condition on the cylinder of `radius` around `axis`.
     int setCondCylinder(const std::vector<double> &axis, double radius, bool outside, double timeout);
+    /// Condition on the sphere of `radius` around `center`.
     int setCondSphere(const std::vector<double> &center, double radius, bool outside, double timeout);
+    /// Condition on the tool speed: within `min` to `max`, or outside it with `outside`.
     int setCondTcpSpeed(const std::vector<double> &min, const std::vector<double> &max, bool outside,
                         double timeout);
+    /// Arms the conditions set before.
     int setCondActive();
+    /// Whether an armed condition is met.
     bool isCondFullfiled();
 
     // Supervisions.
 
+    /// Supervises the force: range `min` to `max`.
     int setSupvForce(const std::vector<double> &min, const std::vector<double> &max);
+    /// Supervises the orientation relative to `frame` (`max_angle`, `max_rot`).
     int setSupvOrient(const std::vector<double> &frame, double max_angle, double max_rot, bool outside);
+    /// Supervises the position: a box in `frame` (six numbers).
     int setSupvPosBox(const std::vector<double> &frame, const std::array<double, 6> &box);
+    /// Supervises the position: a cylinder in `frame` (five numbers).
     int setSupvPosCylinder(const std::vector<double> &frame, const std::array<double, 5> &cylinder);
+    /// Supervises the position: a sphere in `frame` (three numbers).
     int setSupvPosSphere(const std::vector<double> &frame, const std::array<double, 3> &sphere);
+    /// Supervises the reorientation speed against `speed_limit`.
     int setSupvReoriSpeed(const std::vector<double> &speed_limit, bool outside, double timeout);
+    /// Supervises the tool speed against `speed_limit`.
     int setSupvTcpSpeed(const std::vector<double> &speed_limit, bool outside, double timeout);
 
     // Filtering, speed change, damping and soft float.
 
     /// Cut-off frequencies in hertz, per axis.
     int setLpFilter(const std::vector<double> &cutoff_freq);
+    /// Restores the default low-pass filter.
     int resetLpFilter();
+    /// Tunes the speed change: number of levels and the smallest speed ratio.
     int speedChangeTune(int speed_levels, double speed_ratio_min);
+    /// Switches speed change on, with reference force `ref_force`.
     int speedChangeEnable(double ref_force);
+    /// Switches speed change off.
     int speedChangeDisable();
     /// `ramp_time` in seconds.
     int setDamping(const std::vector<double> &damping, double ramp_time);
+    /// Restores the default damping.
     int resetDamping();
+    /// Switches soft float on.
     int softFloatEnable();
+    /// Switches soft float off.
     int softFloatDisable();
+    /// Whether soft float is on.
     bool isSoftFloatEnabled();
 };
 

@@ -19,14 +19,20 @@ template <class Impl>
 class Handle
 {
 public:
+    /// Makes a handle without implementation.
     Handle() = default;
+    /// Copies share the implementation object.
     Handle(const Handle &) = default;
+    /// Makes this handle share the other handle's implementation object.
     Handle &operator=(const Handle &) = default;
+    /// Releases this handle's share of the implementation object.
     virtual ~Handle() = default;
 
 protected:
+    /// Makes a handle of `impl` (the SDK makes the handles it hands out).
     explicit Handle(std::shared_ptr<Impl> impl) : d_(std::move(impl)) {}
 
+    /// The implementation object; throws OvraException -1 when there is none.
     Impl &impl() const
     {
         if (!d_)
@@ -34,6 +40,7 @@ protected:
         return *d_;
     }
 
+    /// The implementation object, shared by every copy of the handle.
     std::shared_ptr<Impl> d_;
 };
 

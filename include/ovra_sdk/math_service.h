@@ -24,13 +24,21 @@ class OVRA_SDK_API Math : public Handle<jsonrpc_client::MathImpl>
 {
 public:
     using Handle::Handle;
+    /// Sum of two poses.
     std::vector<double> poseAdd(const std::vector<double> &p1, const std::vector<double> &p2);
+    /// Difference of two poses.
     std::vector<double> poseSub(const std::vector<double> &p1, const std::vector<double> &p2);
+    /// The pose at fraction `alpha` from `p1` to `p2`.
     std::vector<double> interpolatePose(const std::vector<double> &p1, const std::vector<double> &p2, double alpha);
+    /// Composes `pose_from` with `pose_from_to`.
     std::vector<double> poseTrans(const std::vector<double> &pose_from, const std::vector<double> &pose_from_to);
+    /// The inverse form of poseTrans, with `pose_to_from`.
     std::vector<double> poseTransInv(const std::vector<double> &pose_from, const std::vector<double> &pose_to_from);
+    /// Inverse of `pose`.
     std::vector<double> poseInverse(const std::vector<double> &pose);
+    /// Distance between the positions of two poses.
     double poseDistance(const std::vector<double> &p1, const std::vector<double> &p2);
+    /// Angle between the orientations of two poses.
     double poseAngleDistance(const std::vector<double> &p1, const std::vector<double> &p2);
     /// Whether the poses agree within `eps`.
     bool poseEqual(const std::vector<double> &p1, const std::vector<double> &p2, double eps);
@@ -39,7 +47,9 @@ public:
                                          int type);
     /// `pose` rotated by the rotation vector `rotv`.
     std::vector<double> poseRotation(const std::vector<double> &pose, const std::vector<double> &rotv);
+    /// Quaternion of the roll, pitch and yaw angles `rpy`.
     std::vector<double> rpyToQuaternion(const std::vector<double> &rpy);
+    /// Roll, pitch and yaw angles of the quaternion `quant`.
     std::vector<double> quaternionToRpy(const std::vector<double> &quant);
     /// The tool-centre-point offset identified from recorded poses, and the return code.
     std::tuple<std::vector<double>, int> tcpOffsetIdentify(const std::vector<std::vector<double>> &poses);

@@ -21,17 +21,25 @@ class OvraApiImpl;
 namespace common_interface {
 
 /// Root of the robot API: the controller-wide services and, after login, one RobotInterface per
-/// robot name of the controller. The getters make no remote call.
+/// robot name of the controller. The getters make no remote call and return the same object
+/// every time; the controller-wide services exist from construction on, before any connect.
 class OVRA_SDK_API OvraApi : public Handle<jsonrpc_client::OvraApiImpl>
 {
 public:
+    /// The handle's constructors; RpcClient makes the root with its implementation.
     using Handle::Handle;
 
+    /// Pose arithmetic computed by the controller.
     std::shared_ptr<Math> getMath();
+    /// Socket devices opened by the controller.
     std::shared_ptr<Socket> getSocket();
+    /// Serial devices of the controller.
     std::shared_ptr<Serial> getSerial();
+    /// Versions and clock of the controller.
     std::shared_ptr<SystemInfo> getSystemInfo();
+    /// The controller's program runtime.
     std::shared_ptr<RuntimeMachine> getRuntimeMachine();
+    /// Registers, named variables and Modbus signals.
     std::shared_ptr<RegisterControl> getRegisterControl();
     /// The robot names fetched by the last login; empty before login and after logout.
     std::vector<std::string> getRobotNames();

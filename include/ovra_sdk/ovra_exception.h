@@ -19,11 +19,17 @@ public:
     OvraException(int code, const std::string &method, const std::string &message);
     /// Stores `code` and `text` unchanged.
     OvraException(int code, const std::string &text);
+    /// Copies code and text.
     OvraException(const OvraException &) = default;
+    /// Copies code and text.
     OvraException &operator=(const OvraException &) = default;
+    /// Destroys the exception.
     ~OvraException() override;
 
+    /// The text: "<method>-<message>" for a failed remote call, else the message alone.
     const char *what() const noexcept override;
+    /// The error code: the JSON-RPC error code of the reply (-32700 or -32603 for a reply that is
+    /// no valid JSON-RPC), or -1 for every other failure.
     int code() const noexcept { return code_; }
 
 private:

@@ -29,45 +29,67 @@ public:
 
     /// Number of joints.
     int getDof();
+    /// Name of the arm.
     std::string getName();
     /// Period of the controller's control cycle.
     double getCycletime();
     /// Sets the speed fraction applied in slow-down level `level`.
     int setSlowDownFraction(int level, double fraction);
+    /// Speed fraction applied in slow-down level `level`.
     double getSlowDownFraction(int level);
     /// Robot model key.
     std::string getRobotType();
     /// Robot sub-model key.
     std::string getRobotSubType();
+    /// Control box model key.
     std::string getControlBoxType();
+    /// Default tool acceleration.
     double getDefaultToolAcc();
+    /// Default tool speed.
     double getDefaultToolSpeed();
+    /// Default joint acceleration.
     double getDefaultJointAcc();
+    /// Default joint speed.
     double getDefaultJointSpeed();
     /// How the arm is mounted, as a pose.
     int setMountingPose(const std::vector<double> &pose);
+    /// How the arm is mounted, as a pose.
     std::vector<double> getMountingPose();
+    /// Sets the collision sensitivity level (the controller's levels).
     int setCollisionLevel(int level);
+    /// The collision sensitivity level.
     int getCollisionLevel();
+    /// Sets how the arm stops after a collision (the controller's codes).
     int setCollisionStopType(int type);
+    /// How the arm stops after a collision (the controller's code).
     int getCollisionStopType();
     /// Joint positions of the home position.
     int setHomePosition(const std::vector<double> &positions);
+    /// Joint positions of the home position.
     std::vector<double> getHomePosition();
     /// Damping applied in free-drive.
     int setFreedriveDamp(const std::vector<double> &damp);
+    /// Damping applied in free-drive.
     std::vector<double> getFreedriveDamp();
     /// Names of the tool-side force sensors the controller knows.
     std::vector<std::string> getTcpForceSensorNames();
+    /// Selects the tool-side force sensor `name`.
     int selectTcpForceSensor(const std::string &name);
+    /// Whether a tool-side force sensor is present.
     bool hasTcpForceSensor();
+    /// Sets the offset of the tool-side force sensor.
     int setTcpForceOffset(const std::vector<double> &force_offset);
+    /// Offset of the tool-side force sensor.
     std::vector<double> getTcpForceOffset();
     /// Names of the base-side force sensors the controller knows.
     std::vector<std::string> getBaseForceSensorNames();
+    /// Selects the base-side force sensor `name`.
     int selectBaseForceSensor(const std::string &name);
+    /// Whether a base-side force sensor is present.
     bool hasBaseForceSensor();
+    /// Sets the offset of the base-side force sensor.
     int setBaseForceOffset(const std::vector<double> &force_offset);
+    /// Offset of the base-side force sensor.
     std::vector<double> getBaseForceOffset();
     /// Stores controller parameters given as text; the text is passed on as it is.
     int setPersistentParameters(const std::string &param);
@@ -90,11 +112,17 @@ public:
     int confirmSafetyParameters(const RobotSafetyParameterRange &parameters);
     /// The controller's checksum of `parameters`.
     std::uint32_t calcSafetyParametersCheckSum(const RobotSafetyParameterRange &parameters);
+    /// Upper joint position limits, one per joint.
     std::vector<double> getJointMaxPositions();
+    /// Lower joint position limits, one per joint.
     std::vector<double> getJointMinPositions();
+    /// Joint speed limits, one per joint.
     std::vector<double> getJointMaxSpeeds();
+    /// Joint acceleration limits, one per joint.
     std::vector<double> getJointMaxAccelerations();
+    /// Speed limits of the tool centre point.
     std::vector<double> getTcpMaxSpeeds();
+    /// Acceleration limits of the tool centre point.
     std::vector<double> getTcpMaxAccelerations();
     /// Whether the tool pose `pose` is in the arm's range.
     bool toolSpaceInRange(const std::vector<double> &pose);
@@ -105,7 +133,9 @@ public:
     std::tuple<double, std::vector<double>, std::vector<double>, std::vector<double>> getPayload();
     /// Tool-centre-point offset (x, y, z, rx, ry, rz).
     std::vector<double> getTcpOffset();
+    /// The gravity vector the controller uses.
     std::vector<double> getGravity();
+    /// Sets the gravity vector.
     int setGravity(const std::vector<double> &gravity);
     /// Sets the tool-centre-point offset (x, y, z, rx, ry, rz).
     int setTcpOffset(const std::vector<double> &offset);
@@ -117,6 +147,7 @@ public:
     std::tuple<std::string, double> getFirmwareUpdateProcess();
     /// Pose of the tool-side force sensor.
     int setTcpForceSensorPose(const std::vector<double> &sensor_pose);
+    /// Pose of the tool-side force sensor.
     std::vector<double> getTcpForceSensorPose();
 };
 

@@ -17,31 +17,46 @@ namespace ovra_sdk {
 class OVRA_SDK_API RpcClient : public common_interface::OvraApi
 {
 public:
-    /// The argument has no effect.
+    /// Makes a client without a link. The argument has no effect.
     explicit RpcClient(int mode = 0);
+    /// Not copyable: one client owns one link.
     RpcClient(const RpcClient &) = delete;
+    /// Not copyable: one client owns one link.
     RpcClient &operator=(const RpcClient &) = delete;
+    /// Logs out and disconnects (the event handler sees 1 when a link was up).
     ~RpcClient() override;
 
     /// Replaces the log handler (an empty one is ignored); records come on the calling thread.
     void setLogHandler(const LogHandler &handler);
-    /// Called with 1 when the link is lost or closed.
+    /// Called with 1 when the link is lost or closed, on the thread that notices it (a request,
+    /// hasConnected or disconnect). An empty handler switches events off. Returns 0.
     int setEventHandler(const EventHandler &handler);
-    /// Request time-out in milliseconds (default 10 ms); values of 0 or less are ignored.
+    /// Request time-out in milliseconds (default 10 ms); values of 0 or less are ignored. It bounds
+    /// each request's send and reply together. Returns 0.
     int setRequestTimeout(int milliseconds);
 
     /// Connects to a numeric IPv4 address and port, or with an empty host and port 0 to the
     /// controller's local socket, then checks the interface version.
-    /// Returns 0, -8 when the connect fails, -15 when the version does not fit or cannot be read.
-    /// Throws std::system_error for a host text that is no numeric address.
+    /// Returns 0, -8 when the connect fails, -15 when the version does not fit (0.22 and later
+    /// 0.x versions fit) or cannot be read. Throws std::system_error for a host text that is no
+    /// numeric address.
+    ///
+    /// Blocks up to 10 s for the connect, then for up to three version requests, each bounded by
+    /// the request time-out. A link that is up and was checked returns 0 at once, whatever the
+    /// arguments; one whose check failed is checked again. After -15 for a version that could
+    /// not be read the link stays up; after -15 for a version that does not fit it is closed.
     int connect(const std::string &host, int port);
     /// Probes the link; a closed link is dropped and reported to the event handler.
     bool hasConnected() const;
-    /// Enables requests and fetches the robot names (the credentials are not sent).
-    /// Throws OvraException when the robot names cannot be fetched.
+    /// Enables requests and fetches the robot names (the credentials are not sent). Returns 0.
+    /// Throws OvraException when the robot names cannot be fetched (code -1 with the text
+    /// "getRobotNames-RPC client has not connected" before connect).
     int login(const std::string &user, const std::string &password);
+    /// Whether requests are enabled: true from login until logout or the loss of the link.
     bool hasLogined();
-    /// Forgets the robot interfaces and disables requests.
+    /// Forgets the robot names and interfaces and disables requests; returns 0. Handles taken
+    /// before stay valid, and their calls fail with "RPC client has not logined" until the next
+    /// login.
     int logout();
     /// Returns 0, or -1 when the link could not be closed (another thread's request holds it).
     int disconnect();

@@ -30,13 +30,19 @@ class OVRA_SDK_API RtdeClient
 public:
     struct Impl;
 
+    /// Reads one received record of a subscribed channel (see subscribe).
     using Subscriber = std::function<void(InputParser &)>;
+    /// Writes the values of one record to publish (see publish).
     using Publisher = std::function<void(OutputBuilder &)>;
 
     /// Creates the transport and starts its polling thread; no link is opened yet.
     explicit RtdeClient(int mode = 0);
+    /// Shares `other`'s client: link, thread, topics and handlers.
     RtdeClient(const RtdeClient &other);
+    /// Shares `other`'s client; the client this copy held ends when this was its last copy.
     RtdeClient &operator=(const RtdeClient &other);
+    /// The last copy logs out, disconnects and stops the polling thread: joins it, or, when a
+    /// callback destroys its own client, leaves it to end once the callback returns.
     ~RtdeClient();
 
     /// Replaces the log handler; an empty handler leaves the current one in place. Records come
@@ -47,7 +53,8 @@ public:
     /// Returns 0, 1 when a link is already up (TCP, local), -1 when the link or the greeting
     /// fails. Throws std::system_error for a host text that is no numeric address and the JSON
     /// library's errors for a malformed greeting; UDP reports every failure by throwing. The
-    /// local socket ignores host and port.
+    /// local socket ignores host and port. Blocks up to 10 s for the connect and 10 s for the
+    /// greeting (UDP: 10 s for both). A link that stays up keeps its topics across logout and login.
     int connect(const std::string &host, int port);
     /// Probes the link without taking data from it; a lost link is dropped and reported to the
     /// event handler with 1. Always false over UDP.
@@ -55,18 +62,26 @@ public:
     /// Keeps `callback` (it is not called) and probes like hasConnected.
     bool hasConnected1(std::function<void(bool)> callback);
     /// Starts the polling thread's reading (the credentials are not sent). Returns 0, or -1
-    /// without a link or when the polling thread does not answer within a second.
+    /// when a TCP or local link is down or when the polling thread does not answer within a
+    /// second. Blocks until the polling thread has seen the login (at most that second).
     int login(const std::string &user, const std::string &password);
+    /// Whether the client is logged in: true from login until logout, disconnect or the loss of
+    /// the link.
     bool hasLogined();
-    /// Pauses the polling thread; returns 0.
+    /// Pauses the polling thread's reading without waiting for it; returns 0.
     int logout();
-    /// Closes the link and forgets the greeting, topics and subscriptions. Returns 0; -1 over
-    /// UDP.
+    /// Closes the link and forgets the greeting, topics and subscriptions; the event handler is
+    /// called with 1. Returns 0 (also when no link is up, which changes nothing); -1 over UDP.
+    /// A link lost on its own keeps the topics and subscriptions until this call.
     int disconnect();
 
     /// The greeting's version, -1 before a greeting.
     int getProtocolVersion();
+    /// The greeting's names for records the client publishes, each with the number the service
+    /// gave it; empty before a greeting.
     std::map<std::string, int> getInputMaps();
+    /// The greeting's names for records the service sends, each with the number the service
+    /// gave it; empty before a greeting.
     std::map<std::string, int> getOutputMaps();
 
     /// Declares a topic: to_server true for records the client publishes, false for records the
@@ -77,7 +92,9 @@ public:
     /// Gives a channel back and announces the removal; an output channel also loses its
     /// subscriber. Returns 0, or 1 when not connected or logged in.
     int removeTopic(bool to_server, int chanel);
+    /// The topics declared for publishing, by channel.
     std::map<int, common_interface::RtdeRecipe> getRegisteredInputRecipe();
+    /// The topics declared for receiving, by channel.
     std::map<int, common_interface::RtdeRecipe> getRegisteredOutputRecipe();
 
     /// Calls `callback` for every record of `chanel` until removeTopic or disconnect; replaces an

@@ -20,6 +20,7 @@ namespace ovra_sdk {
 class OVRA_SDK_API ScriptWriter
 {
 public:
+    /// Destroys this writer; copies made by shareScriptWriter keep the script.
     virtual ~ScriptWriter();
 
     /// Writes the first `count` characters of `text` unchanged (the whole text when `count` is
@@ -27,18 +28,27 @@ public:
     virtual ScriptWriter &append(const std::string &text, std::size_t count) = 0;
     /// Writes `line` and a line end (LF).
     virtual ScriptWriter &append(const std::string &line) = 0;
+    /// A joint-move statement: writes nothing; throws once the script is closed.
     virtual ScriptWriter &moveJoint() = 0;
+    /// A linear-move statement: writes nothing; throws once the script is closed.
     virtual ScriptWriter &moveLine() = 0;
+    /// An if statement: writes nothing; throws once the script is closed.
     virtual ScriptWriter &ifCondition() = 0;
+    /// An else statement: writes nothing; throws once the script is closed.
     virtual ScriptWriter &elseCondition() = 0;
+    /// An else-if statement: writes nothing; throws once the script is closed.
     virtual ScriptWriter &elseIfCondition() = 0;
+    /// A while statement: writes nothing; throws once the script is closed.
     virtual ScriptWriter &whileCondition() = 0;
     /// Writes "end" and a line end.
     virtual ScriptWriter &end() = 0;
 
 protected:
+    /// Writers are made by the SDK.
     ScriptWriter() = default;
+    /// Copies write into the same script.
     ScriptWriter(const ScriptWriter &) = default;
+    /// Copies write into the same script.
     ScriptWriter &operator=(const ScriptWriter &) = default;
 };
 
@@ -73,29 +83,38 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 /// logs out and disconnects first.
 ///
 /// Results: 0 success, -1 failure; `connect` returns 1 when the link was already connected.
+/// Sends block until the text has left, 10 s at the most; a send that fails drops the link.
 class OVRA_SDK_API ScriptClient
 {
 public:
     /// Throws std::system_error when the polling thread cannot be started.
     explicit ScriptClient(int mode = 0);
+    /// Shares `other`'s client: link, thread and handlers.
     ScriptClient(const ScriptClient &other);
+    /// Shares `other`'s client; the client this copy held ends when this was its last copy.
     ScriptClient &operator=(const ScriptClient &other);
+    /// The last copy logs out, disconnects and ends the polling thread: joins it, or, when a
+    /// handler destroys its own client, leaves it to end once the handler returns.
     ~ScriptClient();
 
     /// Replaces the log handler (an empty one is ignored). Records of the polling thread come on
     /// that thread.
     void setLogHandler(const LogHandler &handler);
-    /// Throws std::system_error for a TCP host text that is no numeric address (a host name).
+    /// Connects (blocking up to 10 s). Returns 0, 1 when already connected, -1 when the connect
+    /// fails. Throws std::system_error for a TCP host text that is no numeric address (a host name).
     int connect(const std::string &host, int port);
     /// Probes the link without taking data from it; a lost link is dropped and reported to the
     /// event handler.
     bool hasConnected();
-    /// Starts reading events; the credentials are not sent (the service takes none).
+    /// Starts reading events; the credentials are not sent (the service takes none). Waits up to
+    /// 1 s for the polling thread to take over; -1 without a link or when it does not.
     int login(const std::string &user, const std::string &password);
+    /// Whether events are read: true from login until logout, disconnect or the loss of the link.
     bool hasLogined();
     /// Stops reading events; events that arrive meanwhile are delivered after the next login.
     int logout();
-    /// Closes the link and calls the event handler with 1.
+    /// Closes the link and calls the event handler with 1; without a link, returns 0 and does
+    /// nothing.
     int disconnect();
 
     /// Sends the file's text and the terminator "\r\n\r\n". A file that cannot be opened sends
@@ -109,9 +128,13 @@ public:
     /// std::bad_function_call.
     int send(const std::string &name, const ScriptBody &body);
 
+    /// Replaces the handler of variable updates (an empty one clears it); it is called on the
+    /// polling thread. Returns 0.
     int subscribeVariableUpdate(const VariableUpdateHandler &handler);
     /// Not called for an error while a ScriptError2Handler is set.
     int subscribeScriptError(const ScriptErrorHandler &handler);
+    /// Replaces the handler of script errors with their traceback (an empty one clears it); while
+    /// set, it is called instead of the ScriptErrorHandler. Returns 0.
     int subscribeScriptError2(const ScriptError2Handler &handler);
     /// Called with 1 when the link is lost or closed.
     int setEventHandler(const EventHandler &handler);

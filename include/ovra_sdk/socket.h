@@ -27,17 +27,27 @@ public:
     using Handle::Handle;
     /// Connects the controller to `address`:`port` (sent unchecked) under `socket_name`.
     int socketOpen(const std::string &address, int port, const std::string &socket_name);
+    /// Closes the socket `socket_name`.
     int socketClose(const std::string &socket_name);
+    /// Reads `number` floating-point numbers written as text into the controller variable
+    /// `variable`.
     int socketReadAsciiFloat(int number, const std::string &variable, const std::string &socket_name);
+    /// Reads `number` binary integers into the controller variable `variable`.
     int socketReadBinaryInteger(int number, const std::string &variable, const std::string &socket_name);
+    /// Reads `number` bytes into the controller variable `variable`.
     int socketReadByteList(int number, const std::string &variable, const std::string &socket_name);
     /// Reads a text between `prefix` and `suffix` (empty for none).
     int socketReadString(const std::string &variable, const std::string &socket_name, const std::string &prefix,
                          const std::string &suffix, bool interpret_escape);
+    /// Reads all pending text into the controller variable `variable`.
     int socketReadAllString(const std::string &variable, const std::string &socket_name);
+    /// Sends one byte (a signed value, -128 to 127).
     int socketSendByte(char value, const std::string &socket_name);
+    /// Sends an integer.
     int socketSendInt(int value, const std::string &socket_name);
+    /// Sends `str` as a line.
     int socketSendLine(const std::string &str, const std::string &socket_name);
+    /// Sends `str`.
     int socketSendString(const std::string &str, const std::string &socket_name);
     /// Sends the bytes of `str` as they are (any value).
     int socketSendAllString(bool is_check, const std::vector<char> &str, const std::string &socket_name);

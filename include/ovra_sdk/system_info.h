@@ -25,7 +25,9 @@ public:
     int getControlSoftwareVersionCode();
     /// The controller's interface version: major * 1000000 + minor * 1000 + patch.
     int getInterfaceVersionCode();
+    /// Build date of the controller software, as text.
     std::string getControlSoftwareBuildDate();
+    /// Version hash of the controller software.
     std::string getControlSoftwareVersionHash();
     /// The controller's clock, as the controller counts it (passed through unchanged).
     std::uint64_t getControlSystemTime();
