@@ -33,3 +33,4 @@
 #include "ovra_sdk/rtde_client.h"
 #include "ovra_sdk/rtde_records.h"
 #include "ovra_sdk/safety_parameters.h"
+#include "ovra_sdk/script_client.h"

@@ -5,4 +5,5 @@
 
 #include "rpc_service.h"
 #include "rtde_service.h"
+#include "script_service.h"
 #include "stream_server.h"

@@ -4,18 +4,24 @@
 //
 //   fake_controller [--rpc-port N] [--rpc-socket PATH]
 //                   [--rtde-port N] [--rtde-udp-port N] [--rtde-socket PATH]
+//                   [--script-port N] [--script-socket PATH]
 //                   [--scenario FILE] [--log FILE]
 //
 // Ports of 0 (the default) take any free port. Prints the bound ports as one JSON line, e.g.
-// {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125}. The scenario file is JSON:
+// {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125,"script_port":40126}. The scenario
+// file is JSON:
 //   {"rpc": {"methods": {"rob1.RobotState.getJointPositions": {"result": [0,0,0,0,0,0]},
 //                        "rob1.MotionControl.moveJoint": {"error": {"code": -32000, "message": "m"}},
 //                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20}}},
 //    "rtde": {"greeting_text": "...", "auto_stream": true,
-//             "streams": [{"channel": 0, "hz": 500, "count": 0}]}}
+//             "streams": [{"channel": 0, "hz": 500, "count": 0}]},
+//    "script": {"answer_assignments": true}}
 // RTDE output topics a client announces are streamed at their frequency unless "auto_stream" is
-// false. Everything received is appended to the log file, one JSON object per line:
+// false. Scripts that assign variables ("x = 5") are answered with "updateVariable" events, and
+// error("...") with an "error" event, unless "answer_assignments" is false. Everything received is
+// appended to the log file, one JSON object per line:
 //   {"service":"rpc","payload":"..."}  {"service":"rtde","payload":[channel, ...]}
+//   {"service":"script","payload":"..."}
 
 #include <csignal>
 #include <cstdio>
@@ -42,6 +48,8 @@ struct Options
     std::uint16_t rtdePort = 0;
     std::uint16_t rtdeUdpPort = 0;
     std::string rtdeSocket;
+    std::uint16_t scriptPort = 0;
+    std::string scriptSocket;
     std::string scenario;
     std::string log;
 };
@@ -61,6 +69,10 @@ Options parse(int argc, char **argv)
             o.rtdeUdpPort = static_cast<std::uint16_t>(std::stoi(value));
         else if (key == "--rtde-socket")
             o.rtdeSocket = value;
+        else if (key == "--script-port")
+            o.scriptPort = static_cast<std::uint16_t>(std::stoi(value));
+        else if (key == "--script-socket")
+            o.scriptSocket = value;
         else if (key == "--scenario")
             o.scenario = value;
         else if (key == "--log")
@@ -165,9 +177,21 @@ int main(int argc, char **argv)
             }
         }
 
+        std::vector<std::unique_ptr<fake::ScriptService>> script;
+        script.push_back(std::make_unique<fake::ScriptService>(fake::ListenAt::tcp(options.scriptPort)));
+        if (!options.scriptSocket.empty())
+            script.push_back(std::make_unique<fake::ScriptService>(fake::ListenAt::local(options.scriptSocket)));
+        const bool answerAssignments = scenario.value("script", fake::json::object()).value("answer_assignments", true);
+        for (auto &service : script) {
+            service->onReceive([&log](const std::string &text) { log.write("script", text); });
+            if (answerAssignments)
+                service->answerAssignments();
+        }
+
         fake::json ports = {{"rpc_port", rpc.front()->port()},
                             {"rtde_port", rtde[0]->port()},
-                            {"rtde_udp_port", rtde[1]->port()}};
+                            {"rtde_udp_port", rtde[1]->port()},
+                            {"script_port", script[0]->port()}};
         std::cout << ports.dump() << std::endl;
 
         while (!stopRequested && !stdinClosed())
