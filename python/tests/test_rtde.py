@@ -1,0 +1,256 @@
+"""The real-time client from Python against the fake controller: topics, records both ways,
+callbacks on the polling thread while Python threads block in native calls, and lifetimes."""
+
+import sys
+import threading
+import time
+
+import pytest
+
+import pyovra_sdk
+
+OUTPUTS = ["R1_actual_q", "R1_robot_mode", "R1_safety_mode", "R1_runtime_state", "timestamp"]
+
+
+@pytest.fixture
+def rtde_port(controller):
+    port = controller.ports.get("rtde_port")
+    if port is None:
+        pytest.skip("the fake controller executable serves no RTDE")
+    return port
+
+
+def connected(port):
+    client = pyovra_sdk.RtdeClient()
+    assert client.connect("127.0.0.1", port) == 0
+    assert client.login("user", "password") == 0
+    return client
+
+
+def wait_for(condition, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def test_client_shape():
+    client = pyovra_sdk.RtdeClient()
+    assert not hasattr(client, "setEventHandler")
+    assert not client.hasLogined()
+    assert client.hasConnected1(lambda up: None) is False
+    with pytest.raises(TypeError):
+        pyovra_sdk.InputParser()
+    with pytest.raises(TypeError):
+        pyovra_sdk.OutputBuilder()
+
+
+def test_greeting_and_topics(rtde_port):
+    client = connected(rtde_port)
+    assert client.connect("127.0.0.1", rtde_port) == 1  # already connected
+    assert client.hasConnected()
+    assert client.getProtocolVersion() == 2
+    outputs = client.getOutputMaps()
+    assert isinstance(outputs, dict) and outputs["R1_actual_q"] == 0
+    assert "input_int_registers_0" in client.getInputMaps()
+    chanel = client.setTopic(False, OUTPUTS, 50.0, 3)
+    assert chanel == 3
+    recipe = client.getRegisteredOutputRecipe()[chanel]
+    assert type(recipe) is pyovra_sdk.RtdeRecipe
+    assert (recipe.to_server, recipe.chanel, recipe.frequency, recipe.segments) == (False, 3, 50.0, OUTPUTS)
+    assert client.setTopic(False, ["no_such_field"], 50.0, 4) == -1
+    assert client.removeTopic(False, chanel) == 0
+    assert client.getRegisteredOutputRecipe() == {}
+    assert client.disconnect() == 0
+    assert not client.hasConnected()
+
+
+def test_subscriber_reads_the_records(rtde_port):
+    client = connected(rtde_port)
+    records = []
+    kept = []
+
+    def subscriber(parser):
+        kept.append(parser)
+        records.append((parser.popVectorDouble(), parser.popRobotModeType(), parser.popSafetyModeType(),
+                        parser.popRuntimeState(), parser.popDouble()))
+
+    chanel = client.setTopic(False, OUTPUTS, 100.0, 0)
+    assert client.subscribe(chanel, subscriber) == 0
+    assert wait_for(lambda: len(records) >= 3)
+    client.logout()
+    q, robot_mode, safety_mode, runtime_state, stamp = records[0]
+    assert len(q) == 6 and q[1] - q[0] == 0.125
+    assert robot_mode == pyovra_sdk.RobotModeType.Running
+    assert safety_mode == pyovra_sdk.SafetyModeType.Normal
+    assert runtime_state == pyovra_sdk.RuntimeState.Running
+    assert stamp == q[0]
+    # A reader kept past its callback fails cleanly.
+    with pytest.raises(pyovra_sdk.OvraException):
+        kept[0].popInt32()
+
+
+def test_publish_writes_each_overload(rtde_port, controller):
+    client = connected(rtde_port)
+    chanel = client.setTopic(True, ["input_int_registers_0", "input_double_registers_0"], 0.0, 0)
+    assert chanel >= 0
+    recipe = pyovra_sdk.RtdeRecipe()
+    recipe.segments = ["a"]
+    kept = []
+
+    def build(builder):
+        kept.append(builder)
+        same = builder.push(1)
+        assert same is builder
+        builder.push(1.0).push([1.0, 2.0]).push("x").push(recipe)
+
+    assert client.publish(chanel, build) == 0
+    with pytest.raises(pyovra_sdk.OvraException):
+        kept[0].push(2)  # the record has been sent
+    records = controller.rtde_records()
+    assert wait_for(lambda: any(r[0] == chanel for r in controller.rtde_records()))
+    record = [r for r in controller.rtde_records() if r[0] == chanel][-1]
+    assert record[:5] == [chanel, 1, 1.0, [1.0, 2.0], "x"]
+    assert isinstance(record[1], int) and isinstance(record[2], float)
+    assert isinstance(records, list)
+
+
+def test_publisher_that_raises_sends_nothing(rtde_port, controller, monkeypatch):
+    reported = []
+    monkeypatch.setattr(sys, "unraisablehook", lambda info: reported.append(info))
+    client = connected(rtde_port)
+    chanel = client.setTopic(True, ["input_int_registers_0"], 0.0, 0)
+    before = len([r for r in controller.rtde_records() if r[0] == chanel])
+
+    def build(builder):
+        builder.push(1)
+        raise KeyError("half built")
+
+    assert client.publish(chanel, build) == -1
+    assert len(reported) == 1 and isinstance(reported[0].exc_value, KeyError)
+    assert client.publish(chanel, lambda b: b.push(7)) == 0  # None returned: accepted
+    assert wait_for(lambda: len([r for r in controller.rtde_records() if r[0] == chanel]) == before + 1)
+    assert [r for r in controller.rtde_records() if r[0] == chanel][-1] == [chanel, 7]
+
+
+def test_callbacks_fire_while_the_main_thread_blocks(start_controller, run_isolated):
+    controller = start_controller({"rpc": {"methods": {
+        "rob1.IoControl.getStandardDigitalInputNum": {"result": 16, "delay_ms": 1500}}}})
+    if "rtde_port" not in controller.ports:
+        pytest.skip("the fake controller executable serves no RTDE")
+    result = run_isolated("""
+        import sys, time, pyovra_sdk
+        rpc_port, rtde_port = int(sys.argv[1]), int(sys.argv[2])
+        rpc = pyovra_sdk.RpcClient()
+        rpc.setRequestTimeout(5000)
+        assert rpc.connect("127.0.0.1", rpc_port) == 0
+        rpc.login("u", "p")
+        io = rpc.getRobotInterface("rob1").getIoControl()
+        rtde = pyovra_sdk.RtdeClient()
+        logged = []
+        rtde.setLogHandler(lambda *record: logged.append(record))
+        assert rtde.connect("127.0.0.1", rtde_port) == 0
+        assert rtde.login("u", "p") == 0
+        times = []
+        chanel = rtde.setTopic(False, ["timestamp"], 200.0, 0)
+        rtde.subscribe(chanel, lambda parser: times.append(time.monotonic()))
+        while not times:
+            time.sleep(0.01)
+        start = time.monotonic()
+        assert io.getStandardDigitalInputNum() == 16   # 1.5 s in a native call
+        end = time.monotonic()
+        during = [t for t in times if start < t < end]
+        print(len(during))
+        # Log out and in again while records keep arriving: the hand-shake with the polling
+        # thread must not wait for this thread's interpreter lock.
+        for _ in range(5):
+            assert rtde.logout() == 0
+            assert rtde.login("u", "p") == 0
+        del rtde
+        print("done")
+        """, controller.rpc_port, controller.ports["rtde_port"])
+    assert result.returncode == 0, result.stderr
+    during, done = result.stdout.split()
+    assert int(during) >= 10 and done == "done"
+
+
+def test_deleting_clients_mid_stream(rtde_port, run_isolated):
+    result = run_isolated("""
+        import sys, threading, time, pyovra_sdk
+        port = int(sys.argv[1])
+        for round in range(5):
+            rtde = pyovra_sdk.RtdeClient()
+            rtde.setLogHandler(lambda *record: None)
+            rtde.hasConnected1(lambda up: None)
+            assert rtde.connect("127.0.0.1", port) == 0
+            assert rtde.login("u", "p") == 0
+            seen = []
+            def slow(parser):
+                seen.append(parser.popDouble())
+                time.sleep(0.002)
+            chanel = rtde.setTopic(False, ["timestamp"], 500.0, 0)
+            rtde.subscribe(chanel, slow)
+            while len(seen) < 5:
+                time.sleep(0.005)
+            del rtde   # joins a polling thread that is waiting for this thread's lock
+        # A subscriber that drops the last reference to its own client.
+        holder = [pyovra_sdk.RtdeClient()]
+        assert holder[0].connect("127.0.0.1", port) == 0
+        assert holder[0].login("u", "p") == 0
+        dropped = threading.Event()
+        def drop_own_client(parser):
+            if holder:
+                holder.clear()
+                dropped.set()
+        chanel = holder[0].setTopic(False, ["timestamp"], 500.0, 0)
+        holder[0].subscribe(chanel, drop_own_client)
+        assert dropped.wait(10)
+        time.sleep(0.2)
+        print("done")
+        """, rtde_port)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["done"]
+
+
+def test_raising_subscriber_is_reported_and_the_stream_goes_on(rtde_port, run_isolated):
+    result = run_isolated("""
+        import sys, time, pyovra_sdk
+        reported = []
+        sys.unraisablehook = lambda info: reported.append(type(info.exc_value).__name__)
+        rtde = pyovra_sdk.RtdeClient()
+        assert rtde.connect("127.0.0.1", int(sys.argv[1])) == 0
+        assert rtde.login("u", "p") == 0
+        calls = []
+        def failing(parser):
+            calls.append(1)
+            raise ValueError("subscriber fails")
+        chanel = rtde.setTopic(False, ["timestamp"], 200.0, 0)
+        rtde.subscribe(chanel, failing)
+        deadline = time.monotonic() + 10
+        while len(calls) < 5 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        del rtde
+        print(len(calls) >= 5, set(reported))
+        """, rtde_port)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "True {'ValueError'}"
+
+
+def test_interpreter_exits_with_a_streaming_client_alive(rtde_port, run_isolated):
+    # Module globals are torn down by the exiting interpreter while records still arrive.
+    result = run_isolated("""
+        import sys, time, pyovra_sdk
+        rtde = pyovra_sdk.RtdeClient()
+        rtde.setLogHandler(lambda *record: None)
+        assert rtde.connect("127.0.0.1", int(sys.argv[1])) == 0
+        assert rtde.login("u", "p") == 0
+        seen = []
+        rtde.subscribe(rtde.setTopic(False, ["timestamp"], 500.0, 0), lambda parser: seen.append(parser.popDouble()))
+        while len(seen) < 5:
+            time.sleep(0.005)
+        print("exiting")
+        """, rtde_port)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["exiting"]
