@@ -50,6 +50,22 @@ int PackageParser::parse(const char *data, std::size_t length, const Handler &ha
         case WaitS:
             if (i == length)
                 return result;
+            if (length - i >= 8 && data[i] == 'S' && data[i + 1] == 'O' && data[i + 2] == 'F' &&
+                (data[i + 3] == kKindStream || data[i + 3] == kKindRpc)) {
+                // A whole header at hand (the usual case): take it at once rather than byte by byte.
+                const auto *p = reinterpret_cast<const unsigned char *>(data + i + 4);
+                kind_ = data[i + 3];
+                if (kind_ == kKindStream) {
+                    length_ = std::uint32_t(p[0]) << 8 | p[1];
+                    i += 6;
+                } else {
+                    length_ = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+                    i += 8;
+                }
+                lengthBytesTaken_ = 0;
+                startPayload();
+                break;
+            }
             if (data[i++] == 'S')
                 state_ = WaitO;
             else
