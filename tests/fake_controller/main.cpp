@@ -5,7 +5,7 @@
 //   fake_controller [--rpc-port N] [--rpc-socket PATH]
 //                   [--rtde-port N] [--rtde-udp-port N] [--rtde-socket PATH]
 //                   [--script-port N] [--script-socket PATH]
-//                   [--scenario FILE] [--log FILE]
+//                   [--scenario FILE] [--log FILE] [--robots NAME[,NAME...]]
 //
 // Ports of 0 (the default) take any free port. Prints the bound ports as one JSON line, e.g.
 // {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125,"script_port":40126}. The scenario
@@ -22,7 +22,10 @@
 // appended to the log file, one JSON object per line:
 //   {"service":"rpc","payload":"..."}  {"service":"rtde","payload":[channel, ...]}
 //   {"service":"script","payload":"..."}
+// With --robots, a simulated controller with those robots answers (robot_model.h): joint moves,
+// state, I/O, registers and real-time fields follow one another. Scenario methods still win.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -35,6 +38,7 @@
 #include <unistd.h>
 
 #include "fake_controller/fake_controller.h"
+#include "fake_controller/robot_model.h"
 
 namespace {
 
@@ -52,7 +56,23 @@ struct Options
     std::string scriptSocket;
     std::string scenario;
     std::string log;
+    std::vector<std::string> robots;
 };
+
+std::vector<std::string> splitNames(const std::string &text)
+{
+    std::vector<std::string> names;
+    std::string::size_type from = 0;
+    while (from <= text.size()) {
+        const auto comma = std::min(text.find(',', from), text.size());
+        if (comma > from)
+            names.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (names.empty())
+        throw std::runtime_error("--robots needs at least one name");
+    return names;
+}
 
 Options parse(int argc, char **argv)
 {
@@ -77,6 +97,8 @@ Options parse(int argc, char **argv)
             o.scenario = value;
         else if (key == "--log")
             o.log = value;
+        else if (key == "--robots")
+            o.robots = splitNames(value);
         else
             throw std::runtime_error("unknown option " + key);
     }
@@ -142,6 +164,10 @@ int main(int argc, char **argv)
         if (!options.scenario.empty())
             scenario = fake::json::parse(std::ifstream(options.scenario));
         ReceiveLog log(options.log);
+        // Declared ahead of the services, whose handlers call it, so that it outlives them.
+        std::unique_ptr<fake::RobotModel> model;
+        if (!options.robots.empty())
+            model = std::make_unique<fake::RobotModel>(options.robots);
 
         std::vector<std::unique_ptr<fake::RpcService>> rpc;
         rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::tcp(options.rpcPort)));
@@ -149,6 +175,8 @@ int main(int argc, char **argv)
             rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::local(options.rpcSocket)));
         for (auto &service : rpc) {
             service->onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
+            if (model)
+                model->install(*service);
             if (scenario.contains("rpc") && scenario["rpc"].contains("methods"))
                 for (const auto &method : scenario["rpc"]["methods"].items())
                     service->on(method.key(), replyFrom(method.value()));
@@ -162,9 +190,13 @@ int main(int argc, char **argv)
             rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket));
         const fake::json rtdeScenario = scenario.value("rtde", fake::json::object());
         for (auto &service : rtde) {
-            service->onRecord([&log](const fake::RtdeRecord &r) {
+            service->onRecord([&log, &model](const fake::RtdeRecord &r) {
                 log.write("rtde", r.value.is_discarded() ? fake::json(r.payload) : r.value);
+                if (model)
+                    model->inputRecord(r.value);
             });
+            if (model)
+                service->setFieldSource([&model](const std::string &name) { return model->outputField(name); });
             service->setAutoStream(rtdeScenario.value("auto_stream", true));
             if (rtdeScenario.contains("greeting_text"))
                 service->setGreeting(rtdeScenario["greeting_text"].get<std::string>());

@@ -307,10 +307,12 @@ void RtdeService::takeRecord(const std::string &whole, const std::string &payloa
 
 void RtdeService::announce(const json &recipe)
 {
+    std::function<json(const std::string &)> source;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!autoStream_)
             return;
+        source = fieldSource_;
     }
     if (recipe.value("to_server", true))
         return;
@@ -328,10 +330,12 @@ void RtdeService::announce(const json &recipe)
     RtdeStream stream;
     stream.channel = channel;
     stream.hz = hz;
-    stream.values = [segments](std::uint64_t seq) {
+    stream.values = [segments, source](std::uint64_t seq) {
         json values = json::array();
-        for (const auto &name : segments)
-            values.push_back(segmentValue(name, seq));
+        for (const auto &name : segments) {
+            json value = source ? source(name) : json();
+            values.push_back(value.is_null() ? segmentValue(name, seq) : std::move(value));
+        }
         return values;
     };
     startStream(std::move(stream));
@@ -542,6 +546,12 @@ void RtdeService::setAutoStream(bool on)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     autoStream_ = on;
+}
+
+void RtdeService::setFieldSource(std::function<json(const std::string &name)> source)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    fieldSource_ = std::move(source);
 }
 
 std::size_t RtdeService::connections() const

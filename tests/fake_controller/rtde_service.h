@@ -112,6 +112,9 @@ public:
     /// When on, an announced output topic (frequency above 0) starts a stream of its segments'
     /// values at its frequency, and its removal stops it.
     void setAutoStream(bool on);
+    /// Where auto-started streams take each segment's value from; a null answer (or no source)
+    /// falls back to `segmentValue`. Called on the service's thread.
+    void setFieldSource(std::function<json(const std::string &name)> source);
 
     // Links.
     std::size_t connections() const;
@@ -160,6 +163,7 @@ private:
     std::chrono::milliseconds greetingGap_{2};
     std::string greetingTrailer_;
     bool autoStream_ = false;
+    std::function<json(const std::string &)> fieldSource_;
     std::vector<RtdeRecord> records_;
     std::string received_;
     std::size_t pings_ = 0;
