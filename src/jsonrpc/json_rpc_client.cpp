@@ -4,6 +4,7 @@
 #include <random>
 
 #include "foundation/json_number.h"
+#include "foundation/json_text.h"
 
 namespace jsonrpccxx {
 
@@ -77,14 +78,14 @@ JsonRpcReply JsonRpcClient::call(const id_type &id, const std::string &method, c
     json reply;
     bool parsed = false;
     const std::string replyText = connector_.Send(text, [&](const char *payload, std::size_t length) {
-        reply = json::parse(payload, payload + length, nullptr, /*allow_exceptions=*/false);
+        reply = kest::parseJsonText(payload, payload + length, /*allowExceptions=*/false);
         parsed = !reply.is_discarded();
         return !parsed || !answersAnotherRequest(reply, ours);
     });
 
     if (!parsed) {
         try {
-            reply = json::parse(replyText);
+            reply = kest::parseJsonText(replyText);
         } catch (const json::parse_error &e) {
             throw JsonRpcException(-32700, std::string("invalid JSON response from server: ") + e.what());
         }

@@ -11,6 +11,7 @@
 
 #include "foundation/deadline_io.h"
 #include "foundation/json_number.h"
+#include "foundation/json_text.h"
 #include "rtde/record_access.h"
 
 namespace kest {
@@ -129,7 +130,7 @@ Link::Link(Descriptor descriptor, std::uint64_t number) : socket(std::move(descr
 
 void applyGreeting(const std::string &text, TopicRegistry &registry)
 {
-    const json greeting = json::parse(text);
+    const json greeting = kest::parseJsonText(text);
     // A missing key reads as null, so the conversion below names what it found.
     const auto member = [&greeting](const char *key) -> json {
         if (!greeting.is_object())

@@ -3,6 +3,8 @@
 #include <locale>
 #include <sstream>
 
+#include "foundation/json_text.h"
+
 namespace kest {
 namespace ovra_sdk {
 
@@ -187,7 +189,7 @@ int decodeScriptEvent(std::string text, const ScriptEventHandlers &handlers, con
     const char *reason = nullptr;
     std::string what;
     try {
-        decode(json::parse(text), handlers);
+        decode(kest::parseJsonText(text), handlers);
         return 0;
     } catch (const std::exception &e) {
         what = e.what() ? e.what() : "";
