@@ -77,10 +77,19 @@ JsonRpcReply JsonRpcClient::call(const id_type &id, const std::string &method, c
 
     json reply;
     bool parsed = false;
+    bool accepted = false;
     const std::string replyText = connector_.Send(text, [&](const char *payload, std::size_t length) {
-        reply = kest::parseJsonText(payload, payload + length, /*allowExceptions=*/false);
-        parsed = !reply.is_discarded();
-        return !parsed || !answersAnotherRequest(reply, ours);
+        json candidate = kest::parseJsonText(payload, payload + length, /*allowExceptions=*/false);
+        const bool ok = !candidate.is_discarded();
+        const bool mine = !ok || !answersAnotherRequest(candidate, ours);
+        // The connector returns the last frame accepted in a read: a refused frame behind it in
+        // the same read must not replace it.
+        if (mine || !accepted) {
+            reply = std::move(candidate);
+            parsed = ok;
+        }
+        accepted = accepted || mine;
+        return mine;
     });
 
     if (!parsed) {

@@ -47,6 +47,11 @@ private:
     std::vector<std::string> frames_;
 };
 
+std::string replyText(const std::string &id, const std::string &result)
+{
+    return R"({"id":")" + id + R"(","jsonrpc":"2.0","result":)" + result + "}";
+}
+
 } // namespace
 
 TEST(FuzzRegression, NestingDepthScanSkipsStringsAndCountsBytesFromOne)
@@ -113,6 +118,33 @@ TEST(FuzzRegression, DeeplyNestedRpcRepliesAreRefused)
                     << e.what();
             }
         }
+    }
+}
+
+// A foreign reply that arrived in the same read behind ours used to replace ours in the engine:
+// its result was returned for our request.
+TEST(FuzzRegression, RefusedFramesBehindTheReplyDoNotReplaceIt)
+{
+    const std::string ours = "ours-0000-0000-01";
+    const std::string late = "late-0000-0000-00";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> frames;
+        int result;
+    };
+    const Case cases[] = {
+        {"foreign reply behind ours", {replyText(ours, "1"), replyText(late, "2")}, 1},
+        {"foreign replies around ours", {replyText(late, "2"), replyText(ours, "1"), replyText(late, "4")}, 1},
+        {"two of ours: the last one", {replyText(ours, "1"), replyText(late, "2"), replyText(ours, "3")}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OneReadConnector connector(c.frames);
+        jsonrpccxx::JsonRpcClient engine(connector);
+        const auto reply = engine.call(ours, "m", json::object());
+        EXPECT_EQ(reply.result, c.result);
+        EXPECT_EQ(std::get<std::string>(reply.id), ours);
     }
 }
 
