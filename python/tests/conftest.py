@@ -40,6 +40,13 @@ class FakeController:
     def rpc_port(self):
         return self.ports["rpc_port"]
 
+    def service_port(self, key):
+        """The port of an optional service; the test is skipped when the executable lacks it."""
+        port = self.ports.get(key)
+        if port is None:
+            pytest.skip("the fake controller executable serves no %s" % key)
+        return port
+
     def received(self, service=None):
         """Payloads received so far, in order, optionally of one service."""
         if not self.log_path.exists():

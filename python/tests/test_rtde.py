@@ -8,32 +8,18 @@ import time
 import pytest
 
 import pyovra_sdk
+from support import logged_in, wait_for
 
 OUTPUTS = ["R1_actual_q", "R1_robot_mode", "R1_safety_mode", "R1_runtime_state", "timestamp"]
 
 
 @pytest.fixture
 def rtde_port(controller):
-    port = controller.ports.get("rtde_port")
-    if port is None:
-        pytest.skip("the fake controller executable serves no RTDE")
-    return port
+    return controller.service_port("rtde_port")
 
 
 def connected(port):
-    client = pyovra_sdk.RtdeClient()
-    assert client.connect("127.0.0.1", port) == 0
-    assert client.login("user", "password") == 0
-    return client
-
-
-def wait_for(condition, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.01)
-    return True
+    return logged_in(pyovra_sdk.RtdeClient(), port)
 
 
 def test_client_shape():

@@ -7,30 +7,16 @@ import time
 import pytest
 
 import pyovra_sdk
+from support import logged_in, wait_for
 
 
 @pytest.fixture
 def script_port(controller):
-    port = controller.ports.get("script_port")
-    if port is None:
-        pytest.skip("the fake controller executable serves no script channel")
-    return port
+    return controller.service_port("script_port")
 
 
 def connected(port):
-    client = pyovra_sdk.ScriptClient()
-    assert client.connect("127.0.0.1", port) == 0
-    assert client.login("user", "password") == 0
-    return client
-
-
-def wait_for(condition, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.01)
-    return True
+    return logged_in(pyovra_sdk.ScriptClient(), port)
 
 
 def test_client_shape():
