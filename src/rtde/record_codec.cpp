@@ -38,7 +38,9 @@ constexpr const char *kTooDeep = "record nested deeper than 512 levels";
 class RecordBuilder
 {
 public:
-    explicit RecordBuilder(FlatRecord &record) : r_(record) {}
+    /// `open` is the stack of open containers; the decoder keeps it so that its capacity outlives
+    /// one record.
+    RecordBuilder(FlatRecord &record, std::vector<std::uint32_t> &open) : r_(record), open_(open) {}
 
     bool null()
     {
@@ -158,7 +160,7 @@ private:
     }
 
     FlatRecord &r_;
-    std::vector<std::uint32_t> open_;
+    std::vector<std::uint32_t> &open_;
     bool tooDeep_ = false;
     std::string error_;
 };
@@ -221,7 +223,7 @@ json FlatRecord::toJson(std::uint32_t index) const
 
 RecordDecoder::Result RecordDecoder::decode(const char *data, std::size_t length)
 {
-    RecordBuilder builder(record_);
+    RecordBuilder builder(record_, open_);
     builder.reset();
     if (json::sax_parse(data, data + length, &builder, json::input_format_t::cbor, true) && builder.complete())
         return Result::Ok;

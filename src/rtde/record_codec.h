@@ -91,6 +91,7 @@ public:
 
 private:
     FlatRecord record_;
+    std::vector<std::uint32_t> open_; // the builder's stack of open containers, kept for its capacity
     std::string error_;
 };
 
