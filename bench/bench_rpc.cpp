@@ -1,9 +1,11 @@
 // JSON-RPC round trip on loopback: one call through the SDK against a raw framed exchange of the
 // same bytes over a plain blocking socket, both answered by the same minimal peer.
 //
-// Every iteration makes one round trip on each of four links, in turn, and times each alone, so
+// Every iteration makes one round trip on each of five links, in turn, and times each alone, so
 // that the figures share the machine's load of the moment:
 //   raw        blocking send() and recv() of a prepared request frame (the floor);
+//   polled     the same, but waiting for the reply with poll() and a deadline before recv(), as
+//              any read that must end at a deadline does (the floor of a bounded wait);
 //   connector  the connector's Send of a prepared request text (the request mechanism alone);
 //   engine     the JSON-RPC engine: builds the request, sends it, parses and matches the reply;
 //   call       the public API: SystemInfo::getControlSoftwareVersionCode on a logged-in client.
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +49,8 @@ void roundTrip(benchmark::State &state, bool local)
     Fd raw = local ? connectLocal(path) : connectTcp(peer.port());
     FrameReader rawReader(raw.get(), 4096);
     const std::string rawRequest = frame(requestText(), 1);
+    Fd polled = local ? connectLocal(path) : connectTcp(peer.port());
+    FrameReader polledReader(polled.get(), 4096, /*pollFirst=*/true);
 
     ConnectorAsio connector;
     connector.setLogHandler([](int, const char *, int, const std::string &) {});
@@ -78,36 +83,68 @@ void roundTrip(benchmark::State &state, bool local)
     client.login("user", "");
     const auto info = client.getSystemInfo();
 
-    std::vector<double> rawUs, connectorUs, engineUs, callUs;
-    const auto time = [](std::vector<double> &into, auto &&fn) {
+    std::vector<double> rawUs, polledUs, connectorUs, engineUs, callUs;
+    // Wall time per call, and the calling thread's CPU time (user and system) summed per link:
+    // the CPU figure is what the mechanism itself costs, which the machine's load barely moves.
+    const auto time = [](std::vector<double> &into, double &cpuNs, auto &&fn) {
+        const double cpu = threadCpuNs();
         const auto start = Clock::now();
         fn();
         into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        cpuNs += threadCpuNs() - cpu;
     };
 
+    const auto rawTrip = [](int fd, FrameReader &reader, const std::string &bytes) {
+        const char *payload = nullptr;
+        std::size_t length = 0;
+        const bool ok = writeAll(fd, bytes.data(), bytes.size()) && reader.next(payload, length);
+        benchmark::DoNotOptimize(payload);
+        return ok;
+    };
     bool linked = true;
+    // Each link's turn: its samples and one round trip. The order turns with every iteration, so
+    // that no link always runs first (or right after another) and gains or pays for it.
+    struct Turn
+    {
+        std::vector<double> *samples;
+        std::function<void()> trip;
+        double cpuNs;
+    };
+    Turn turns[] = {
+        {&rawUs, [&] { linked = linked && rawTrip(raw.get(), rawReader, rawRequest); }, 0},
+        {&polledUs, [&] { linked = linked && rawTrip(polled.get(), polledReader, rawRequest); }, 0},
+        {&connectorUs, [&] { benchmark::DoNotOptimize(connector.Send(connectorRequest)); }, 0},
+        {&engineUs, [&] { benchmark::DoNotOptimize(engine.call(jsonrpccxx::generateRequestId(), kMethod, noParams)); }, 0},
+        {&callUs, [&] { benchmark::DoNotOptimize(info->getControlSoftwareVersionCode()); }, 0},
+    };
+    constexpr std::size_t kTurns = sizeof turns / sizeof turns[0];
+    std::size_t first = 0;
     for (auto _ : state) {
-        time(rawUs, [&] {
-            const char *payload = nullptr;
-            std::size_t length = 0;
-            linked = writeAll(raw.get(), rawRequest.data(), rawRequest.size()) && rawReader.next(payload, length);
-            benchmark::DoNotOptimize(payload);
-        });
+        for (std::size_t k = 0; k < kTurns; ++k) {
+            Turn &turn = turns[(first + k) % kTurns];
+            time(*turn.samples, turn.cpuNs, turn.trip);
+        }
+        first = (first + 1) % kTurns;
         if (!linked) {
-            state.SkipWithError("raw link lost");
+            state.SkipWithError("a raw link was lost");
             break;
         }
-        time(connectorUs, [&] { benchmark::DoNotOptimize(connector.Send(connectorRequest)); });
-        time(engineUs, [&] { benchmark::DoNotOptimize(engine.call(jsonrpccxx::generateRequestId(), kMethod, noParams)); });
-        time(callUs, [&] { benchmark::DoNotOptimize(info->getControlSoftwareVersionCode()); });
     }
 
+    const double calls = double(state.iterations()) * 1000.0;
+    const char *const cpuNames[] = {"raw_cpu_us", "polled_cpu_us", "connector_cpu_us", "engine_cpu_us", "call_cpu_us"};
+    for (std::size_t k = 0; k < kTurns; ++k)
+        state.counters[cpuNames[k]] = calls > 0 ? turns[k].cpuNs / calls : 0.0;
+    state.counters["call_cpu_ratio"] = turns[0].cpuNs > 0 ? turns[4].cpuNs / turns[0].cpuNs : 0.0;
     const double rawMean = mean(rawUs), callMean = mean(callUs);
     const double rawP50 = percentile(rawUs, 0.5);
+    const double polledP50 = percentile(polledUs, 0.5);
     const double connectorP50 = percentile(connectorUs, 0.5);
     const double engineP50 = percentile(engineUs, 0.5);
     const double callP50 = percentile(callUs, 0.5);
     state.counters["raw_p50_us"] = rawP50;
+    state.counters["polled_p50_us"] = polledP50;
+    state.counters["polled_ratio"] = polledP50 / rawP50;
     state.counters["connector_p50_us"] = connectorP50;
     state.counters["engine_p50_us"] = engineP50;
     state.counters["call_p50_us"] = callP50;

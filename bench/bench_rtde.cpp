@@ -68,36 +68,46 @@ std::int64_t stampOf(const char *payload, std::size_t length)
     return static_cast<std::int64_t>(value);
 }
 
-double threadCpuNs()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
-
 /// Delays and times seen by one reader; written by its thread, read after `count` says so.
+///
+/// Reading the clocks costs a system call or more on some virtual machines, so the thread's CPU
+/// time is sampled only now and then, and with no delay capacity (the throughput run) the
+/// wall clock only at the first and the expected last record.
 struct Sink
 {
     explicit Sink(std::size_t capacity) : delaysUs(capacity) {}
     std::vector<double> delaysUs;
     std::atomic<std::size_t> count{0};
-    std::int64_t lastNs = 0;
-    double firstCpuNs = 0, lastCpuNs = 0;
-    std::int64_t firstNs = 0;
+    std::atomic<std::size_t> expected{0}; // set before records flow: the record that ends the run
+    std::int64_t firstNs = 0, lastNs = 0;         // wall clock at the first and last timed record
+    double firstCpuNs = 0, lastCpuNs = 0;         // the thread's CPU time at the first and last sample
+    std::int64_t firstCpuAtNs = 0, lastCpuAtNs = 0; // wall clock at those samples
 
     void take(std::int64_t sentNs)
     {
-        const std::int64_t now = nowNs();
+        static constexpr std::size_t kCpuEvery = 256;
         const std::size_t n = count.load(std::memory_order_relaxed);
-        const double cpu = threadCpuNs();
-        if (n == 0) {
-            firstNs = now;
-            firstCpuNs = cpu;
+        const bool last = n + 1 == expected.load(std::memory_order_relaxed);
+        std::int64_t now = 0;
+        if (n < delaysUs.size() || n == 0 || last) {
+            now = nowNs();
+            if (n < delaysUs.size())
+                delaysUs[n] = double(now - sentNs) / 1000.0;
+            if (n == 0)
+                firstNs = now;
+            lastNs = now;
         }
-        lastNs = now;
-        lastCpuNs = cpu;
-        if (n < delaysUs.size())
-            delaysUs[n] = double(now - sentNs) / 1000.0;
+        if (n == 0 || last || (n + 1) % kCpuEvery == 0) {
+            if (now == 0)
+                now = nowNs();
+            const double cpu = threadCpuNs();
+            if (n == 0) {
+                firstCpuNs = cpu;
+                firstCpuAtNs = now;
+            }
+            lastCpuNs = cpu;
+            lastCpuAtNs = now;
+        }
         count.store(n + 1, std::memory_order_release);
     }
     bool waitFor(std::size_t n, std::chrono::milliseconds timeout) const
@@ -118,7 +128,7 @@ struct Sink
     /// The reading thread's CPU time over the wall time between its first and last record.
     double cpuShare() const
     {
-        return lastNs > firstNs ? (lastCpuNs - firstCpuNs) / double(lastNs - firstNs) : 0.0;
+        return lastCpuAtNs > firstCpuAtNs ? (lastCpuNs - firstCpuNs) / double(lastCpuAtNs - firstCpuAtNs) : 0.0;
     }
 };
 
@@ -205,6 +215,8 @@ void BM_RtdeLatency1kHz(benchmark::State &state)
     const double seconds = quick() ? 0.2 : 5.0;
     const auto records = static_cast<std::size_t>(seconds * 1000.0);
     Setup setup(records);
+    setup.rawSink.expected = records;
+    setup.sdkSink.expected = records;
     if (!setup.ok) {
         state.SkipWithError(setup.error.c_str());
         return;
@@ -267,6 +279,7 @@ void BM_RtdeThroughput(benchmark::State &state)
 
     double rawRate = 0, sdkRate = 0;
     const auto blast = [&](int fd, Sink &sink) -> double {
+        sink.expected = records;
         const std::int64_t start = nowNs();
         for (std::size_t sent = 0; sent < records; sent += kPerWrite) {
             const std::size_t n = std::min(kPerWrite, records - sent);
@@ -287,6 +300,7 @@ void BM_RtdeThroughput(benchmark::State &state)
     state.counters["sdk_Mrec_s"] = sdkRate / 1e6;
     state.counters["ratio"] = rawRate > 0 ? sdkRate / rawRate : 0;
     state.counters["sdk_cpu_pct"] = 100.0 * setup.sdkSink.cpuShare();
+    state.counters["raw_cpu_pct"] = 100.0 * setup.rawSink.cpuShare();
     state.counters["log_records"] = setup.logRecords.load();
 }
 BENCHMARK(BM_RtdeThroughput)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

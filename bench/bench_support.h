@@ -6,8 +6,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,14 @@ using Clock = std::chrono::steady_clock;
 inline std::int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+/// CPU time (user and system) of the calling thread, in nanoseconds.
+inline double threadCpuNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
 /// Set by the test suite: run every figure briefly, only to show that it still works.
@@ -201,7 +211,11 @@ inline bool writeAll(int fd, const char *data, std::size_t length)
 class FrameReader
 {
 public:
-    explicit FrameReader(int fd, std::size_t chunk = 64 * 1024) : fd_(fd), buffer_(chunk) {}
+    /// With `pollFirst`, every read first waits in poll() with a (generous) time limit.
+    explicit FrameReader(int fd, std::size_t chunk = 64 * 1024, bool pollFirst = false)
+        : fd_(fd), pollFirst_(pollFirst), buffer_(chunk)
+    {
+    }
 
     /// The next frame's payload, or false at end of stream. Valid until the next call.
     bool next(const char *&payload, std::size_t &length)
@@ -230,7 +244,12 @@ public:
                 end_ -= begin_;
                 begin_ = 0;
             }
-            const ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
+            if (pollFirst_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 10000) <= 0)
+                    return false;
+            }
+            const ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, pollFirst_ ? MSG_DONTWAIT : 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -241,6 +260,7 @@ public:
 
 private:
     int fd_;
+    bool pollFirst_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0, end_ = 0;
 };
