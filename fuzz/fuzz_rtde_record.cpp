@@ -1,0 +1,124 @@
+// A real-time record: decoded, checked and dispatched as the transports' polling thread does,
+// then read by a subscriber with a fuzzed sequence of pops.
+//
+// Input: [n] [pop code] x n  payload
+// The payload is one kind-0 frame's payload (CBOR, or JSON text as the fallback). The pops cover
+// every InputParser reader and run past the last element; a copy of the reader is kept past the
+// callback, where every pop must throw OvraException.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ovra_sdk/ovra_exception.h"
+#include "rtde/record_access.h"
+#include "rtde/record_codec.h"
+#include "rtde/rtde_core.h"
+
+using kest::common_interface::OvraException;
+using kest::ovra_sdk::InputParser;
+using namespace kest::ovra_sdk::rtde;
+
+namespace {
+
+constexpr int kPopCount = 17;
+
+void pop(InputParser &parser, std::uint8_t code)
+{
+    switch (code % kPopCount) {
+    case 0: (void)parser.popBool(); break;
+    case 1: (void)parser.popInt32(); break;
+    case 2: (void)parser.popInt64(); break;
+    case 3: (void)parser.popInt16(); break;
+    case 4: (void)parser.popDouble(); break;
+    case 5: (void)parser.popChar(); break;
+    case 6: (void)parser.popVectorInt(); break;
+    case 7: (void)parser.popVectorInt16(); break;
+    case 8: (void)parser.popVectorDouble(); break;
+    case 9: (void)parser.popVectorVectorDouble(); break;
+    case 10: (void)parser.popVectorJointStateType(); break;
+    case 11: (void)parser.popRobotModeType(); break;
+    case 12: (void)parser.popOperationalModeType(); break;
+    case 13: (void)parser.popSafetyModeType(); break;
+    case 14: (void)parser.popRuntimeState(); break;
+    case 15: (void)parser.popRobotMsgVector(); break;
+    default: {
+        InputParser copy(parser); // copies share one reader
+        (void)copy.popInt32();
+        break;
+    }
+    }
+}
+
+// A subscriber that catches the library's conversion errors, as careful applications do, and
+// goes on popping: each pop uses up its element either way.
+void subscriber(InputParser &parser, const std::uint8_t *codes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            pop(parser, codes[i]);
+        } catch (const nlohmann::json::exception &) {
+        }
+    }
+}
+
+// The polling thread's dispatch (Core::dispatch), with every failure it logs counted as handled.
+void dispatch(RecordDecoder &decoder, InputParser::Impl *&reader, const char *payload, std::size_t length,
+              const std::uint8_t *codes, std::size_t count, InputParser &kept)
+{
+    if (decoder.decode(payload, length) == RecordDecoder::Result::ParseError) {
+        (void)dumpBytes(payload, length);
+        return;
+    }
+    const FlatRecord &record = decoder.record();
+    if (record.hasBadText())
+        (void)record.toJson().dump(); // type error 316
+    if (record.node(0).type != json::value_t::array) {
+        (void)record.toJson().dump();
+        return;
+    }
+    (void)recordChannel(record);
+    reader = InputParser::Impl::reusable(reader);
+    reader->attach(record);
+    {
+        DetachOnExit<InputParser::Impl> detach(reader);
+        InputParser parser(reader);
+        subscriber(parser, codes, count);
+        kept = parser;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::size_t count = data[0] % 32;
+    if (size < 1 + count)
+        return 0;
+    const std::uint8_t *codes = data + 1;
+    const char *payload = reinterpret_cast<const char *>(data + 1 + count);
+    const std::size_t length = size - 1 - count;
+    if (length > kMaxFramePayload)
+        return 0;
+
+    static RecordDecoder decoder; // reused from record to record, as on the polling thread
+    static InputParser::Impl *reader = nullptr;
+    InputParser kept;
+    try {
+        dispatch(decoder, reader, payload, length, codes, count, kept);
+    } catch (const nlohmann::json::exception &) {
+        // Core::onPackage logs these and drops the record.
+    }
+    // After its callback a reader has no record: every pop throws -1.
+    try {
+        (void)kept.popInt32();
+        __builtin_trap();
+    } catch (const OvraException &e) {
+        if (e.code() != -1)
+            __builtin_trap();
+    }
+    return 0;
+}
