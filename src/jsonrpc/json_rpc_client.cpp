@@ -38,16 +38,41 @@ JsonRpcException JsonRpcException::fromJson(const json &error)
 
 namespace {
 
-json requestObject(const id_type &id, const std::string &method, const json &params)
+// Appends `text` as a JSON string, as dump() writes it: plain printable ASCII as it is, anything
+// else through the library (escapes, and type_error 316 for invalid UTF-8).
+void appendString(std::string &out, const std::string &text)
 {
-    json request = {{"method", method}, {"jsonrpc", "2.0"}};
-    if (const auto *text = std::get_if<std::string>(&id))
-        request["id"] = *text;
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+            out += json(text).dump();
+            return;
+        }
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// The request text exactly as dump() of the request object would write it (members in name
+// order, compact), written directly: building the object first cost a map and a copy of the
+// parameters on every call.
+std::string requestText(const id_type &id, const std::string &method, const json &params)
+{
+    std::string text;
+    text.reserve(64 + method.size());
+    text += "{\"id\":";
+    if (const auto *name = std::get_if<std::string>(&id))
+        appendString(text, *name);
     else
-        request["id"] = std::get<int>(id);
-    if ((params.is_object() || params.is_array()) && !params.empty())
-        request["params"] = params;
-    return request;
+        text += std::to_string(std::get<int>(id));
+    text += ",\"jsonrpc\":\"2.0\",\"method\":";
+    appendString(text, method);
+    if ((params.is_object() || params.is_array()) && !params.empty()) {
+        text += ",\"params\":";
+        text += params.dump();
+    }
+    text += '}';
+    return text;
 }
 
 // True when `reply` names a request id that is not ours: a late answer to an earlier request.
@@ -71,9 +96,8 @@ id_type replyId(const json &id)
 
 JsonRpcReply JsonRpcClient::call(const id_type &id, const std::string &method, const json &params)
 {
-    const json request = requestObject(id, method, params);
-    const std::string text = request.dump(); // throws type_error 316 on invalid UTF-8, before sending
-    const json &ours = request["id"];
+    const std::string text = requestText(id, method, params); // throws type_error 316 on invalid UTF-8, before sending
+    const json ours = std::visit([](const auto &value) { return json(value); }, id);
 
     json reply;
     bool parsed = false;
