@@ -174,6 +174,37 @@ void BM_RpcJsonOnly(benchmark::State &state)
 }
 BENCHMARK(BM_RpcJsonOnly)->Unit(benchmark::kMicrosecond);
 
+// The engine's work per call without a link: a connector in memory answers every request at once
+// with the reply the peer would send. Against BM_RpcJsonOnly, it shows what the engine adds to
+// building and parsing the two texts.
+class MemoryConnector : public jsonrpccxx::IClientConnector
+{
+public:
+    using jsonrpccxx::IClientConnector::Send;
+    std::string Send(const std::string &request, const jsonrpccxx::ReplyFilter &isReply) override
+    {
+        replyFor(request.data(), request.size(), frame_);
+        const char *payload = frame_.data() + 8; // the reply without its frame header
+        const std::size_t length = frame_.size() - 8;
+        if (isReply && !isReply(payload, length))
+            throw std::runtime_error("reply refused");
+        return std::string(payload, length);
+    }
+
+private:
+    std::string frame_;
+};
+
+void BM_RpcEngineNoLink(benchmark::State &state)
+{
+    MemoryConnector connector;
+    jsonrpccxx::JsonRpcClient engine(connector);
+    const nlohmann::json noParams = nlohmann::json::object();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.call(jsonrpccxx::generateRequestId(), kMethod, noParams));
+}
+BENCHMARK(BM_RpcEngineNoLink)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
