@@ -262,13 +262,18 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
 
 std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply)
 {
-    std::string reply;
-    bool done = false;
-    const auto onFrame = [&](char *payload, std::size_t length, char) {
+    struct
+    {
+        const jsonrpccxx::ReplyFilter &isReply;
+        std::string reply;
+        bool done = false;
+    } found{isReply, std::string(), false};
+    // One captured pointer keeps the handler within std::function's own storage: no allocation.
+    const PackageParser::Handler onFrame = [&found](char *payload, std::size_t length, char) {
         // An empty payload answers nothing; a frame the filter refuses belongs to another request.
-        if (length != 0 && (!isReply || isReply(payload, length))) {
-            reply.assign(payload, length);
-            done = true;
+        if (length != 0 && (!found.isReply || found.isReply(payload, length))) {
+            found.reply.assign(payload, length);
+            found.done = true;
         }
         return 0;
     };
@@ -294,8 +299,8 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
             disconnectLocked(); // a reply larger than we accept: the stream cannot be trusted
             throw;
         }
-        if (done)
-            return reply;
+        if (found.done)
+            return std::move(found.reply);
         Log(getLogHandler(), site::kReadMore) << "Read more ...";
     }
 }

@@ -99,22 +99,29 @@ JsonRpcReply JsonRpcClient::call(const id_type &id, const std::string &method, c
     const std::string text = requestText(id, method, params); // throws type_error 316 on invalid UTF-8, before sending
     const json ours = std::visit([](const auto &value) { return json(value); }, id);
 
-    json reply;
-    bool parsed = false;
-    bool accepted = false;
-    const std::string replyText = connector_.Send(text, [&](const char *payload, std::size_t length) {
+    // One captured pointer keeps the filter within std::function's own storage: no allocation.
+    struct
+    {
+        const json &ours;
+        json reply;
+        bool parsed = false;
+        bool accepted = false;
+    } got{ours, json(), false, false};
+    const std::string replyText = connector_.Send(text, [&got](const char *payload, std::size_t length) {
         json candidate = kest::parseJsonText(payload, payload + length, /*allowExceptions=*/false);
         const bool ok = !candidate.is_discarded();
-        const bool mine = !ok || !answersAnotherRequest(candidate, ours);
+        const bool mine = !ok || !answersAnotherRequest(candidate, got.ours);
         // The connector returns the last frame accepted in a read: a refused frame behind it in
         // the same read must not replace it.
-        if (mine || !accepted) {
-            reply = std::move(candidate);
-            parsed = ok;
+        if (mine || !got.accepted) {
+            got.reply = std::move(candidate);
+            got.parsed = ok;
         }
-        accepted = accepted || mine;
+        got.accepted = got.accepted || mine;
         return mine;
     });
+    json &reply = got.reply;
+    const bool parsed = got.parsed;
 
     if (!parsed) {
         try {
