@@ -2,14 +2,17 @@
 """Prints the benchmark table from the results scripts/bench.sh leaves in one directory.
 
 Each row: the figure, its value, the baseline measured in the same run, their ratio, the goal and
-whether it is met. With repetitions, the median aggregate of each counter is used.
+whether it is met. With repetitions, the median aggregate of each counter is used; given several
+directories (separate runs), the median of each counter over them.
 
     report.py build-bench/bench-results
+    report.py run1 run2 run3
 """
 
 import json
 import operator
 import os
+import statistics
 import sys
 
 
@@ -43,8 +46,7 @@ def lookup(results, prefix):
 CHECKS = {"<=": operator.le, ">=": operator.ge, "<": operator.lt, "==": operator.eq}
 
 
-def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "build-bench/bench-results"
+def load(folder):
     results = {}
     for name in ("rpc", "rtde", "codec"):
         path = os.path.join(folder, name + ".json")
@@ -55,6 +57,35 @@ def main():
     if os.path.exists(path):
         with open(path) as f:
             python = json.load(f)
+    return results, python
+
+
+def merge(runs):
+    """The median of every counter over several runs; a figure that failed in any run fails."""
+    if len(runs) == 1:
+        return runs[0]
+    results = {}
+    for source in {s for r in runs for s in r}:
+        names = {n for r in runs for n in r.get(source, {})}
+        for name in names:
+            all_values = [r.get(source, {}).get(name) for r in runs]
+            failed = [v for v in all_values if v is None or "error" in v]
+            if failed:
+                results.setdefault(source, {})[name] = failed[0] or {"error": "not run"}
+                continue
+            keys = set.intersection(*(set(v) for v in all_values))
+            results.setdefault(source, {})[name] = {k: statistics.median(v[k] for v in all_values) for k in keys}
+    return results
+
+
+def main():
+    folders = sys.argv[1:] or ["build-bench/bench-results"]
+    loaded = [load(folder) for folder in folders]
+    results = merge([r for r, _ in loaded])
+    pythons = [p for _, p in loaded if p is not None]
+    python = None
+    if len(pythons) == len(loaded):
+        python = {k: statistics.median(p[k] for p in pythons) for k in ("py_p50_us", "cpp_p50_us", "ratio_p50")}
 
     # figure, unit, source, benchmark, value key, baseline key, ratio key, goal key, goal (op, limit)
     rows = [
@@ -62,6 +93,8 @@ def main():
          "call_ratio", "ratio", ("<=", 1.3)),
         ("RPC call round trip, local socket (p50)", "us", "rpc", "BM_RpcRoundTripLocal", "call_p50_us",
          "raw_p50_us", "call_ratio", "ratio", ("<=", 1.3)),
+        ("RPC poll-then-read floor, TCP (p50)", "us", "rpc", "BM_RpcRoundTripTcp", "polled_p50_us", "raw_p50_us",
+         "polled_ratio", None, None),
         ("RTDE 1 kHz for 5 s: records lost", "", "rtde", "BM_RtdeLatency1kHz", "sdk_lost", "raw_lost", None,
          "value", ("==", 0)),
         ("RTDE 1 kHz: send-to-callback delay p50", "us", "rtde", "BM_RtdeLatency1kHz", "sdk_p50_us", "raw_p50_us",
@@ -101,6 +134,13 @@ def main():
             met = "yes" if subject is not None and CHECKS[op](subject, limit) else "NO"
         table.append((figure, fmt(value, unit), fmt(base, unit), "%.2fx" % ratio if ratio is not None else "",
                       goal_text, met))
+
+    # The engine's work per call without a link, against building and parsing the two texts alone.
+    engine = lookup(results.get("rpc", {}), "BM_RpcEngineNoLink")
+    texts = lookup(results.get("rpc", {}), "BM_RpcJsonOnly")
+    if engine and texts and "error" not in engine and "error" not in texts:
+        table.append(("RPC engine per call, no link (vs JSON texts)", fmt(engine["real_time"], "us"),
+                      fmt(texts["real_time"], "us"), "%.2fx" % (engine["real_time"] / texts["real_time"]), "", ""))
 
     if python is not None:
         ratio = python["ratio_p50"]
