@@ -154,6 +154,8 @@ struct Setup
             writeAll(sdkPeer.get(), kGreeting, std::strlen(kGreeting));
         });
         const int connected = client.connect("127.0.0.1", sdkListener.port());
+        if (connected != 0)
+            sdkListener.shutdown(); // no connection is coming: the greeter's accept returns
         greeter.join();
         if (connected != 0 || client.login("user", "") != 0) {
             error = "SDK client: connect or login failed";
