@@ -9,7 +9,8 @@
 //   connector  the connector's Send of a prepared request text (the request mechanism alone);
 //   engine     the JSON-RPC engine: builds the request, sends it, parses and matches the reply;
 //   call       the public API: SystemInfo::getControlSoftwareVersionCode on a logged-in client.
-// Counters give each link's median in microseconds and its ratio to the raw median.
+// Counters give each link's median in microseconds, its ratio to the raw median, and the calling
+// thread's CPU time per call.
 
 #include <benchmark/benchmark.h>
 
