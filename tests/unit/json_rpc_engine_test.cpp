@@ -69,6 +69,11 @@ TEST(JsonRpcEngine, RequestTextIsCompactSortedAndOmitsEmptyParams)
     engine.call(std::string("x"), "m", json::array());
     EXPECT_EQ(connector.sent, R"({"id":"x","jsonrpc":"2.0","method":"m"})");
 
+    // Method and id texts that need escaping come out as the JSON library writes them.
+    engine.call(std::string("q\"b\\c\x01\xc3\xa9"), "a\"b\\c\n\xc3\xa9", json::object());
+    EXPECT_EQ(connector.sent, R"({"id":"q\"b\\c\u0001)" "\xc3\xa9" R"(","jsonrpc":"2.0","method":"a\"b\\c\n)"
+                              "\xc3\xa9" R"("})");
+
     engine.call(7, "m", json{{"s", "grüß"}});
     EXPECT_EQ(connector.sent, "{\"id\":7,\"jsonrpc\":\"2.0\",\"method\":\"m\",\"params\":{\"s\":\"gr\xc3\xbc\xc3\x9f\"}}");
 }

@@ -71,6 +71,18 @@ TEST(PackageParser, AnySplitGivesTheSameFrame)
     }
 }
 
+TEST(PackageParser, FrameFollowedByAPartialHeaderInOneRead)
+{
+    // A whole frame's header is taken in one step; a header cut inside the same read must carry
+    // over to the next one, wherever the cut falls.
+    for (std::size_t cut = 1; cut < 8; ++cut) {
+        Feeder f;
+        f.feed(kHello + kHello.substr(0, cut));
+        f.feed(kHello.substr(cut));
+        EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}, {"hello", 1}})) << "cut " << cut;
+    }
+}
+
 TEST(PackageParser, RandomPiecesOfManyFramesOfAllKinds)
 {
     std::string stream;
