@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -417,6 +418,8 @@ TEST_P(FaultInjectionScript, PeerFailsAtEachStep)
             EXPECT_EQ(client->disconnect(), 0);
         }
         expectUsable();
+        // The next case starts a new service: the old one must not report this link's loss then.
+        EXPECT_EQ(client->disconnect(), 0);
     }
 }
 
@@ -524,9 +527,13 @@ TEST(FaultInjection, InterleavedConnectAndDisconnectFromSeveralThreads)
         client.disconnect();
         ASSERT_EQ(client.connect("127.0.0.1", service.port()), 0);
         ASSERT_EQ(client.login("user", "password"), 0);
-        const auto scripts = service.scripts().size();
         EXPECT_EQ(client.sendString("b = 1"), 0);
-        EXPECT_TRUE(service.waitForScripts(scripts + 1, 10000ms));
+        // Scripts sent by the threads may still be arriving: wait for this one, so that the
+        // service has accepted the link the event must travel on.
+        EXPECT_TRUE(waitUntil([&] {
+            const auto scripts = service.scripts();
+            return std::find(scripts.begin(), scripts.end(), "b = 1") != scripts.end();
+        }, 10000ms));
         service.sendEvents({{{"event", "updateVariable"}, {"name", "b"}, {"type", "number"}, {"value", 1}}});
         EXPECT_TRUE(waitUntil([&] { return updates.load() >= 1; }, 10000ms));
         EXPECT_EQ(client.disconnect(), 0);
