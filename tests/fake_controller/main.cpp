@@ -105,11 +105,11 @@ Options parse(int argc, char **argv)
     return o;
 }
 
-fake::RpcReply replyFrom(const fake::json &spec)
+fake::RpcReply replyFrom(const fake::json &entry)
 {
-    fake::RpcReply reply = spec.contains("error") ? fake::RpcReply::withErrorObject(spec["error"])
-                                                  : fake::RpcReply::withResult(spec.value("result", fake::json()));
-    reply.delay = std::chrono::milliseconds(spec.value("delay_ms", 0));
+    fake::RpcReply reply = entry.contains("error") ? fake::RpcReply::withErrorObject(entry["error"])
+                                                  : fake::RpcReply::withResult(entry.value("result", fake::json()));
+    reply.delay = std::chrono::milliseconds(entry.value("delay_ms", 0));
     return reply;
 }
 
@@ -200,11 +200,11 @@ int main(int argc, char **argv)
             service->setAutoStream(rtdeScenario.value("auto_stream", true));
             if (rtdeScenario.contains("greeting_text"))
                 service->setGreeting(rtdeScenario["greeting_text"].get<std::string>());
-            for (const auto &spec : rtdeScenario.value("streams", fake::json::array())) {
+            for (const auto &entry : rtdeScenario.value("streams", fake::json::array())) {
                 fake::RtdeStream stream;
-                stream.channel = spec.value("channel", 0);
-                stream.hz = spec.value("hz", 500.0);
-                stream.count = spec.value("count", std::uint64_t{0});
+                stream.channel = entry.value("channel", 0);
+                stream.hz = entry.value("hz", 500.0);
+                stream.count = entry.value("count", std::uint64_t{0});
                 service->startStream(stream);
             }
         }
