@@ -108,7 +108,7 @@ Options parse(int argc, char **argv)
 fake::RpcReply replyFrom(const fake::json &entry)
 {
     fake::RpcReply reply = entry.contains("error") ? fake::RpcReply::withErrorObject(entry["error"])
-                                                  : fake::RpcReply::withResult(entry.value("result", fake::json()));
+                                                   : fake::RpcReply::withResult(entry.value("result", fake::json()));
     reply.delay = std::chrono::milliseconds(entry.value("delay_ms", 0));
     return reply;
 }
