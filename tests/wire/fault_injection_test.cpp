@@ -207,20 +207,20 @@ TEST(FaultInjection, RpcLateAndDuplicatedRepliesNeverAnswerTheNextRequest)
 
 namespace {
 
+// Connects, logs in and receives a record on a fresh subscription.
+void expectRtdeUsable(RtdeSetup &s)
+{
+    ASSERT_EQ(s.connect(), 0);
+    ASSERT_EQ(s.client.login("user", "password"), 0);
+    std::atomic<int> value{0};
+    ASSERT_EQ(s.client.subscribe(5, [&value](InputParser &p) { value = p.popInt32(); }), 0);
+    s.service.sendRecord({5, 42});
+    EXPECT_TRUE(eventually([&] { return value.load() == 42; }));
+    EXPECT_EQ(s.client.disconnect(), 0); // before `value` goes
+}
+
 class FaultInjectionRtde : public ::testing::TestWithParam<Mode>
 {
-protected:
-    // Connects, logs in and receives a record on a fresh subscription.
-    static void expectUsable(RtdeSetup &s)
-    {
-        ASSERT_EQ(s.connect(), 0);
-        ASSERT_EQ(s.client.login("user", "password"), 0);
-        std::atomic<int> value{0};
-        ASSERT_EQ(s.client.subscribe(5, [&value](InputParser &p) { value = p.popInt32(); }), 0);
-        s.service.sendRecord({5, 42});
-        EXPECT_TRUE(eventually([&] { return value.load() == 42; }));
-        EXPECT_EQ(s.client.disconnect(), 0); // before `value` goes
-    }
 };
 
 } // namespace
@@ -295,7 +295,7 @@ TEST_P(FaultInjectionRtde, PeerFailsAtEachStep)
         if (up) {
             EXPECT_EQ(s.client.disconnect(), 0);
         }
-        expectUsable(s);
+        expectRtdeUsable(s);
     }
 }
 
@@ -314,7 +314,7 @@ TEST_P(FaultInjectionRtde, HostileLengthsDropTheLink)
         s.service.sendRaw(header + "{");
         EXPECT_TRUE(eventually([&] { return !s.client.hasConnected(); }));
         EXPECT_FALSE(s.client.hasLogined());
-        expectUsable(s);
+        expectRtdeUsable(s);
     }
 }
 
@@ -346,7 +346,7 @@ TEST_P(FaultInjectionRtde, AFloodOfRecordsLeavesTheClientResponsive)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     s.service.stopStreams();
     EXPECT_TRUE(ordered.load());
-    expectUsable(s);
+    expectRtdeUsable(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stream, FaultInjectionRtde, ::testing::Values(Mode::Tcp, Mode::Local),
@@ -499,13 +499,7 @@ TEST(FaultInjection, InterleavedConnectAndDisconnectFromSeveralThreads)
                 s.client.disconnect();
         });
         s.client.disconnect();
-        ASSERT_EQ(s.connect(), 0);
-        ASSERT_EQ(s.client.login("user", "password"), 0);
-        std::atomic<int> value{0};
-        ASSERT_EQ(s.client.subscribe(5, [&value](InputParser &p) { value = p.popInt32(); }), 0);
-        s.service.sendRecord({5, 42});
-        EXPECT_TRUE(eventually([&] { return value.load() == 42; }));
-        EXPECT_EQ(s.client.disconnect(), 0);
+        expectRtdeUsable(s);
     }
     {
         SCOPED_TRACE("script");
