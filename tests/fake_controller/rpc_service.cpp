@@ -188,12 +188,15 @@ std::string RpcService::received() const
 
 std::size_t RpcService::connections() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::size_t open = 0;
-    for (const auto &weak : connections_)
-        if (auto c = weak.lock())
-            open += c->isOpen() ? 1 : 0;
-    return open;
+    // A socket's state belongs to the I/O thread, which may be closing it right now.
+    return io_.run([this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::size_t open = 0;
+        for (const auto &weak : connections_)
+            if (auto c = weak.lock())
+                open += c->isOpen() ? 1 : 0;
+        return open;
+    });
 }
 
 void RpcService::dropConnections(bool reset)

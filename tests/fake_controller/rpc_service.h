@@ -108,7 +108,7 @@ private:
     void handle(const std::shared_ptr<Connection> &connection, RpcRequest request);
     RpcReply answerFor(const RpcRequest &request);
 
-    IoThread io_;
+    mutable IoThread io_;
     std::unique_ptr<Listener> listener_;
     std::uint16_t port_ = 0;
     std::string path_;
