@@ -163,7 +163,10 @@ TEST(FaultInjection, RpcHostileReplies)
         ConnectedClient cc;
         std::atomic<int> events{0};
         cc.client.setEventHandler([&events](int event) { events += event; });
-        cc.client.setRequestTimeout(300);
+        // Only the foreign-id case waits out the time-out; the others must not run into it on a
+        // loaded machine (the nested reply alone is 200 kB to build, send and check).
+        const bool waitsForTimeout = std::string(c.prefix).find("timeout") != std::string::npos;
+        cc.client.setRequestTimeout(waitsForTimeout ? 300 : 5000);
         cc.rpc.on("rob1.RobotState.getJointPositions", c.reply);
         if (c.code == 0) {
             EXPECT_EQ(jointPositions(cc.client), std::vector<double>{7});

@@ -118,8 +118,11 @@ TEST_P(ScriptLink, PendingTextIsCapped)
     observer.attach(*client);
     connectAndLogin();
     service->sendRaw("{\"event\":\"" + std::string(4000, 'x'));
-    ASSERT_TRUE(waitUntil([&] { return !observer.eventList().empty(); }));
-    EXPECT_EQ(observer.count(std::string(t().recvFailed) + "event text longer than 1024 bytes", 1, t().file), 1u);
+    // The link-loss event goes out before the failure is logged: wait for the record.
+    ASSERT_TRUE(waitUntil([&] {
+        return observer.count(std::string(t().recvFailed) + "event text longer than 1024 bytes", 1, t().file) == 1;
+    }));
+    EXPECT_EQ(observer.eventList().size(), 1u);
     EXPECT_FALSE(client->hasConnected());
 }
 
