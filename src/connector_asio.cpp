@@ -44,52 +44,27 @@ ConnectorAsio::Lock ConnectorAsio::tryLock()
     return lock;
 }
 
-void ConnectorAsio::setLogHandler(const LogHandler &handler)
-{
-    if (!handler)
-        return;
-    std::lock_guard<std::mutex> guard(detailMutex_);
-    logHandler_ = handler;
-}
+void ConnectorAsio::setLogHandler(const LogHandler &handler) { handlers_.setLog(handler); }
 
-LogHandler ConnectorAsio::getLogHandler()
-{
-    std::lock_guard<std::mutex> guard(detailMutex_);
-    return logHandler_;
-}
+LogHandler ConnectorAsio::getLogHandler() { return handlers_.log(); }
 
 int ConnectorAsio::setEventHandler(const EventHandler &handler)
 {
-    std::lock_guard<std::mutex> guard(detailMutex_);
-    eventHandler_ = handler;
+    handlers_.setEvent(handler);
     return 0;
 }
 
-void ConnectorAsio::emitEvent(int event)
-{
-    EventHandler handler;
-    {
-        std::lock_guard<std::mutex> guard(detailMutex_);
-        handler = eventHandler_;
-    }
-    if (!handler)
-        return;
-    try {
-        handler(event);
-    } catch (...) {
-        // The event is a notification; a failing handler must not turn a disconnect into a crash.
-    }
-}
+void ConnectorAsio::emitEvent(int event) { handlers_.emitEvent(event); }
 
 void ConnectorAsio::setLastRequest(const std::string &request)
 {
-    std::lock_guard<std::mutex> guard(detailMutex_);
+    std::lock_guard<std::mutex> guard(lastRequestMutex_);
     lastRequest_ = request;
 }
 
 std::string ConnectorAsio::lastRequest()
 {
-    std::lock_guard<std::mutex> guard(detailMutex_);
+    std::lock_guard<std::mutex> guard(lastRequestMutex_);
     return lastRequest_;
 }
 

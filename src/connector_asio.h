@@ -9,6 +9,7 @@
 
 #include <asio.hpp>
 
+#include "foundation/client_handlers.h"
 #include "jsonrpc/json_rpc_client.h"
 #include "jsonrpc/package_parser.h"
 #include "foundation/timed_recursive_mutex.h"
@@ -96,9 +97,8 @@ private:
     std::atomic<bool> hasSocket_{false};
     std::atomic<int> timeoutMs_{10};
 
-    std::mutex detailMutex_; // guards the handlers and the last request text
-    LogHandler logHandler_;
-    EventHandler eventHandler_;
+    ClientHandlers handlers_;
+    std::mutex lastRequestMutex_;
     std::string lastRequest_;
 };
 

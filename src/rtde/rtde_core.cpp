@@ -217,49 +217,26 @@ void Core::shutdown()
     linkGeneration_ = 0;
 }
 
-void Core::setLogHandler(const LogHandler &handler)
-{
-    if (!handler)
-        return;
-    std::lock_guard<std::mutex> lock(handlerMutex_);
-    logHandler_ = handler;
-}
+void Core::setLogHandler(const LogHandler &handler) { handlers_.setLog(handler); }
 
-LogHandler Core::logHandler() const
-{
-    std::lock_guard<std::mutex> lock(handlerMutex_);
-    return logHandler_;
-}
+LogHandler Core::logHandler() const { return handlers_.log(); }
 
 int Core::setEventHandler(const EventHandler &handler)
 {
-    std::lock_guard<std::mutex> lock(handlerMutex_);
-    eventHandler_ = handler;
+    handlers_.setEvent(handler);
     return 0;
 }
 
 void Core::keepLinkCallback(std::function<void(bool)> callback)
 {
-    std::lock_guard<std::mutex> lock(handlerMutex_);
+    std::lock_guard<std::mutex> lock(linkCallbackMutex_);
     linkCallback_ = std::move(callback);
 }
 
 void Core::emitEvent(int event)
 {
-    if (detached_)
-        return;
-    EventHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(handlerMutex_);
-        handler = eventHandler_;
-    }
-    if (!handler)
-        return;
-    try {
-        handler(event);
-    } catch (...) {
-        // A notification that fails must not end the polling thread or the caller's operation.
-    }
+    if (!detached_)
+        handlers_.emitEvent(event);
 }
 
 void Core::notifyState()

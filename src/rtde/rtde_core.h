@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/client_handlers.h"
 #include "foundation/log.h"
 #include "jsonrpc/package_parser.h"
 #include "ovra_sdk/handlers.h"
@@ -228,9 +229,8 @@ private:
 
     std::recursive_mutex opMutex_;
 
-    mutable std::mutex handlerMutex_;
-    LogHandler logHandler_;
-    EventHandler eventHandler_;
+    ClientHandlers handlers_;
+    std::mutex linkCallbackMutex_;
     std::function<void(bool)> linkCallback_; // kept, never called
 
     mutable std::mutex linkMutex_;

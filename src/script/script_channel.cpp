@@ -79,19 +79,9 @@ void ScriptChannel::shutdown()
 // ---------------------------------------------------------------------------------------------
 // Handlers and records
 
-void ScriptChannel::setLogHandler(const LogHandler &handler)
-{
-    if (!handler)
-        return;
-    std::lock_guard<std::mutex> lock(handlerMutex_);
-    logHandler_ = handler;
-}
+void ScriptChannel::setLogHandler(const LogHandler &handler) { handlers_.setLog(handler); }
 
-LogHandler ScriptChannel::logHandler() const
-{
-    std::lock_guard<std::mutex> lock(handlerMutex_);
-    return logHandler_;
-}
+LogHandler ScriptChannel::logHandler() const { return handlers_.log(); }
 
 bool ScriptChannel::mayLog() const
 {
@@ -108,59 +98,44 @@ void ScriptChannel::log(const ScriptRecord &record, const std::string &detail) c
 
 int ScriptChannel::subscribeVariableUpdate(const VariableUpdateHandler &handler)
 {
-    std::lock_guard<std::mutex> lock(handlerMutex_);
+    std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.update = handler;
     return 0;
 }
 
 int ScriptChannel::subscribeScriptError2(const ScriptError2Handler &handler)
 {
-    std::lock_guard<std::mutex> lock(handlerMutex_);
+    std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.error2 = handler;
     return 0;
 }
 
 int ScriptChannel::subscribeScriptError(const ScriptErrorHandler &handler)
 {
-    std::lock_guard<std::mutex> lock(handlerMutex_);
+    std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.error = handler;
     return 0;
 }
 
 int ScriptChannel::setEventHandler(const EventHandler &handler)
 {
-    std::lock_guard<std::mutex> lock(handlerMutex_);
-    eventHandler_ = handler;
+    handlers_.setEvent(handler);
     return 0;
 }
 
 void ScriptChannel::emitEvent(int event)
 {
-    EventHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(handlerMutex_);
-        handler = eventHandler_;
-    }
-    if (!handler)
-        return;
-    try {
-        handler(event);
-    } catch (const std::exception &e) {
-        log(transport_.handlerFailed, e.what());
-    } catch (...) {
-        log(transport_.handlerFailed, "Unknown exception");
-    }
+    handlers_.emitEvent(event, [this](const std::string &failure) { log(transport_.handlerFailed, failure); });
 }
 
 int ScriptChannel::handleMessage(std::string text)
 {
     ScriptEventHandlers handlers;
-    LogHandler logTo;
     {
-        std::lock_guard<std::mutex> lock(handlerMutex_);
+        std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
         handlers = scriptHandlers_;
-        logTo = logHandler_;
     }
+    const LogHandler logTo = handlers_.log();
     const LogHandler guarded = [this, &logTo](int level, const char *file, int line, const std::string &message) {
         if (!mayLog())
             return;

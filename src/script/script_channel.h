@@ -16,6 +16,7 @@
 
 #include <asio.hpp>
 
+#include "foundation/client_handlers.h"
 #include "foundation/deadline_io.h"
 #include "foundation/log.h"
 #include "script/connector_script.h"
@@ -167,9 +168,8 @@ private:
     std::uint64_t readGeneration_ = 0;
     std::vector<char> readBuffer_;
 
-    mutable std::mutex handlerMutex_;
-    LogHandler logHandler_;
-    EventHandler eventHandler_;
+    ClientHandlers handlers_;
+    std::mutex scriptHandlersMutex_;
     ScriptEventHandlers scriptHandlers_;
 };
 
