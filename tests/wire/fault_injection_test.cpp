@@ -222,9 +222,7 @@ void expectRtdeUsable(RtdeSetup &s)
     EXPECT_EQ(s.client.disconnect(), 0); // before `value` goes
 }
 
-class FaultInjectionRtde : public ::testing::TestWithParam<Mode>
-{
-};
+using FaultInjectionRtde = ::testing::TestWithParam<Mode>;
 
 } // namespace
 
