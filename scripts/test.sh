@@ -14,7 +14,7 @@ case "${1:-}" in
   "") ;;
   --asan) dir=build-asan; flags=(-DOVRA_SANITIZE="address;undefined" -DOVRA_BUILD_PYTHON=OFF -DOVRA_BUILD_BENCH=OFF) ;;
   --tsan) dir=build-tsan; flags=(-DOVRA_SANITIZE=thread -DOVRA_BUILD_PYTHON=OFF -DOVRA_BUILD_BENCH=OFF)
-          select=(-L wire) ;;
+          select=(-L 'wire|legacy') ;;
   *) echo "usage: $0 [--asan|--tsan]" >&2; exit 2 ;;
 esac
 
