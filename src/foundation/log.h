@@ -16,6 +16,14 @@ struct LogSite
     int line;
 };
 
+/// One log record of a connector: where it is logged and its fixed text (null: the connector has
+/// no such record).
+struct LogText
+{
+    LogSite site;
+    const char *text;
+};
+
 /// The part of `path` after its last '/', or the whole path when it holds none.
 const char *fileBaseName(const char *path);
 

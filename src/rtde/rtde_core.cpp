@@ -785,7 +785,7 @@ void Core::feed(const std::shared_ptr<Link> &link, const char *data, std::size_t
 
 void Core::onPackage(const char *payload, std::size_t length)
 {
-    const Text *failure = nullptr;
+    const LogText *failure = nullptr;
     std::string message;
     try {
         dispatch(payload, length);

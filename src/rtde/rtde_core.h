@@ -50,14 +50,6 @@ namespace kest {
 namespace ovra_sdk {
 namespace rtde {
 
-/// One log record of a transport: where it comes from and its fixed text (null: the transport
-/// has no such record).
-struct Text
-{
-    LogSite site;
-    const char *text;
-};
-
 /// What tells the transports apart.
 struct Policy
 {
@@ -67,18 +59,18 @@ struct Policy
     bool recordInMissing; // "Cannot find chanel" quotes the record
 
     // Registry operations.
-    Text setTopicNotConnected, setTopicNotLogined, inputPoolEmpty, outputPoolEmpty, unknownName, checkFailed;
-    Text removeNotConnected, removeNotLogined;
-    Text publishNotConnected, publishNotLogined, publishRecord, publishTooLarge;
+    LogText setTopicNotConnected, setTopicNotLogined, inputPoolEmpty, outputPoolEmpty, unknownName, checkFailed;
+    LogText removeNotConnected, removeNotLogined;
+    LogText publishNotConnected, publishNotLogined, publishRecord, publishTooLarge;
     // Link.
-    Text alreadyConnected, disconnectBeforeConnect, connectingTo, connectFailed, connected, greetingFailed;
-    Text loginSucceed, loginTimeout, disconnected;
+    LogText alreadyConnected, disconnectBeforeConnect, connectingTo, connectFailed, connected, greetingFailed;
+    LogText loginSucceed, loginTimeout, disconnected;
     // Polling.
-    Text startPolling, pausePolling, doReadFailed, recvFailed, data, retryFail, frameTooLarge;
+    LogText startPolling, pausePolling, doReadFailed, recvFailed, data, retryFail, frameTooLarge;
     // Records.
-    Text cannotFindChanel, notArray, parseError, typeError, outOfRange, recordFailed, byteDump;
+    LogText cannotFindChanel, notArray, parseError, typeError, outOfRange, recordFailed, byteDump;
     // Writing.
-    Text sendNotLogined, sendTimeout, sendFailed, rateWarning;
+    LogText sendNotLogined, sendTimeout, sendFailed, rateWarning;
 };
 
 /// Payloads above this are refused (kind-1 frames could announce up to 2 GiB): the link is
@@ -184,7 +176,7 @@ public:
     int publish(int chanel, const Publisher &callback);
 
     template <class... Parts>
-    void log(const Text &entry, const Parts &...parts) const
+    void log(const LogText &entry, const Parts &...parts) const
     {
         if (!entry.text || detached_)
             return;

@@ -90,7 +90,7 @@ bool ScriptChannel::mayLog() const
     return alive_ || !onPollThread();
 }
 
-void ScriptChannel::log(const ScriptRecord &record, const std::string &detail) const
+void ScriptChannel::log(const LogText &record, const std::string &detail) const
 {
     if (mayLog())
         Log(logHandler(), record.site) << record.text << detail;

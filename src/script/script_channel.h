@@ -27,37 +27,30 @@ namespace ovra_sdk {
 
 using ScriptSocket = asio::generic::stream_protocol::socket;
 
-/// One log record of a connector: where it is logged and its fixed text.
-struct ScriptRecord
-{
-    LogSite site;
-    const char *text;
-};
-
 /// The records of one send operation.
 struct ScriptSendRecords
 {
-    ScriptRecord notConnected;
-    ScriptRecord notLogined;
-    ScriptRecord writeFailed;
+    LogText notConnected;
+    LogText notLogined;
+    LogText writeFailed;
 };
 
 /// What differs between the connectors.
 struct ScriptTransport
 {
-    ScriptRecord startPolling;
-    ScriptRecord pausePolling;
-    ScriptRecord alreadyConnected;
-    ScriptRecord login;
-    ScriptRecord loginTimeout;
-    ScriptRecord logout;
-    ScriptRecord disconnectFailed;
-    ScriptRecord disconnected;
-    ScriptRecord misplacedTerminator;
-    ScriptRecord readNotConnected;
-    ScriptRecord readFailed;
+    LogText startPolling;
+    LogText pausePolling;
+    LogText alreadyConnected;
+    LogText login;
+    LogText loginTimeout;
+    LogText logout;
+    LogText disconnectFailed;
+    LogText disconnected;
+    LogText misplacedTerminator;
+    LogText readNotConnected;
+    LogText readFailed;
     LogSite parseFailed;
-    ScriptRecord handlerFailed;
+    LogText handlerFailed;
     ScriptSendRecords sendString;
     ScriptSendRecords sendFile;
     ScriptSendRecords send;
@@ -121,7 +114,7 @@ private:
 
     LogHandler logHandler() const;
     bool mayLog() const;
-    void log(const ScriptRecord &record, const std::string &detail = std::string()) const;
+    void log(const LogText &record, const std::string &detail = std::string()) const;
     void emitEvent(int event);
 
     LinkPtr currentLink() const;
