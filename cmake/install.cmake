@@ -5,8 +5,9 @@
 #   <prefix>/lib/cmake/ovra_sdk/                 ovra_sdkConfig.cmake, its version file, the targets
 #   <prefix>/${OVRA_PYTHON_INSTALL_DIR}/         pyovra_sdk (see python/CMakeLists.txt)
 #
-# The public headers include only the standard library, and the shared library links its JSON and
-# networking dependencies privately, so the package asks nothing of its users but a C++17 compiler.
+# The public headers include only the standard library, and the shared library links its JSON,
+# networking and linear-algebra dependencies privately, so the package asks nothing of its users but
+# a C++17 compiler. The package config is made from cmake/ovra_sdkConfig.cmake.in.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -28,14 +29,7 @@ install(EXPORT ovra_sdkTargets
   NAMESPACE ovra_sdk::
   DESTINATION ${OVRA_CMAKE_INSTALL_DIR})
 
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ovra_sdkConfig.cmake.in [[
-@PACKAGE_INIT@
-
-# ovra_sdk::ovra_sdk: the shared library with its include directory; C++17 is required.
-include("${CMAKE_CURRENT_LIST_DIR}/ovra_sdkTargets.cmake")
-check_required_components(ovra_sdk)
-]])
-configure_package_config_file(${CMAKE_CURRENT_BINARY_DIR}/ovra_sdkConfig.cmake.in
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ovra_sdkConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ovra_sdkConfig.cmake
   INSTALL_DESTINATION ${OVRA_CMAKE_INSTALL_DIR})
 # Interface versions 0.x are compatible within their minor version only.

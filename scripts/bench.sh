@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+source scripts/ccache-env.sh
 
 repetitions=${1:-3}
 dir=build-bench

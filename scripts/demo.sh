@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+source scripts/ccache-env.sh
 
 dir=${OVRA_BUILD_DIR:-build}
 cmake -S . -B "$dir" -G Ninja -DOVRA_WERROR=ON >/dev/null

@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh docs
+source scripts/ccache-env.sh
 
 dir=${1:-build-docs}
-cmake -S . -B "$dir" -G Ninja -DOVRA_BUILD_TESTS=OFF -DOVRA_BUILD_PYTHON=OFF -DOVRA_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B "$dir" -G Ninja -DOVRA_BUILD_TESTS=OFF -DOVRA_BUILD_PYTHON=OFF -DOVRA_BUILD_BENCH=OFF \
+      -DOVRA_BUILD_EXAMPLES=OFF >/dev/null
 cmake --build "$dir" --target docs
 echo "docs: $dir/docs/html/index.html"

@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh fuzz
+source scripts/ccache-env.sh
 
 seconds=${1:-30}
 shift || true
@@ -24,7 +25,8 @@ runs=${FUZZ_RUNS:--1}
 dir=build-fuzz
 root=$PWD
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DOVRA_FUZZ=ON -DOVRA_WERROR=ON \
-      -DOVRA_BUILD_TESTS=OFF -DOVRA_BUILD_PYTHON=OFF -DOVRA_BUILD_BENCH=OFF >/dev/null
+      -DOVRA_BUILD_TESTS=OFF -DOVRA_BUILD_PYTHON=OFF -DOVRA_BUILD_BENCH=OFF -DOVRA_BUILD_EXAMPLES=OFF \
+      -DOVRA_BUILD_DOCS=OFF >/dev/null
 cmake --build "$dir" --target fuzz_targets
 
 # Largest input per target: a few frames for the parser, well above any real message for the rest

@@ -1,0 +1,3 @@
+# The context table and the rs_ functions.
+ovra_sources(legacy_capi
+)

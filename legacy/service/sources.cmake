@@ -1,0 +1,3 @@
+# ServiceInterface, its records and pose arithmetic.
+ovra_sources(legacy_service
+)

@@ -1,0 +1,18 @@
+ovra_sources(api
+  force_control.cpp
+  io_control.cpp
+  math_service.cpp
+  motion_control.cpp
+  ovra_api.cpp
+  register_control.cpp
+  robot_algorithm.cpp
+  robot_config.cpp
+  robot_manage.cpp
+  robot_state.cpp
+  runtime_machine.cpp
+  serial.cpp
+  socket.cpp
+  sync_move.cpp
+  system_info.cpp
+  trace.cpp
+)

@@ -1,0 +1,10 @@
+ovra_sources(foundation
+  deadline_io.cpp
+  error_stack.cpp
+  error_texts.cpp
+  json_forms.cpp
+  json_number.cpp
+  json_text.cpp
+  log.cpp
+  ovra_exception.cpp
+)

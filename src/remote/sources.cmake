@@ -1,0 +1,3 @@
+# The implementations are headers, compiled with their handles in src/api.
+ovra_sources(remote
+)

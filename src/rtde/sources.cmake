@@ -1,0 +1,9 @@
+ovra_sources(rtde
+  input_parser.cpp
+  output_builder.cpp
+  record_codec.cpp
+  rtde_client.cpp
+  rtde_core.cpp
+  rtde_seams.cpp
+  topic_registry.cpp
+)

@@ -1,0 +1,11 @@
+# The fake controller's library; main.cpp is its executable.
+ovra_sources(fake_controller
+  robot_model.cpp
+  rpc_service.cpp
+  rtde_service.cpp
+  script_service.cpp
+  stream_server.cpp
+)
+ovra_sources(fake_controller_main
+  main.cpp
+)

@@ -1,0 +1,2 @@
+ovra_sources(legacy
+)

@@ -1,0 +1,18 @@
+ovra_sources(unit
+  client_handlers_test.cpp
+  enum_json_test.cpp
+  error_texts_test.cpp
+  foundation_test.cpp
+  fuzz_regression_test.cpp
+  json_number_test.cpp
+  json_rpc_engine_test.cpp
+  log_test.cpp
+  package_parser_test.cpp
+  record_json_test.cpp
+  result_readers_test.cpp
+  rtde_records_test.cpp
+  rtde_registry_test.cpp
+  script_decoder_test.cpp
+  script_splitter_test.cpp
+  script_writer_test.cpp
+)

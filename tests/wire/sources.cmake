@@ -1,0 +1,24 @@
+ovra_sources(wire
+  connector_test.cpp
+  fault_injection_test.cpp
+  force_control_wire_test.cpp
+  io_control_wire_test.cpp
+  math_wire_test.cpp
+  motion_control_wire_test.cpp
+  register_control_wire_test.cpp
+  robot_algorithm_wire_test.cpp
+  robot_config_wire_test.cpp
+  robot_manage_wire_test.cpp
+  robot_state_wire_test.cpp
+  rpc_client_test.cpp
+  rtde_client_test.cpp
+  rtde_link_test.cpp
+  runtime_machine_wire_test.cpp
+  script_client_test.cpp
+  script_link_test.cpp
+  serial_wire_test.cpp
+  socket_wire_test.cpp
+  sync_move_wire_test.cpp
+  system_info_wire_test.cpp
+  trace_wire_test.cpp
+)
