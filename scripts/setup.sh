@@ -3,6 +3,7 @@
 #   scripts/setup.sh            build, tests and benchmarks
 #   scripts/setup.sh fuzz       also clang and its fuzzing runtime
 #   scripts/setup.sh docs       also Doxygen
+#   scripts/setup.sh format     also clang-format
 set -euo pipefail
 
 packages=(g++ cmake ninja-build ccache nlohmann-json3-dev libasio-dev pybind11-dev python3-dev
@@ -11,7 +12,8 @@ for extra in "$@"; do
   case "$extra" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     docs) packages+=(doxygen) ;;
-    *) echo "setup: unknown option '$extra' (fuzz, docs)" >&2; exit 2 ;;
+    format) packages+=(clang-format) ;;
+    *) echo "setup: unknown option '$extra' (fuzz, docs, format)" >&2; exit 2 ;;
   esac
 done
 
