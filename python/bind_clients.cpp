@@ -1,5 +1,5 @@
-// Classes 17 to 23: the API root, the three clients, and the script writer and record reader and
-// writer handed to their callables.
+// The API root, the three clients, and the script writer and record reader and writer handed to
+// their callables.
 //
 // Clients made from Python are deleted without the interpreter lock (their destructors log out,
 // disconnect and join polling threads that may be waiting for the lock), and every client call

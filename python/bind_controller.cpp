@@ -1,4 +1,4 @@
-// Classes 1 to 6: the controller-wide services.
+// The controller-wide services: RuntimeMachine, SystemInfo, Math, Serial, Socket, RegisterControl.
 //
 // Handles of the robot API: made only by the getters of RpcClient and RobotInterface (Python
 // cannot construct them), every method one remote call run without the interpreter lock.

@@ -1,4 +1,4 @@
-// Classes 7 to 11: the robot interface and its configuration, motion, force and I/O services.
+// The robot interface and its configuration, motion, force and I/O services.
 //
 // Handles of the robot API: made only by the getters of RpcClient and RobotInterface (Python
 // cannot construct them), every method one remote call run without the interpreter lock.

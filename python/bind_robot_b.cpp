@@ -1,4 +1,4 @@
-// Classes 12 to 16: synchronised motion, algorithms, management, state and trace.
+// Synchronised motion, algorithms, management, state and trace.
 //
 // Handles of the robot API: made only by the getters of RpcClient and RobotInterface (Python
 // cannot construct them), every method one remote call run without the interpreter lock.

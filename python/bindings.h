@@ -17,13 +17,13 @@ namespace py = pybind11;
 /// interpreter lock, so the clients' polling threads can call Python meanwhile.
 const auto release = py::call_guard<py::gil_scoped_release>();
 
-/// Classes 1 to 6: the controller-wide services.
+/// The controller-wide services: RuntimeMachine, SystemInfo, Math, Serial, Socket, RegisterControl.
 void bindControllerServices(py::module_ &m);
-/// Classes 7 to 11: RobotInterface, RobotConfig, MotionControl, ForceControl, IoControl.
+/// RobotInterface, RobotConfig, MotionControl, ForceControl, IoControl.
 void bindRobotServicesA(py::module_ &m);
-/// Classes 12 to 16: SyncMove, RobotAlgorithm, RobotManage, RobotState, Trace.
+/// SyncMove, RobotAlgorithm, RobotManage, RobotState, Trace.
 void bindRobotServicesB(py::module_ &m);
-/// Classes 17 to 23: OvraApi, the three clients, ScriptWriter, InputParser, OutputBuilder.
+/// OvraApi, the three clients, ScriptWriter, InputParser, OutputBuilder.
 void bindClients(py::module_ &m);
 /// The 16 enumerations.
 void bindEnums(py::module_ &m);

@@ -2,7 +2,7 @@
 
 // Internal seams of the real-time transports, for tests: the local socket's path and the periods
 // and deadlines that would make tests slow. Applications never change them; the defaults are the
-// client's specified values. A transport reads the periods when it is constructed and the path at
+// client's own. A transport reads the periods when it is constructed and the path at
 // each connect.
 
 #include <chrono>

@@ -82,9 +82,9 @@ TEST(FuzzRegression, NestingDepthScanSkipsStringsAndCountsBytesFromOne)
     }
 }
 
-// A reply nested a million levels deep (in "error.data", "result" or anywhere) used to overflow
-// the stack when the engine copied and dumped the error's data. Such a reply is refused as
-// invalid JSON; one at the limit of 512 levels still reads.
+// A reply nested a million levels deep (in "error.data", "result" or anywhere) would overflow the
+// stack when the engine copies and dumps the error's data: it is refused as invalid JSON; one at
+// the limit of 512 levels still reads.
 TEST(FuzzRegression, DeeplyNestedRpcRepliesAreRefused)
 {
     const std::string id = R"("id":"abc","jsonrpc":"2.0")";
@@ -121,8 +121,8 @@ TEST(FuzzRegression, DeeplyNestedRpcRepliesAreRefused)
     }
 }
 
-// A foreign reply that arrived in the same read behind ours used to replace ours in the engine:
-// its result was returned for our request.
+// A foreign reply that arrives in the same read behind ours is refused and never replaces ours:
+// its result is not returned for our request.
 TEST(FuzzRegression, RefusedFramesBehindTheReplyDoNotReplaceIt)
 {
     const std::string ours = "ours-0000-0000-01";
@@ -148,8 +148,8 @@ TEST(FuzzRegression, RefusedFramesBehindTheReplyDoNotReplaceIt)
     }
 }
 
-// A script event or a greeting nested deeper than the stack allows used to crash the polling
-// thread (dumping an error's data) or the connecting thread (copying a greeting member).
+// A script event or a greeting nested deeper than the stack allows would crash the polling thread
+// (dumping an error's data) or the connecting thread (copying a greeting member): both are refused.
 TEST(FuzzRegression, DeeplyNestedScriptEventsAndGreetingsAreRefused)
 {
     struct Case
