@@ -1,2 +1,3 @@
 ovra_sources(legacy
+  pose_arithmetic_test.cpp
 )
