@@ -2,9 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
+
+#include "blocking_call.h"
+#include "kept_callables.h"
 
 namespace kest {
 namespace pyovra {
@@ -30,6 +35,11 @@ py::object decodeReplacing(const char *text, std::size_t size)
     if (decoded == nullptr)
         throw py::error_already_set();
     return py::reinterpret_steal<py::object>(decoded);
+}
+
+bool stopsTheProgram()
+{
+    return PyErr_ExceptionMatches(PyExc_KeyboardInterrupt) || PyErr_ExceptionMatches(PyExc_SystemExit);
 }
 
 } // namespace
@@ -58,6 +68,22 @@ void watchInterpreterExit()
         std::unique_lock<std::mutex> lock(insideMutex);
         insideLeft.wait_for(lock, kExitWait, [] { return inside.load() == 0; });
     }));
+}
+
+void parkUntilExit()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+WithoutLock::WithoutLock() : thread_(PyEval_SaveThread()) {}
+
+WithoutLock::~WithoutLock()
+{
+    const PythonEntry entry;
+    if (!entry.allowed())
+        parkUntilExit();
+    PyEval_RestoreThread(thread_);
 }
 
 PyRef::PyRef(const py::handle &object) : ref_(object.inc_ref().ptr(), &PyRef::drop) {}
@@ -98,6 +124,73 @@ py::object toPython(const char *text)
 py::object toPython(const std::string &text)
 {
     return decodeReplacing(text.data(), text.size());
+}
+
+CallableSlot::CallableSlot(const py::handle &callable) : callable_(callable.inc_ref().ptr()) {}
+
+CallableSlot::~CallableSlot()
+{
+    if (owner_)
+        owner_->forget(this);
+    PyRef::drop(callable_);
+}
+
+PythonCall::PythonCall(const CallableSlot &slot, OnError mode) : mode_(mode), gil_(PyGILState_Ensure())
+{
+    callable_ = slot.callable();
+    Py_XINCREF(callable_);
+}
+
+PythonCall::~PythonCall()
+{
+    if (abandoned_)
+        return;
+    Py_XDECREF(result_);
+    Py_XDECREF(arguments_);
+    Py_XDECREF(callable_);
+    PyGILState_Release(gil_);
+}
+
+bool PythonCall::run()
+{
+    try {
+        result_ = PyObject_Call(callable_, arguments_, nullptr);
+    } catch (const abi::__forced_unwind &) {
+        abandoned_ = true; // ended by the exiting interpreter: this thread holds no lock now
+        throw;
+    }
+    return result_ != nullptr || failed();
+}
+
+bool PythonCall::resultAsInt(int &value)
+{
+    if (!PyLong_Check(result_)) {
+        PyErr_Format(PyExc_TypeError, "the callable must return an int, not %.200s", Py_TYPE(result_)->tp_name);
+        return failed();
+    }
+    int overflow = 0;
+    const long result = PyLong_AsLongAndOverflow(result_, &overflow);
+    if (overflow != 0 || result < INT_MIN || result > INT_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "the callable's result does not fit a C int");
+        return failed();
+    }
+    value = static_cast<int>(result);
+    return true;
+}
+
+bool PythonCall::failed()
+{
+    if (mode_ == OnError::Propagate || (stopsTheProgram() && insideBlockingCall())) {
+        keepForCaller(callable_);
+        return false;
+    }
+    // A polling thread has no Python caller to raise to. A KeyboardInterrupt raised there still
+    // interrupts the program: the main thread receives one, as from Ctrl-C.
+    const bool interrupt = PyErr_ExceptionMatches(PyExc_KeyboardInterrupt);
+    PyErr_WriteUnraisable(callable_);
+    if (interrupt)
+        PyErr_SetInterrupt();
+    return false;
 }
 
 } // namespace pyovra

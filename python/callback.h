@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cxxabi.h>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -44,6 +45,25 @@ private:
     bool allowed_;
 };
 
+/// Never returns: for a thread that must get back into Python once the interpreter is exiting.
+/// It may not take the interpreter lock (that would end it with an unwinding that native frames
+/// cannot pass), so it waits for the process to end around it.
+[[noreturn]] void parkUntilExit();
+
+/// Runs a scope without the interpreter lock and takes it back at the end; a thread that comes
+/// back once the interpreter is exiting parks instead (see parkUntilExit).
+class WithoutLock
+{
+public:
+    WithoutLock();
+    ~WithoutLock();
+    WithoutLock(const WithoutLock &) = delete;
+    WithoutLock &operator=(const WithoutLock &) = delete;
+
+private:
+    PyThreadState *thread_;
+};
+
 /// One strong reference to a Python object, owned by native code. Copies share the reference, so
 /// copying needs no interpreter lock. The last copy drops it at once when its thread holds the
 /// lock; otherwise the drop is handed to the interpreter as a pending call, so a native thread
@@ -58,9 +78,10 @@ public:
 
     py::handle get() const { return py::handle(ref_.get()); }
 
-private:
+    /// Drops one reference from any thread, as the last copy of a PyRef does.
     static void drop(PyObject *object);
 
+private:
     std::shared_ptr<PyObject> ref_;
 };
 
@@ -78,109 +99,167 @@ py::object toPython(ovra_sdk::OutputBuilder &builder);
 /// The writer of a script body: shares the native writer while the send runs, fails after.
 py::object toPython(ovra_sdk::ScriptWriter &writer);
 
-/// What a raising callable does to the native operation that called it.
+/// What an exception raised by a callable does.
 enum class OnError
 {
-    /// The exception is reported as unraisable; the native caller goes on with a default result.
+    /// The native operation goes on with a default result. The exception is reported through
+    /// sys.unraisablehook, except KeyboardInterrupt and SystemExit on the thread of a bound call:
+    /// they are raised by that call when it returns (see blocking_call.h).
     Report,
-    /// Reported as unraisable too, then CallbackAborted is thrown through the native caller, which
-    /// then sends nothing (a publish, a script send): a half-built record or script never leaves.
-    ReportAndAbort,
+    /// The callable builds what a bound call is about to send: any exception ends the native
+    /// operation (CallbackAborted passes through it, so nothing is sent) and is raised by the
+    /// bound call.
+    Propagate,
 };
 
-/// Thrown through the native caller by a callable of mode ReportAndAbort that failed.
+/// Thrown through native code by a callable of mode Propagate that raised (its exception is kept
+/// for the bound call), or that could not be called because the interpreter is exiting.
 class CallbackAborted : public std::exception
 {
 public:
-    const char *what() const noexcept override { return "Python callback raised"; }
+    const char *what() const noexcept override { return "Python callable not called: the interpreter is exiting"; }
 };
 
-/// The result a native signature expects from a Python result. A callable returning None gives
-/// the default; so does a result of another type, which a callback result is never used for.
-template <class R>
-R fromPython(const py::object &result)
-{
-    if constexpr (std::is_void_v<R>) {
-        (void)result;
-    } else {
-        if (PyLong_Check(result.ptr()))
-            return result.cast<R>();
-        return R();
-    }
-}
-
-/// How each native callback signature treats a raising callable: Report, except for the callables
-/// that build something to be sent (specialised where those signatures are bound).
+/// How each native callable signature treats an exception of its Python callable.
 template <class Signature>
 struct OnErrorOf
 {
     static constexpr OnError value = OnError::Report;
 };
 
+/// RtdeClient.publish: a publisher that raises sends nothing, and its exception reaches the caller.
+template <>
+struct OnErrorOf<void(ovra_sdk::OutputBuilder &)>
+{
+    static constexpr OnError value = OnError::Propagate;
+};
+
+/// ScriptClient.send: a body that raises (or returns no int) sends nothing, and its exception
+/// reaches the caller.
+template <>
+struct OnErrorOf<int(ovra_sdk::ScriptWriter &)>
+{
+    static constexpr OnError value = OnError::Propagate;
+};
+
+class KeptCallables;
+
+/// The Python callable behind one native callable. Native copies share the slot. The reference
+/// is guarded by the interpreter lock: the garbage collector may clear it (see KeptCallables),
+/// after which calls do nothing. A slot handed to a client is registered with the client's
+/// KeptCallables for as long as the client holds it.
+class CallableSlot
+{
+public:
+    /// The caller holds the interpreter lock.
+    explicit CallableSlot(const py::handle &callable);
+    ~CallableSlot();
+    CallableSlot(const CallableSlot &) = delete;
+    CallableSlot &operator=(const CallableSlot &) = delete;
+
+    /// The callable, null once cleared; the caller holds the interpreter lock.
+    PyObject *callable() const { return callable_; }
+
+private:
+    friend class KeptCallables;
+
+    PyObject *callable_;
+    std::shared_ptr<KeptCallables> owner_; // set by KeptCallables::keep, under its lock
+};
+
+/// One call of a slot's callable from native code, on any thread: takes the interpreter lock for
+/// its lifetime and applies the slot's OnError mode to whatever the callable raises. A thread that
+/// the exiting interpreter ends inside the call unwinds through here without touching Python.
+class PythonCall
+{
+public:
+    PythonCall(const CallableSlot &slot, OnError mode);
+    ~PythonCall();
+    PythonCall(const PythonCall &) = delete;
+    PythonCall &operator=(const PythonCall &) = delete;
+
+    /// Calls the callable with the arguments `make` returns (a py::tuple). True when it returned.
+    template <class MakeArguments>
+    bool call(MakeArguments make)
+    {
+        if (callable_ == nullptr)
+            return false;
+        try {
+            arguments_ = make().release().ptr();
+        } catch (const abi::__forced_unwind &) {
+            abandoned_ = true; // ended by the exiting interpreter: this thread holds no lock now
+            throw;
+        } catch (py::error_already_set &e) {
+            e.restore();
+            return failed();
+        } catch (const std::exception &e) {
+            PyErr_SetString(PyExc_RuntimeError, e.what());
+            return failed();
+        }
+        return run();
+    }
+
+    /// The result of a successful call as an int; false (TypeError or OverflowError handled like
+    /// the callable's own exception) when it is none.
+    bool resultAsInt(int &value);
+
+private:
+    bool run();
+    bool failed();
+
+    OnError mode_;
+    PyGILState_STATE gil_;
+    PyObject *callable_ = nullptr;
+    PyObject *arguments_ = nullptr;
+    PyObject *result_ = nullptr;
+    bool abandoned_ = false;
+};
+
 template <class Signature, OnError Mode = OnErrorOf<Signature>::value>
 class Callback;
 
-/// A Python callable behind a native callable of signature R(Args...), stored in the std::function
-/// handlers of the clients. Calling it takes the interpreter lock, converts the arguments with
-/// toPython, calls, and converts the result back. An exception of the callable (or of a
-/// conversion) never reaches native code: it is reported through sys.unraisablehook.
+/// A Python callable behind a native callable of signature R(Args...), stored in the
+/// std::function handlers of the clients. Calling it takes the interpreter lock, converts the
+/// arguments with toPython, calls, and converts the result back (an int must be an int). An
+/// exception of the callable never crosses native code as a Python error: see OnError.
 template <class R, class... Args, OnError Mode>
 class Callback<R(Args...), Mode>
 {
+    static_assert(std::is_void_v<R> || std::is_same_v<R, int>, "callables return nothing or an int");
+
 public:
-    Callback() = default;
-    explicit Callback(const py::handle &callable) : callable_(callable) {}
+    explicit Callback(std::shared_ptr<CallableSlot> slot) : slot_(std::move(slot)) {}
+
+    const std::shared_ptr<CallableSlot> &slot() const { return slot_; }
 
     R operator()(Args... args) const
     {
         const PythonEntry entry;
-        if (!entry.allowed())
-            return failed();
-        py::gil_scoped_acquire gil;
-        try {
-            py::object result = callable_.get()(toPython(args)...);
-            return fromPython<R>(result);
-        } catch (py::error_already_set &e) {
-            e.discard_as_unraisable(py::reinterpret_borrow<py::object>(callable_.get()));
-        } catch (const std::exception &e) {
-            PyErr_SetString(PyExc_RuntimeError, e.what());
-            PyErr_WriteUnraisable(callable_.get().ptr());
+        if (entry.allowed()) {
+            PythonCall call(*slot_, Mode);
+            if (call.call([&] { return py::make_tuple(toPython(args)...); })) {
+                if constexpr (std::is_void_v<R>) {
+                    return;
+                } else {
+                    int value = 0;
+                    if (call.resultAsInt(value))
+                        return value;
+                }
+            }
         }
-        return failed();
+        return failed(); // the call has released the interpreter lock
     }
 
 private:
     static R failed()
     {
-        if constexpr (Mode == OnError::ReportAndAbort)
+        if constexpr (Mode == OnError::Propagate)
             throw CallbackAborted();
         return R();
     }
 
-    PyRef callable_;
+    std::shared_ptr<CallableSlot> slot_;
 };
-
-/// Deletes a client without holding the interpreter lock: its destructor joins a polling thread
-/// that may be waiting for the lock to call a handler.
-template <class T>
-struct DeleteWithoutLock
-{
-    void operator()(T *client) const
-    {
-        if (Py_IsInitialized() && PyGILState_Check()) {
-            py::gil_scoped_release unlocked;
-            delete client;
-        } else {
-            delete client;
-        }
-    }
-};
-
-template <class T, class... A>
-std::shared_ptr<T> makeClient(A... args)
-{
-    return std::shared_ptr<T>(new T(args...), DeleteWithoutLock<T>());
-}
 
 } // namespace pyovra
 } // namespace kest
@@ -190,8 +269,9 @@ namespace detail {
 
 /// Every native callable parameter (log handlers, subscribers, script bodies, ...) takes a Python
 /// callable through Callback, in place of pybind11's own std::function conversion (which is never
-/// included in this module): the reference is dropped without blocking and exceptions are reported
-/// instead of crossing into native threads. None gives an empty function, as pybind11 does.
+/// included in this module): the reference is dropped without blocking and exceptions are handled
+/// as OnError says instead of crossing into native threads. None gives an empty function, as
+/// pybind11 does.
 template <class R, class... Args>
 struct type_caster<std::function<R(Args...)>>
 {
@@ -206,7 +286,7 @@ struct type_caster<std::function<R(Args...)>>
         }
         if (!PyCallable_Check(source.ptr()))
             return false;
-        value = kest::pyovra::Callback<R(Args...)>(source);
+        value = kest::pyovra::Callback<R(Args...)>(std::make_shared<kest::pyovra::CallableSlot>(source));
         return true;
     }
 

@@ -10,13 +10,36 @@ pybind11::module_::module_def moduleDef;
 void defineContents(pybind11::module_ &m)
 {
     using namespace kest::pyovra;
-    bindControllerServices(m);
-    bindRobotServicesA(m);
-    bindRobotServicesB(m);
-    bindClients(m);
+    bindRuntimeMachine(m);
+    bindSystemInfo(m);
+    bindMath(m);
+    bindSerial(m);
+    bindSocket(m);
+    bindRegisterControl(m);
+    bindRobotInterface(m);
+    bindRobotConfig(m);
+    bindMotionControl(m);
+    bindForceControl(m);
+    bindIoControl(m);
+    bindSyncMove(m);
+    bindRobotAlgorithm(m);
+    bindRobotManage(m);
+    bindRobotState(m);
+    bindTrace(m);
+    bindOvraApi(m);
+    bindRpcClient(m);
+    bindRtdeClient(m);
+    bindScriptClient(m);
+    bindScriptWriter(m);
+    bindInputParser(m);
+    bindOutputBuilder(m);
     bindEnums(m);
-    bindRecordsAndFunctions(m);
+    bindRobotMsg(m);
+    bindRtdeRecipe(m);
+    bindOvraException(m);
+    bindTextFunctions(m);
     watchInterpreterExit();
+    watchSignalsDuringWaits();
 }
 
 } // namespace

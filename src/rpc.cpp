@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "foundation/forced_unwind.h"
 #include "foundation/log.h"
 #include "jsonrpc/api_root.h"
 #include "ovra_sdk/error_codes.h"
@@ -92,6 +93,8 @@ int RpcClient::connect(const std::string &host, int port)
         } catch (const OvraException &e) {
             answered = false;
             Log(connector.getLogHandler(), site::kVersionError) << "SDK getInterfaceVersionCode error: " << e.what();
+        } catch (const ForcedUnwind &) {
+            throw;
         } catch (...) {
             answered = false;
             Log(connector.getLogHandler(), site::kVersionUnknownError) << "SDK getInterfaceVersionCode unkown error";

@@ -103,7 +103,12 @@ def test_publish_writes_each_overload(rtde_port, controller):
     assert isinstance(records, list)
 
 
-def test_publisher_that_raises_sends_nothing(rtde_port, controller, monkeypatch):
+# What a publish body raises reaches the caller of publish, and nothing is sent.
+RAISING_PUBLISHERS = [KeyError("half built"), KeyboardInterrupt(), SystemExit(3)]
+
+
+@pytest.mark.parametrize("raised", RAISING_PUBLISHERS, ids=lambda e: type(e).__name__)
+def test_publisher_that_raises_sends_nothing(rtde_port, controller, monkeypatch, raised):
     reported = []
     monkeypatch.setattr(sys, "unraisablehook", lambda info: reported.append(info))
     client = connected(rtde_port)
@@ -112,10 +117,12 @@ def test_publisher_that_raises_sends_nothing(rtde_port, controller, monkeypatch)
 
     def build(builder):
         builder.push(1)
-        raise KeyError("half built")
+        raise raised
 
-    assert client.publish(chanel, build) == -1
-    assert len(reported) == 1 and isinstance(reported[0].exc_value, KeyError)
+    with pytest.raises(type(raised)) as failure:
+        client.publish(chanel, build)
+    assert failure.value is raised
+    assert reported == []
     assert client.publish(chanel, lambda b: b.push(7)) == 0  # None returned: accepted
     assert wait_for(lambda: len([r for r in controller.rtde_records() if r[0] == chanel]) == before + 1)
     assert [r for r in controller.rtde_records() if r[0] == chanel][-1] == [chanel, 7]

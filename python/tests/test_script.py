@@ -27,15 +27,21 @@ def test_client_shape():
         pyovra_sdk.ScriptWriter()
 
 
+def body_then(result, write=lambda w: w.append("x = 1").end()):
+    def body(writer):
+        write(writer)
+        return result
+    return body
+
+
 # body, the script the service receives (without the terminator)
 SEND_CASES = [
-    (lambda w: w.append("x = 1").end(), "def prog() \nx = 1\nend\nend\n"),
-    (lambda w: w.append("abcdef", 3), "def prog() \nabcend\n"),
-    (lambda w: w.moveJoint().moveLine().ifCondition().elseCondition().elseIfCondition().whileCondition(),
-     "def prog() \nend\n"),
-    (lambda w: None, "def prog() \nend\n"),
-    (lambda w: 5, "def prog() \nend\n"),
-    (lambda w: "not a number", "def prog() \nend\n"),
+    (body_then(0), "def prog() \nx = 1\nend\nend\n"),
+    (body_then(0, lambda w: w.append("abcdef", 3)), "def prog() \nabcend\n"),
+    (body_then(0, lambda w: w.moveJoint().moveLine().ifCondition().elseCondition().elseIfCondition()
+               .whileCondition()), "def prog() \nend\n"),
+    (body_then(5, lambda w: None), "def prog() \nend\n"),
+    (body_then(True, lambda w: None), "def prog() \nend\n"),
 ]
 
 
@@ -55,6 +61,7 @@ def test_writer_calls_chain_on_the_same_object_and_end_after_send(script_port):
         kept.append(writer)
         assert writer.append("a") is writer
         assert writer.end() is writer
+        return 0
 
     assert client.send("prog", body) == 0
     with pytest.raises(pyovra_sdk.OvraException):
@@ -71,17 +78,28 @@ def test_send_string_and_file(script_port, controller, tmp_path):
     assert controller.received("script")[-2:] == ["y = 2", "z = 3\n"]
 
 
-def test_raising_body_sends_nothing(script_port, controller, monkeypatch):
+# A body runs on the caller's thread: what it raises reaches the caller of send, and so does a
+# result that is no int; nothing is sent.
+FAILING_BODIES = [
+    ("raises", body_then(0, lambda w: w.nope()), AttributeError),
+    ("KeyboardInterrupt", body_then(0, lambda w: (_ for _ in ()).throw(KeyboardInterrupt())), KeyboardInterrupt),
+    ("SystemExit", body_then(0, lambda w: sys.exit(2)), SystemExit),
+    ("None", body_then(None), TypeError),
+    ("str", body_then("not a number"), TypeError),
+    ("float", body_then(1.0), TypeError),
+    ("writer", lambda w: w.append("x = 1"), TypeError),
+    ("too large", body_then(2**40), OverflowError),
+]
+
+
+@pytest.mark.parametrize("body,raised", [c[1:] for c in FAILING_BODIES], ids=[c[0] for c in FAILING_BODIES])
+def test_failing_body_sends_nothing(script_port, controller, monkeypatch, body, raised):
     reported = []
     monkeypatch.setattr(sys, "unraisablehook", lambda info: reported.append(info))
     client = connected(script_port)
-
-    def body(writer):
-        writer.append("half")
-        raise RuntimeError("body fails")
-
-    assert client.send("prog", body) == -1
-    assert len(reported) == 1 and isinstance(reported[0].exc_value, RuntimeError)
+    with pytest.raises(raised):
+        client.send("prog", body)
+    assert reported == []
     assert client.sendString("after = 1") == 0
     assert wait_for(lambda: controller.received("script"))
     assert controller.received("script") == ["after = 1"]

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/forced_unwind.h"
 #include "ovra_sdk/handlers.h"
 
 #include <functional>
@@ -52,6 +53,8 @@ public:
         } catch (const std::exception &e) {
             if (onFailure)
                 onFailure(e.what());
+        } catch (const ForcedUnwind &) {
+            throw;
         } catch (...) {
             if (onFailure)
                 onFailure("Unknown exception");

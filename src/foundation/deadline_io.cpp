@@ -1,11 +1,24 @@
 #include "foundation/deadline_io.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 
 namespace kest {
 namespace io {
+
+namespace {
+
+std::atomic<WaitCheck> waitCheck{nullptr};
+
+} // namespace
+
+void setWaitCheck(WaitCheck check)
+{
+    waitCheck.store(check);
+}
 
 int remainingMs(Clock::time_point deadline)
 {
@@ -15,13 +28,22 @@ int remainingMs(Clock::time_point deadline)
 
 bool waitReady(int fd, short events, Clock::time_point deadline)
 {
+    const WaitCheck check = waitCheck.load(std::memory_order_acquire);
     for (;;) {
+        if (check != nullptr && check())
+            return false;
+        int timeout = remainingMs(deadline);
+        if (check != nullptr)
+            timeout = std::min(timeout, kWaitCheckPeriodMs);
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, remainingMs(deadline));
+        const int n = ::poll(&p, 1, timeout);
         if (n > 0)
             return true;
-        if (n == 0)
-            return false;
+        if (n == 0) {
+            if (check == nullptr || remainingMs(deadline) == 0)
+                return false;
+            continue; // a slice between two checks
+        }
         if (errno != EINTR)
             return true; // let the following call report the error
     }

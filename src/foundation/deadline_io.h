@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <system_error>
 
+#include "ovra_sdk/export.h"
+
 namespace kest {
 namespace io {
 
@@ -11,6 +13,14 @@ namespace io {
 // is a poll() against an absolute deadline on a non-blocking descriptor.
 
 using Clock = std::chrono::steady_clock;
+
+/// A check that a host (the Python module) installs so that waits end early on its threads: every
+/// wait below runs it before it starts and at least every kWaitCheckPeriodMs while it lasts, and
+/// ends as if its deadline had passed when it answers true. Without one, a wait is a single poll()
+/// to its deadline. The check runs on the waiting thread and must be cheap when it has nothing to do.
+using WaitCheck = bool (*)();
+constexpr int kWaitCheckPeriodMs = 50;
+OVRA_SDK_API void setWaitCheck(WaitCheck check);
 
 /// Milliseconds left until `deadline`, at least 0.
 int remainingMs(Clock::time_point deadline);

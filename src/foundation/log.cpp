@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/forced_unwind.h"
+
 namespace kest {
 
 const char *fileBaseName(const char *path)
@@ -43,6 +45,8 @@ int LogBuf::sync()
         return 0;
     try {
         handler_(level, file, line, text_);
+    } catch (const ForcedUnwind &) {
+        throw;
     } catch (...) {
         // A record is emitted from a destructor or a polling thread: a failing handler loses the
         // record, never the process.
@@ -60,6 +64,6 @@ Log::Log(const LogHandler &handler, const LogSite &site) : Log(handler)
     buf_.line = site.line;
 }
 
-Log::~Log() { stream_.flush(); }
+Log::~Log() noexcept(false) { stream_.flush(); }
 
 } // namespace kest

@@ -60,7 +60,9 @@ public:
     Log(const LogHandler &handler, const LogSite &site);
     Log(const Log &) = delete;
     Log &operator=(const Log &) = delete;
-    virtual ~Log();
+    /// Flushes the record to the handler; lets a forced unwind from the handler pass (see
+    /// foundation/forced_unwind.h).
+    virtual ~Log() noexcept(false);
 
     LogBuf &buf() { return buf_; }
     std::ostream &stream() { return stream_; }

@@ -1,5 +1,6 @@
 #include "jsonrpc/remote_call.h"
 
+#include "foundation/forced_unwind.h"
 #include "ovra_sdk/ovra_exception.h"
 
 namespace kest {
@@ -26,6 +27,8 @@ void RemoteService::invoke(const char *method, Params &&params,
         throw OvraException(e.code(), method, e.what());
     } catch (const std::exception &e) {
         throw OvraException(-1, method, e.what());
+    } catch (const ForcedUnwind &) {
+        throw;
     } catch (...) {
         throw OvraException(-1, method, "Unkown exception");
     }

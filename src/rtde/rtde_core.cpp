@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/deadline_io.h"
+#include "foundation/forced_unwind.h"
 #include "foundation/json_number.h"
 #include "foundation/json_text.h"
 #include "rtde/record_access.h"
@@ -657,6 +658,8 @@ void Core::run()
             }
             pollLink(link);
         }
+    } catch (const ForcedUnwind &) {
+        throw;
     } catch (...) {
         // Nothing may leave the thread; every handler below already contains its own failures,
         // so this only guards against the unforeseen (an allocation failure).
@@ -802,6 +805,8 @@ void Core::onPackage(const char *payload, std::size_t length)
     } catch (const std::exception &e) {
         failure = &policy_.recordFailed;
         message = e.what();
+    } catch (const ForcedUnwind &) {
+        throw;
     } catch (...) {
         failure = &policy_.recordFailed;
         message = "unknown exception";
@@ -809,6 +814,8 @@ void Core::onPackage(const char *payload, std::size_t length)
     try {
         log(*failure, message);
         log(policy_.byteDump, dumpBytes(payload, length));
+    } catch (const ForcedUnwind &) {
+        throw;
     } catch (...) {
         // Out of memory while reporting: the record is dropped all the same.
     }

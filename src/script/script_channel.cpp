@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "foundation/forced_unwind.h"
 #include "script/script_seams.h"
 #include "script/script_writer.h"
 
@@ -377,6 +378,8 @@ void ScriptChannel::pollLoop()
                 break;
             if (loggedIn_)
                 readWhileLoggedIn();
+        } catch (const ForcedUnwind &) {
+            throw;
         } catch (...) {
             // Nothing may end the thread (a record that could not be made, say): pause instead.
             loggedIn_ = false;
@@ -394,6 +397,8 @@ void ScriptChannel::readWhileLoggedIn()
     }
     try {
         transport_.prepareRead(*link->socket);
+    } catch (const ForcedUnwind &) {
+        throw;
     } catch (...) {
         // Only a preference of the socket: reading works without it.
     }
@@ -409,6 +414,8 @@ void ScriptChannel::readWhileLoggedIn()
             readOnce(link);
         } catch (const std::exception &e) {
             readFailed(link, e.what());
+        } catch (const ForcedUnwind &) {
+            throw;
         } catch (...) {
             readFailed(link, "Unknown exception");
         }

@@ -3,6 +3,7 @@
 #include <locale>
 #include <sstream>
 
+#include "foundation/forced_unwind.h"
 #include "foundation/json_text.h"
 
 namespace kest {
@@ -194,6 +195,8 @@ int decodeScriptEvent(std::string text, const ScriptEventHandlers &handlers, con
     } catch (const std::exception &e) {
         what = e.what() ? e.what() : "";
         reason = what.empty() ? "Unknown exception" : what.c_str();
+    } catch (const ForcedUnwind &) {
+        throw;
     } catch (...) {
         reason = "Unknown exception";
     }

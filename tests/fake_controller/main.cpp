@@ -12,14 +12,16 @@
 // file is JSON:
 //   {"rpc": {"methods": {"rob1.RobotState.getJointPositions": {"result": [0,0,0,0,0,0]},
 //                        "rob1.MotionControl.moveJoint": {"error": {"code": -32000, "message": "m"}},
-//                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20}}},
+//                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20},
+//                        "SystemInfo.getControlSoftwareBuildDate": {"payload": "not JSON"}}},
 //    "rtde": {"greeting_text": "...", "auto_stream": true,
 //             "streams": [{"channel": 0, "hz": 500, "count": 0}]},
 //    "script": {"answer_assignments": true}}
-// RTDE output topics a client announces are streamed at their frequency unless "auto_stream" is
-// false. Scripts that assign variables ("x = 5") are answered with "updateVariable" events, and
-// error("...") with an "error" event, unless "answer_assignments" is false. Everything received is
-// appended to the log file, one JSON object per line:
+// A method's "payload" is sent verbatim as its reply frame's text. RTDE output topics a client
+// announces are streamed at their frequency unless "auto_stream" is false. Scripts that assign
+// variables ("x = 5") are answered with "updateVariable" events, and error("...") with an "error"
+// event, unless "answer_assignments" is false. Everything received is appended to the log file,
+// one JSON object per line:
 //   {"service":"rpc","payload":"..."}  {"service":"rtde","payload":[channel, ...]}
 //   {"service":"script","payload":"..."}
 // With --robots, a simulated controller with those robots answers (robot_model.h): joint moves,
@@ -107,8 +109,9 @@ Options parse(int argc, char **argv)
 
 fake::RpcReply replyFrom(const fake::json &entry)
 {
-    fake::RpcReply reply = entry.contains("error") ? fake::RpcReply::withErrorObject(entry["error"])
-                                                   : fake::RpcReply::withResult(entry.value("result", fake::json()));
+    fake::RpcReply reply = entry.contains("payload") ? fake::RpcReply::raw(entry["payload"].get<std::string>())
+                           : entry.contains("error") ? fake::RpcReply::withErrorObject(entry["error"])
+                                                     : fake::RpcReply::withResult(entry.value("result", fake::json()));
     reply.delay = std::chrono::milliseconds(entry.value("delay_ms", 0));
     return reply;
 }

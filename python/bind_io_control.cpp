@@ -1,0 +1,93 @@
+// IoControl: standard, tool, configurable and analog inputs and outputs.
+
+#include "bindings.h"
+
+#include "ovra_sdk/io_control.h"
+
+namespace kest {
+namespace pyovra {
+
+using common_interface::IoControl;
+
+void bindIoControl(py::module_ &m)
+{
+    py::class_<IoControl, std::shared_ptr<IoControl>>(m, "IoControl")
+        .def("getStandardDigitalInputNum", &IoControl::getStandardDigitalInputNum, release)
+        .def("getToolDigitalInputNum", &IoControl::getToolDigitalInputNum, release)
+        .def("getConfigurableDigitalInputNum", &IoControl::getConfigurableDigitalInputNum, release)
+        .def("getStandardDigitalOutputNum", &IoControl::getStandardDigitalOutputNum, release)
+        .def("getToolDigitalOutputNum", &IoControl::getToolDigitalOutputNum, release)
+        .def("setToolIoInput", &IoControl::setToolIoInput, release)
+        .def("isToolIoInput", &IoControl::isToolIoInput, release)
+        .def("getConfigurableDigitalOutputNum", &IoControl::getConfigurableDigitalOutputNum, release)
+        .def("getStandardAnalogInputNum", &IoControl::getStandardAnalogInputNum, release)
+        .def("getToolAnalogInputNum", &IoControl::getToolAnalogInputNum, release)
+        .def("getStandardAnalogOutputNum", &IoControl::getStandardAnalogOutputNum, release)
+        .def("getToolAnalogOutputNum", &IoControl::getToolAnalogOutputNum, release)
+        .def("setDigitalInputActionDefault", &IoControl::setDigitalInputActionDefault, release)
+        .def("setStandardDigitalInputAction", &IoControl::setStandardDigitalInputAction, release)
+        .def("setToolDigitalInputAction", &IoControl::setToolDigitalInputAction, release)
+        .def("setConfigurableDigitalInputAction", &IoControl::setConfigurableDigitalInputAction, release)
+        .def("getStandardDigitalInputAction", &IoControl::getStandardDigitalInputAction, release)
+        .def("getToolDigitalInputAction", &IoControl::getToolDigitalInputAction, release)
+        .def("getConfigurableDigitalInputAction", &IoControl::getConfigurableDigitalInputAction, release)
+        .def("setDigitalOutputRunstateDefault", &IoControl::setDigitalOutputRunstateDefault, release)
+        .def("setStandardDigitalOutputRunstate", &IoControl::setStandardDigitalOutputRunstate, release)
+        .def("setToolDigitalOutputRunstate", &IoControl::setToolDigitalOutputRunstate, release)
+        .def("setConfigurableDigitalOutputRunstate", &IoControl::setConfigurableDigitalOutputRunstate, release)
+        .def("getStandardDigitalOutputRunstate", &IoControl::getStandardDigitalOutputRunstate, release)
+        .def("getToolDigitalOutputRunstate", &IoControl::getToolDigitalOutputRunstate, release)
+        .def("getConfigurableDigitalOutputRunstate", &IoControl::getConfigurableDigitalOutputRunstate, release)
+        .def("setStandardAnalogOutputRunstate", &IoControl::setStandardAnalogOutputRunstate, release)
+        .def("setToolAnalogOutputRunstate", &IoControl::setToolAnalogOutputRunstate, release)
+        .def("getStandardAnalogOutputRunstate", &IoControl::getStandardAnalogOutputRunstate, release)
+        .def("getToolAnalogOutputRunstate", &IoControl::getToolAnalogOutputRunstate, release)
+        .def("setStandardAnalogInputDomain", &IoControl::setStandardAnalogInputDomain, release)
+        .def("setToolAnalogInputDomain", &IoControl::setToolAnalogInputDomain, release)
+        .def("getStandardAnalogInputDomain", &IoControl::getStandardAnalogInputDomain, release)
+        .def("getToolAnalogInputDomain", &IoControl::getToolAnalogInputDomain, release)
+        .def("setStandardAnalogOutputDomain", &IoControl::setStandardAnalogOutputDomain, release)
+        .def("setToolAnalogOutputDomain", &IoControl::setToolAnalogOutputDomain, release)
+        .def("setToolVoltageOutputDomain", &IoControl::setToolVoltageOutputDomain, release)
+        .def("getToolVoltageOutputDomain", &IoControl::getToolVoltageOutputDomain, release)
+        .def("getStandardAnalogOutputDomain", &IoControl::getStandardAnalogOutputDomain, release)
+        .def("getToolAnalogOutputDomain", &IoControl::getToolAnalogOutputDomain, release)
+        .def("setStandardDigitalOutput", &IoControl::setStandardDigitalOutput, release)
+        .def("setStandardDigitalOutputPulse", &IoControl::setStandardDigitalOutputPulse, release)
+        .def("setToolDigitalOutput", &IoControl::setToolDigitalOutput, release)
+        .def("setToolDigitalOutputPulse", &IoControl::setToolDigitalOutputPulse, release)
+        .def("setConfigurableDigitalOutput", &IoControl::setConfigurableDigitalOutput, release)
+        .def("setConfigurableDigitalOutputPulse", &IoControl::setConfigurableDigitalOutputPulse, release)
+        .def("setStandardAnalogOutput", &IoControl::setStandardAnalogOutput, release)
+        .def("setToolAnalogOutput", &IoControl::setToolAnalogOutput, release)
+        .def("getStandardDigitalInput", &IoControl::getStandardDigitalInput, release)
+        .def("getStandardDigitalInputs", &IoControl::getStandardDigitalInputs, release)
+        .def("getToolDigitalInput", &IoControl::getToolDigitalInput, release)
+        .def("getToolDigitalInputs", &IoControl::getToolDigitalInputs, release)
+        .def("getConfigurableDigitalInput", &IoControl::getConfigurableDigitalInput, release)
+        .def("getConfigurableDigitalInputs", &IoControl::getConfigurableDigitalInputs, release)
+        .def("getStandardAnalogInput", &IoControl::getStandardAnalogInput, release)
+        .def("getToolAnalogInput", &IoControl::getToolAnalogInput, release)
+        .def("getStandardDigitalOutput", &IoControl::getStandardDigitalOutput, release)
+        .def("getStandardDigitalOutputs", &IoControl::getStandardDigitalOutputs, release)
+        .def("getToolDigitalOutput", &IoControl::getToolDigitalOutput, release)
+        .def("getToolDigitalOutputs", &IoControl::getToolDigitalOutputs, release)
+        .def("getConfigurableDigitalOutput", &IoControl::getConfigurableDigitalOutput, release)
+        .def("getConfigurableDigitalOutputs", &IoControl::getConfigurableDigitalOutputs, release)
+        .def("getStandardAnalogOutput", &IoControl::getStandardAnalogOutput, release)
+        .def("getToolAnalogOutput", &IoControl::getToolAnalogOutput, release)
+        .def("getStaticLinkInputNum", &IoControl::getStaticLinkInputNum, release)
+        .def("getStaticLinkOutputNum", &IoControl::getStaticLinkOutputNum, release)
+        .def("getStaticLinkInputs", &IoControl::getStaticLinkInputs, release)
+        .def("getStaticLinkOutputs", &IoControl::getStaticLinkOutputs, release)
+        .def("hasEncoderSensor", &IoControl::hasEncoderSensor, release)
+        .def("setEncDecoderType", &IoControl::setEncDecoderType, release)
+        .def("setEncTickCount", &IoControl::setEncTickCount, release)
+        .def("getEncDecoderType", &IoControl::getEncDecoderType, release)
+        .def("getEncTickCount", &IoControl::getEncTickCount, release)
+        .def("unwindEncDeltaTickCount", &IoControl::unwindEncDeltaTickCount, release)
+        ;
+}
+
+} // namespace pyovra
+} // namespace kest
