@@ -338,3 +338,18 @@ def test_concurrent_requests_with_a_python_log_handler_do_not_deadlock(start_con
         """, controller.rpc_port)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["4", "True", "True"]
+
+
+def test_exception_texts_with_bytes_that_are_not_utf8_keep_their_message(start_controller):
+    # The reply is no JSON; the parser quotes the first byte of "é" alone, which is no UTF-8.
+    controller = start_controller({"rpc": {"methods": {"rob1.IoControl.getStandardDigitalInputNum": {"payload": "é"}}}})
+    client = pyovra_sdk.RpcClient()
+    client.setRequestTimeout(2000)
+    assert client.connect("127.0.0.1", controller.rpc_port) == 0
+    client.login("u", "p")
+    with pytest.raises(pyovra_sdk.OvraException) as failure:
+        client.getRobotInterface("rob1").getIoControl().getStandardDigitalInputNum()
+    (text,) = failure.value.args
+    assert str(failure.value) == text
+    assert text.startswith("getStandardDigitalInputNum--32700: invalid JSON response from server: ")
+    assert "\ufffd" in text

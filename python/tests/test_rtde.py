@@ -247,3 +247,15 @@ def test_interpreter_exits_with_a_streaming_client_alive(rtde_port, run_isolated
         """, rtde_port)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["exiting"]
+
+
+def test_connect_failure_text_with_bytes_that_are_not_utf8_keeps_its_message(start_controller):
+    # The greeting is no JSON; the parser quotes the first byte of "é" alone, which is no UTF-8.
+    controller = start_controller({"rtde": {"greeting_text": "é}\n\n"}})
+    client = pyovra_sdk.RtdeClient()
+    client.setLogHandler(lambda *record: None)
+    with pytest.raises(RuntimeError) as failure:
+        client.connect("127.0.0.1", controller.service_port("rtde_port"))
+    (text,) = failure.value.args
+    assert str(failure.value) == text
+    assert text.startswith("[json.exception.parse_error.101] ") and "\ufffd" in text
