@@ -44,7 +44,10 @@ def test_stop_raised_on_a_polling_thread_is_reported_and_interrupts_the_main_thr
         calls = []
         def subscriber(parser):
             calls.append(1)
-            raise SystemExit(4) if len(calls) < 5 else KeyboardInterrupt()
+            if len(calls) < 5:
+                raise SystemExit(4)
+            if len(calls) == 5:
+                raise KeyboardInterrupt()
         rtde.subscribe(rtde.setTopic(False, ["timestamp"], 200.0, 0), subscriber)
         try:
             deadline = time.monotonic() + 20
@@ -117,9 +120,13 @@ def test_clients_in_cycles_with_their_callables_are_collected(start_controller, 
             deadline = time.monotonic() + 10
             while len(calls) < 20 and time.monotonic() < deadline:
                 time.sleep(0.01)
-        gc.collect()
+        # A callable running on a polling thread holds its client for that moment: collect again
+        # until every client is gone.
         deadline = time.monotonic() + 10
-        while (tasks(), descriptors()) != before and time.monotonic() < deadline:
+        while True:
+            gc.collect()
+            if (tasks(), descriptors()) == before or time.monotonic() > deadline:
+                break
             time.sleep(0.01)
         print(sum(r() is not None for r in refs), tasks() - before[0], descriptors() - before[1])
         calls.clear()
