@@ -19,6 +19,7 @@ namespace {
 constexpr auto kExitWait = std::chrono::seconds(5);
 
 std::atomic<bool> closing{false};
+std::atomic<unsigned long> exitingThread{0}; // the thread that runs the exit hook, then finalizes
 std::atomic<int> inside{0};
 std::mutex insideMutex;
 std::condition_variable insideLeft;
@@ -63,11 +64,18 @@ PythonEntry::~PythonEntry()
 void watchInterpreterExit()
 {
     py::module_::import("atexit").attr("register")(py::cpp_function([] {
+        exitingThread.store(PyThread_get_thread_ident());
         closing.store(true);
         py::gil_scoped_release unlocked; // the threads inside finish their calls
         std::unique_lock<std::mutex> lock(insideMutex);
         insideLeft.wait_for(lock, kExitWait, [] { return inside.load() == 0; });
     }));
+}
+
+bool holdsInterpreterLock()
+{
+    const bool finalizing = closing.load() && PyThread_get_thread_ident() == exitingThread.load();
+    return (Py_IsInitialized() || finalizing) && PyGILState_Check();
 }
 
 void parkUntilExit()
@@ -81,14 +89,12 @@ WithoutLock::WithoutLock() : thread_(PyEval_SaveThread()) {}
 WithoutLock::~WithoutLock()
 {
     const PythonEntry entry;
-    if (!entry.allowed())
+    if (!entry.allowed() && PyThread_get_thread_ident() != exitingThread.load())
         parkUntilExit();
     PyEval_RestoreThread(thread_);
 }
 
-PyRef::PyRef(const py::handle &object) : ref_(object.inc_ref().ptr(), &PyRef::drop) {}
-
-void PyRef::drop(PyObject *object)
+void dropReference(PyObject *object)
 {
     if (object == nullptr || !Py_IsInitialized())
         return;
@@ -132,7 +138,7 @@ CallableSlot::~CallableSlot()
 {
     if (owner_)
         owner_->forget(this);
-    PyRef::drop(callable_);
+    dropReference(callable_);
 }
 
 PythonCall::PythonCall(const CallableSlot &slot, OnError mode) : mode_(mode), gil_(PyGILState_Ensure())

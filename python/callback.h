@@ -45,13 +45,18 @@ private:
     bool allowed_;
 };
 
+/// Whether this thread holds the interpreter lock of a live interpreter, or of the one it is
+/// finalizing.
+bool holdsInterpreterLock();
+
 /// Never returns: for a thread that must get back into Python once the interpreter is exiting.
 /// It may not take the interpreter lock (that would end it with an unwinding that native frames
 /// cannot pass), so it waits for the process to end around it.
 [[noreturn]] void parkUntilExit();
 
 /// Runs a scope without the interpreter lock and takes it back at the end; a thread that comes
-/// back once the interpreter is exiting parks instead (see parkUntilExit).
+/// back once the interpreter is exiting parks instead (see parkUntilExit), except the thread that
+/// finalizes it.
 class WithoutLock
 {
 public:
@@ -64,26 +69,11 @@ private:
     PyThreadState *thread_;
 };
 
-/// One strong reference to a Python object, owned by native code. Copies share the reference, so
-/// copying needs no interpreter lock. The last copy drops it at once when its thread holds the
-/// lock; otherwise the drop is handed to the interpreter as a pending call, so a native thread
-/// never blocks on the lock (possibly while holding a lock of its own) just to let go of a
-/// callable. Once the interpreter is gone the reference is left alone.
-class PyRef
-{
-public:
-    PyRef() = default;
-    /// Takes a new reference; the caller holds the interpreter lock.
-    explicit PyRef(const py::handle &object);
-
-    py::handle get() const { return py::handle(ref_.get()); }
-
-    /// Drops one reference from any thread, as the last copy of a PyRef does.
-    static void drop(PyObject *object);
-
-private:
-    std::shared_ptr<PyObject> ref_;
-};
+/// Drops one reference to a Python object from any thread: at once when the thread holds the
+/// interpreter lock; otherwise as a pending call of the interpreter, so a native thread never
+/// blocks on the lock (possibly while holding a lock of its own) just to let go of a callable.
+/// Once the interpreter is gone the reference is left alone.
+void dropReference(PyObject *object);
 
 /// Python values of the arguments native code hands to a callable. Texts from a peer are not
 /// trusted to be UTF-8: bad bytes become U+FFFD instead of failing the call.

@@ -116,13 +116,14 @@ py::custom_type_setup collectable()
 }
 
 /// Deletes a client without holding the interpreter lock: its destructor joins a polling thread
-/// that may be waiting for the lock to call a handler.
+/// that may be waiting for the lock to call a handler (while the interpreter finalizes too: that
+/// thread then ends as soon as it can try).
 template <class T>
 struct DeleteWithoutLock
 {
     void operator()(T *client) const
     {
-        if (Py_IsInitialized() && PyGILState_Check()) {
+        if (holdsInterpreterLock()) {
             const WithoutLock unlocked;
             delete client;
         } else {
