@@ -42,8 +42,7 @@ void bindForceControl(py::module_ &m)
         .def("resetDamping", &ForceControl::resetDamping, release)
         .def("softFloatEnable", &ForceControl::softFloatEnable, release)
         .def("softFloatDisable", &ForceControl::softFloatDisable, release)
-        .def("isSoftFloatEnabled", &ForceControl::isSoftFloatEnabled, release)
-        ;
+        .def("isSoftFloatEnabled", &ForceControl::isSoftFloatEnabled, release);
 }
 
 } // namespace pyovra

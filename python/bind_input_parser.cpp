@@ -27,8 +27,7 @@ void bindInputParser(py::module_ &m)
         .def("popRobotModeType", &InputParser::popRobotModeType)
         .def("popSafetyModeType", &InputParser::popSafetyModeType)
         .def("popRuntimeState", &InputParser::popRuntimeState)
-        .def("popRobotMsgVector", &InputParser::popRobotMsgVector)
-        ;
+        .def("popRobotMsgVector", &InputParser::popRobotMsgVector);
 }
 
 } // namespace pyovra

@@ -85,8 +85,7 @@ void bindIoControl(py::module_ &m)
         .def("setEncTickCount", &IoControl::setEncTickCount, release)
         .def("getEncDecoderType", &IoControl::getEncDecoderType, release)
         .def("getEncTickCount", &IoControl::getEncTickCount, release)
-        .def("unwindEncDeltaTickCount", &IoControl::unwindEncDeltaTickCount, release)
-        ;
+        .def("unwindEncDeltaTickCount", &IoControl::unwindEncDeltaTickCount, release);
 }
 
 } // namespace pyovra

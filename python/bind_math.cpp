@@ -27,8 +27,7 @@ void bindMath(py::module_ &m)
         .def("quaternionToRpy", &Math::quaternionToRpy, release)
         .def("tcpOffsetIdentify", &Math::tcpOffsetIdentify, release)
         .def("calibrateCoordinate", &Math::calibrateCoordinate, release)
-        .def("calculateCircleFourthPoint", &Math::calculateCircleFourthPoint, release)
-        ;
+        .def("calculateCircleFourthPoint", &Math::calculateCircleFourthPoint, release);
 }
 
 } // namespace pyovra

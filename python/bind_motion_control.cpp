@@ -73,8 +73,7 @@ void bindMotionControl(py::module_ &m)
         .def("restoPath", &MotionControl::restoPath, release)
         .def("conveyorTrackCircle", &MotionControl::conveyorTrackCircle, release)
         .def("conveyorTrackLine", &MotionControl::conveyorTrackLine, release)
-        .def("conveyorTrackStop", &MotionControl::conveyorTrackStop, release)
-        ;
+        .def("conveyorTrackStop", &MotionControl::conveyorTrackStop, release);
 }
 
 } // namespace pyovra

@@ -33,8 +33,7 @@ void bindOutputBuilder(py::module_ &m)
         .def("push", py::overload_cast<const std::vector<double> &>(&OutputBuilder::push), self)
         .def("push", py::overload_cast<const std::string &>(&OutputBuilder::push), self)
         .def("push", py::overload_cast<char>(&OutputBuilder::push), self)
-        .def("push", py::overload_cast<const RtdeRecipe &>(&OutputBuilder::push), self)
-        ;
+        .def("push", py::overload_cast<const RtdeRecipe &>(&OutputBuilder::push), self);
 }
 
 } // namespace pyovra

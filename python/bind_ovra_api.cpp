@@ -19,8 +19,7 @@ void bindOvraApi(py::module_ &m)
         .def("getRobotNames", &OvraApi::getRobotNames, release)
         .def("getRobotInterface", &OvraApi::getRobotInterface, release)
         .def("getSocket", &OvraApi::getSocket, release)
-        .def("getSerial", &OvraApi::getSerial, release)
-        ;
+        .def("getSerial", &OvraApi::getSerial, release);
 }
 
 } // namespace pyovra

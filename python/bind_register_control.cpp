@@ -65,8 +65,7 @@ void bindRegisterControl(py::module_ &m)
         .def("modbusSetOutputRunstate", &RegisterControl::modbusSetOutputRunstate, release)
         .def("modbusSetOutputSignal", &RegisterControl::modbusSetOutputSignal, release)
         .def("modbusSetOutputSignalPulse", &RegisterControl::modbusSetOutputSignalPulse, release)
-        .def("modbusSetSignalUpdateFrequency", &RegisterControl::modbusSetSignalUpdateFrequency, release)
-        ;
+        .def("modbusSetSignalUpdateFrequency", &RegisterControl::modbusSetSignalUpdateFrequency, release);
 }
 
 } // namespace pyovra

@@ -29,8 +29,7 @@ void bindRobotAlgorithm(py::module_ &m)
         .def("inverseToolKinematics", &RobotAlgorithm::inverseToolKinematics, release)
         .def("inverseToolKinematicsAll", &RobotAlgorithm::inverseToolKinematicsAll, release)
         .def("pathMovej", &RobotAlgorithm::pathMovej, release)
-        .def("pathBlend3Points", &RobotAlgorithm::pathBlend3Points, release)
-        ;
+        .def("pathBlend3Points", &RobotAlgorithm::pathBlend3Points, release);
 }
 
 } // namespace pyovra

@@ -71,8 +71,7 @@ void bindRobotConfig(py::module_ &m)
         .def("firmwareUpdate", &RobotConfig::firmwareUpdate, release)
         .def("getFirmwareUpdateProcess", &RobotConfig::getFirmwareUpdateProcess, release)
         .def("setTcpForceSensorPose", &RobotConfig::setTcpForceSensorPose, release)
-        .def("getTcpForceSensorPose", &RobotConfig::getTcpForceSensorPose, release)
-        ;
+        .def("getTcpForceSensorPose", &RobotConfig::getTcpForceSensorPose, release);
 }
 
 } // namespace pyovra

@@ -20,8 +20,7 @@ void bindRobotInterface(py::module_ &m)
         .def("getRobotAlgorithm", &RobotInterface::getRobotAlgorithm, release)
         .def("getRobotManage", &RobotInterface::getRobotManage, release)
         .def("getRobotState", &RobotInterface::getRobotState, release)
-        .def("getTrace", &RobotInterface::getTrace, release)
-        ;
+        .def("getTrace", &RobotInterface::getTrace, release);
 }
 
 } // namespace pyovra

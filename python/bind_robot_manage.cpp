@@ -30,8 +30,7 @@ void bindRobotManage(py::module_ &m)
         .def("pauseRecord", &RobotManage::pauseRecord, release)
         .def("restartInterfaceBoard", &RobotManage::restartInterfaceBoard, release)
         .def("setLinkModeEnable", &RobotManage::setLinkModeEnable, release)
-        .def("isLinkModeEnabled", &RobotManage::isLinkModeEnabled, release)
-        ;
+        .def("isLinkModeEnabled", &RobotManage::isLinkModeEnabled, release);
 }
 
 } // namespace pyovra

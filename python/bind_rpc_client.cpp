@@ -27,8 +27,7 @@ void bindRpcClient(py::module_ &m)
         .def("login", &RpcClient::login, release)
         .def("logout", &RpcClient::logout, release)
         .def("hasLogined", &RpcClient::hasLogined, release)
-        .def("setRequestTimeout", &RpcClient::setRequestTimeout, release)
-        ;
+        .def("setRequestTimeout", &RpcClient::setRequestTimeout, release);
 }
 
 } // namespace pyovra

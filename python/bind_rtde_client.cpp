@@ -18,7 +18,7 @@ using ovra_sdk::RtdeClient;
 void bindRtdeClient(py::module_ &m)
 {
     py::class_<PyClient<RtdeClient>, std::shared_ptr<PyClient<RtdeClient>>>(m, "RtdeClient",
-                                                                           collectable<RtdeClient>())
+                                                                            collectable<RtdeClient>())
         .def(py::init([] { return makeClient<RtdeClient>(0); }))
         .def("setLogHandler", keeping<&RtdeClient::setLogHandler>, release)
         .def("connect", &RtdeClient::connect, release)
@@ -36,8 +36,7 @@ void bindRtdeClient(py::module_ &m)
         .def("getRegisteredInputRecipe", &RtdeClient::getRegisteredInputRecipe, release)
         .def("getRegisteredOutputRecipe", &RtdeClient::getRegisteredOutputRecipe, release)
         .def("subscribe", keeping<&RtdeClient::subscribe>, release)
-        .def("publish", &RtdeClient::publish, release)
-        ;
+        .def("publish", &RtdeClient::publish, release);
 }
 
 } // namespace pyovra

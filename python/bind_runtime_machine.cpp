@@ -45,8 +45,7 @@ void bindRuntimeMachine(py::module_ &m)
         .def("triggBegin", &RuntimeMachine::triggBegin, release)
         .def("triggEnd", &RuntimeMachine::triggEnd, release)
         .def("triggInterrupt", &RuntimeMachine::triggInterrupt, release)
-        .def("getTriggInterrupts", &RuntimeMachine::getTriggInterrupts, release)
-        ;
+        .def("getTriggInterrupts", &RuntimeMachine::getTriggInterrupts, release);
 }
 
 } // namespace pyovra

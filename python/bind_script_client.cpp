@@ -18,7 +18,7 @@ using ovra_sdk::ScriptClient;
 void bindScriptClient(py::module_ &m)
 {
     py::class_<PyClient<ScriptClient>, std::shared_ptr<PyClient<ScriptClient>>>(m, "ScriptClient",
-                                                                               collectable<ScriptClient>())
+                                                                                collectable<ScriptClient>())
         .def(py::init([] { return makeClient<ScriptClient>(0); }))
         .def("setLogHandler", keeping<&ScriptClient::setLogHandler>, release)
         .def("connect", &ScriptClient::connect, release)
@@ -32,8 +32,7 @@ void bindScriptClient(py::module_ &m)
         .def("send", &ScriptClient::send, release)
         .def("subscribeVariableUpdate", keeping<&ScriptClient::subscribeVariableUpdate>, release)
         .def("subscribeScriptError", keeping<&ScriptClient::subscribeScriptError>, release)
-        .def("subscribeScriptError2", keeping<&ScriptClient::subscribeScriptError2>, release)
-        ;
+        .def("subscribeScriptError2", keeping<&ScriptClient::subscribeScriptError2>, release);
 }
 
 } // namespace pyovra

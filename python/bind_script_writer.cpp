@@ -43,8 +43,7 @@ void bindScriptWriter(py::module_ &m)
         .def("elseCondition", &chained<&ScriptWriter::elseCondition>)
         .def("elseIfCondition", &chained<&ScriptWriter::elseIfCondition>)
         .def("whileCondition", &chained<&ScriptWriter::whileCondition>)
-        .def("end", &chained<&ScriptWriter::end>)
-        ;
+        .def("end", &chained<&ScriptWriter::end>);
 }
 
 } // namespace pyovra

@@ -21,8 +21,7 @@ void bindSerial(py::module_ &m)
         .def("serialSendInt", &Serial::serialSendInt, release)
         .def("serialSendLine", &Serial::serialSendLine, release)
         .def("serialSendString", &Serial::serialSendString, release)
-        .def("serialSendAllString", &Serial::serialSendAllString, release)
-        ;
+        .def("serialSendAllString", &Serial::serialSendAllString, release);
 }
 
 } // namespace pyovra

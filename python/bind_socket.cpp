@@ -23,8 +23,7 @@ void bindSocket(py::module_ &m)
         .def("socketSendInt", &Socket::socketSendInt, release)
         .def("socketSendLine", &Socket::socketSendLine, release)
         .def("socketSendString", &Socket::socketSendString, release)
-        .def("socketSendAllString", &Socket::socketSendAllString, release)
-        ;
+        .def("socketSendAllString", &Socket::socketSendAllString, release);
 }
 
 } // namespace pyovra

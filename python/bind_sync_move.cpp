@@ -20,8 +20,7 @@ void bindSyncMove(py::module_ &m)
         .def("waitSyncTasks", &SyncMove::waitSyncTasks, release)
         .def("isSyncMoveOn", &SyncMove::isSyncMoveOn, release)
         .def("syncMoveSuspend", &SyncMove::syncMoveSuspend, release)
-        .def("syncMoveResume", &SyncMove::syncMoveResume, release)
-        ;
+        .def("syncMoveResume", &SyncMove::syncMoveResume, release);
 }
 
 } // namespace pyovra

@@ -16,8 +16,7 @@ void bindSystemInfo(py::module_ &m)
         .def("getInterfaceVersionCode", &SystemInfo::getInterfaceVersionCode, release)
         .def("getControlSoftwareBuildDate", &SystemInfo::getControlSoftwareBuildDate, release)
         .def("getControlSoftwareVersionHash", &SystemInfo::getControlSoftwareVersionHash, release)
-        .def("getControlSystemTime", &SystemInfo::getControlSystemTime, release)
-        ;
+        .def("getControlSystemTime", &SystemInfo::getControlSystemTime, release);
 }
 
 } // namespace pyovra

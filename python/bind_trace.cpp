@@ -15,8 +15,7 @@ void bindTrace(py::module_ &m)
         .def("alarm", &Trace::alarm, release)
         .def("popup", &Trace::popup, release)
         .def("textmsg", &Trace::textmsg, release)
-        .def("peek", &Trace::peek, release)
-        ;
+        .def("peek", &Trace::peek, release);
 }
 
 } // namespace pyovra
