@@ -2,11 +2,12 @@
 
 #include <mutex>
 
+#include "connector_asio.h"
 #include "foundation/forced_unwind.h"
 #include "foundation/log.h"
-#include "jsonrpc/api_root.h"
 #include "ovra_sdk/error_codes.h"
 #include "ovra_sdk/ovra_exception.h"
+#include "remote/api_root.h"
 #include "rpc.h"
 
 namespace kest {
@@ -88,7 +89,7 @@ int RpcClient::connect(const std::string &host, int port)
     for (int attempt = 0; attempt < kVersionTries && !(answered && code != 0); ++attempt) {
         connector.setLoginFree(true);
         try {
-            code = root.systemInfoImpl().getInterfaceVersionCode();
+            code = root.systemInfo->getInterfaceVersionCode();
             answered = true;
         } catch (const OvraException &e) {
             answered = false;

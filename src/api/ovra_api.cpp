@@ -1,6 +1,6 @@
 #include "ovra_sdk/ovra_api.h"
 
-#include "jsonrpc/api_root.h"
+#include "remote/api_root.h"
 #include "ovra_sdk/ovra_exception.h"
 
 namespace kest {

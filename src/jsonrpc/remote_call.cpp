@@ -8,8 +8,8 @@ namespace jsonrpc_client {
 
 using common_interface::OvraException;
 
-RemoteService::RemoteService(std::weak_ptr<RpcChannel> channel, std::string prefix)
-    : channel_(std::move(channel)), prefix_(std::move(prefix))
+RemoteService::RemoteService(std::weak_ptr<jsonrpccxx::JsonRpcClient> engine, std::string prefix)
+    : engine_(std::move(engine)), prefix_(std::move(prefix))
 {
 }
 
@@ -17,10 +17,10 @@ void RemoteService::invoke(const char *method, Params &&params,
                            const std::function<void(const json &)> &read) const
 {
     try {
-        const auto channel = channel_.lock();
-        if (!channel)
+        const auto engine = engine_.lock();
+        if (!engine)
             throw OvraException(-1, "RPC client has been destroyed");
-        const auto reply = channel->engine.call(jsonrpccxx::generateRequestId(), prefix_ + method,
+        const auto reply = engine->call(jsonrpccxx::generateRequestId(), prefix_ + method,
                                                 json(std::move(params)));
         read(reply.result);
     } catch (const jsonrpccxx::JsonRpcException &e) {

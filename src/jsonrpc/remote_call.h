@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connector_asio.h"
 #include "jsonrpc/json_rpc_client.h"
 #include "jsonrpc/result_readers.h"
 
@@ -16,17 +15,10 @@ namespace jsonrpc_client {
 /// Named parameters of one call; the object orders them by name on the wire.
 using Params = json::object_t;
 
-/// The JSON-RPC link of one client: its connector and the engine over it.
-///
-/// The API root owns it; service objects refer to it weakly, so a call made after the client
-/// is gone fails cleanly instead of reaching freed memory.
-struct RpcChannel
-{
-    ovra_sdk::ConnectorAsio connector;
-    jsonrpccxx::JsonRpcClient engine{connector};
-};
-
 /// Base of every remote implementation object: turns one method call into one JSON-RPC request.
+///
+/// It sees only the engine, and only weakly: the API root owns the engine with its link, so a
+/// call made after the client is gone fails cleanly instead of reaching freed memory.
 ///
 /// Each method is one line: `return call<Result>("method", {{"name", value}, ...});`. Failures
 /// come back as OvraException named by the bare method: a JSON-RPC error keeps its code, any
@@ -35,7 +27,7 @@ class RemoteService
 {
 public:
     /// `prefix` is "Math." for a controller-wide service, "<robot>.RobotState." for a robot's.
-    RemoteService(std::weak_ptr<RpcChannel> channel, std::string prefix);
+    RemoteService(std::weak_ptr<jsonrpccxx::JsonRpcClient> engine, std::string prefix);
 
     template <class T>
     using Reader = void (*)(const json &, T &);
@@ -60,7 +52,7 @@ public:
 private:
     void invoke(const char *method, Params &&params, const std::function<void(const json &)> &read) const;
 
-    std::weak_ptr<RpcChannel> channel_;
+    std::weak_ptr<jsonrpccxx::JsonRpcClient> engine_;
     std::string prefix_;
 };
 

@@ -6,7 +6,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "jsonrpc/api_root.h"
 #include "rpc.h"
 #include "rpc_fixture.h"
 

@@ -7,32 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "jsonrpc/json_rpc_client.h"
 #include "jsonrpc/remote_call.h"
 #include "ovra_sdk/ovra_api.h"
-#include "remote/force_control_impl.h"
-#include "remote/io_control_impl.h"
-#include "remote/math_impl.h"
-#include "remote/motion_control_impl.h"
-#include "remote/register_control_impl.h"
-#include "remote/robot_algorithm_impl.h"
-#include "remote/robot_config_impl.h"
-#include "remote/robot_manage_impl.h"
-#include "remote/robot_state_impl.h"
-#include "remote/runtime_machine_impl.h"
-#include "remote/serial_impl.h"
-#include "remote/socket_impl.h"
-#include "remote/sync_move_impl.h"
-#include "remote/system_info_impl.h"
-#include "remote/trace_impl.h"
+#include "remote/service_object.h"
 
 namespace kest {
+namespace ovra_sdk {
+class ConnectorAsio;
+}
+
 namespace jsonrpc_client {
 
 /// The nine service objects of one robot, made once and shared by every caller.
 class RobotInterfaceImpl
 {
 public:
-    RobotInterfaceImpl(const std::string &name, const std::weak_ptr<RpcChannel> &channel);
+    RobotInterfaceImpl(const std::string &name, const std::weak_ptr<jsonrpccxx::JsonRpcClient> &engine);
 
     const std::string name;
     const std::shared_ptr<common_interface::RobotConfig> robotConfig;
@@ -49,13 +40,17 @@ public:
 using RobotInterface1 = ServiceObject<common_interface::RobotInterface, RobotInterfaceImpl>;
 
 /// The API root behind RpcClient: the link, the six controller-wide services and the robots.
+///
+/// It owns the link (connector and engine) alone. Every service object holds a weak handle to
+/// the engine that shares the link's lifetime, so a service that outlives its client fails its
+/// calls with "RPC client has been destroyed", and a call in progress keeps the link alive until
+/// it returns.
 class OvraApiImpl
 {
 public:
     OvraApiImpl();
 
-    ovra_sdk::ConnectorAsio &connector() { return channel_->connector; }
-    SystemInfoImpl &systemInfoImpl() { return systemInfoImpl_; }
+    ovra_sdk::ConnectorAsio &connector();
 
     /// Asks the controller for its robot names and makes a robot interface for each.
     int fetchRobotNames();
@@ -67,8 +62,11 @@ public:
     std::atomic<bool> versionChecked{false};
 
 private:
-    std::shared_ptr<RpcChannel> channel_;
-    SystemInfoImpl systemInfoImpl_; // the version check, made before any handle is handed out
+    struct Link;
+    /// The link's engine, as a handle that shares the link's ownership.
+    std::shared_ptr<jsonrpccxx::JsonRpcClient> engine() const;
+
+    std::shared_ptr<Link> link_;
 
 public:
     const std::shared_ptr<common_interface::Math> math;

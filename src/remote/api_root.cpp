@@ -1,0 +1,99 @@
+#include "remote/api_root.h"
+
+#include "connector_asio.h"
+#include "ovra_sdk/ovra_exception.h"
+#include "remote/force_control_impl.h"
+#include "remote/io_control_impl.h"
+#include "remote/math_impl.h"
+#include "remote/motion_control_impl.h"
+#include "remote/register_control_impl.h"
+#include "remote/robot_algorithm_impl.h"
+#include "remote/robot_config_impl.h"
+#include "remote/robot_manage_impl.h"
+#include "remote/robot_state_impl.h"
+#include "remote/runtime_machine_impl.h"
+#include "remote/serial_impl.h"
+#include "remote/socket_impl.h"
+#include "remote/sync_move_impl.h"
+#include "remote/system_info_impl.h"
+#include "remote/trace_impl.h"
+
+namespace kest {
+namespace jsonrpc_client {
+
+using common_interface::OvraException;
+
+/// The JSON-RPC link of one client: its connector and the engine over it.
+struct OvraApiImpl::Link
+{
+    ovra_sdk::ConnectorAsio connector;
+    jsonrpccxx::JsonRpcClient engine{connector};
+};
+
+RobotInterfaceImpl::RobotInterfaceImpl(const std::string &robot, const std::weak_ptr<jsonrpccxx::JsonRpcClient> &engine)
+    : name(robot),
+      robotConfig(std::make_shared<RobotConfig1>(engine, robot + ".RobotConfig.")),
+      motionControl(std::make_shared<MotionControl1>(engine, robot + ".MotionControl.")),
+      forceControl(std::make_shared<ForceControl1>(engine, robot + ".ForceControl.")),
+      ioControl(std::make_shared<IoControl1>(engine, robot + ".IoControl.")),
+      syncMove(std::make_shared<SyncMove1>(engine, robot + ".SyncMove.")),
+      robotAlgorithm(std::make_shared<RobotAlgorithm1>(engine, robot + ".RobotAlgorithm.")),
+      robotManage(std::make_shared<RobotManage1>(engine, robot + ".RobotManage.")),
+      robotState(std::make_shared<RobotState1>(engine, robot + ".RobotState.")),
+      trace(std::make_shared<Trace1>(engine, robot + ".Trace."))
+{
+}
+
+OvraApiImpl::OvraApiImpl()
+    : link_(std::make_shared<Link>()),
+      math(std::make_shared<Math1>(engine(), "Math.")),
+      socket(std::make_shared<Socket1>(engine(), "Socket.")),
+      serial(std::make_shared<Serial1>(engine(), "Serial.")),
+      systemInfo(std::make_shared<SystemInfo1>(engine(), "SystemInfo.")),
+      runtimeMachine(std::make_shared<RuntimeMachine1>(engine(), "RuntimeMachine.")),
+      registerControl(std::make_shared<RegisterControl1>(engine(), "RegisterControl.")),
+      root_(engine(), "")
+{
+}
+
+std::shared_ptr<jsonrpccxx::JsonRpcClient> OvraApiImpl::engine() const
+{
+    return std::shared_ptr<jsonrpccxx::JsonRpcClient>(link_, &link_->engine);
+}
+
+ovra_sdk::ConnectorAsio &OvraApiImpl::connector() { return link_->connector; }
+
+int OvraApiImpl::fetchRobotNames()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto names = root_.call<std::vector<std::string>>("getRobotNames");
+    for (const auto &name : names)
+        robots_[name] = std::make_shared<RobotInterface1>(name, engine());
+    robotNames_ = std::move(names);
+    return 0;
+}
+
+std::shared_ptr<common_interface::RobotInterface> OvraApiImpl::getRobotInterface(const std::string &name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = robots_.find(name);
+    if (found == robots_.end())
+        throw OvraException(-1, "No candidate robot names");
+    return found->second;
+}
+
+std::vector<std::string> OvraApiImpl::robotNames()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return robotNames_;
+}
+
+void OvraApiImpl::clearRobots()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    robotNames_.clear();
+    robots_.clear();
+}
+
+} // namespace jsonrpc_client
+} // namespace kest
