@@ -226,8 +226,12 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_.load());
 
     const auto error = io::sendAll(socket_->native_handle(), frame_.data(), frame_.size(), deadline);
-    if (error == std::errc::timed_out)
-        failTimedOut();
+    if (error == std::errc::timed_out) {
+        // The frame may be partly out: the peer would take the next request's bytes as its rest
+        // and never answer again. Closing the link makes the peer drop it unexecuted.
+        disconnectLocked();
+        throw OvraException(-6, "RPC request timeout.");
+    }
     if (error) {
         disconnectLocked();
         throw OvraException(-5, "RPC send failed: " + error.message());
@@ -242,26 +246,33 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
         const jsonrpccxx::ReplyFilter &isReply;
         std::string reply;
         bool done = false;
-    } found{isReply, std::string(), false};
+        bool empty = false;
+    } found{isReply, std::string(), false, false};
     // One captured pointer keeps the handler within std::function's own storage: no allocation.
     const PackageParser::Handler onFrame = [&found](char *payload, std::size_t length, char) {
-        // An empty payload answers nothing; a frame the filter refuses belongs to another request.
-        if (length != 0 && (!found.isReply || found.isReply(payload, length))) {
+        if (length == 0) {
+            found.empty = true;
+        } else if (!found.isReply || found.isReply(payload, length)) {
+            // A frame the filter refuses belongs to another request.
             found.reply.assign(payload, length);
             found.done = true;
         }
         return 0;
     };
 
+    // Read first: the reply is often there already, and poll() only when a read would block.
     char buffer[kReadChunk];
+    const int fd = socket_->native_handle();
     for (;;) {
-        const int fd = socket_->native_handle();
-        if (!io::waitReady(fd, POLLIN, deadline))
-            failTimedOut();
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+            if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!io::waitReady(fd, POLLIN, deadline))
+                    failTimedOut();
+                continue;
+            }
             const std::error_code error(errno, std::system_category());
             disconnectLocked();
             throw OvraException(-7, "RPC client recv package failed: " + error.message());
@@ -276,7 +287,14 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
         }
         if (found.done)
             return std::move(found.reply);
-        Log(getLogHandler(), site::kReadMore) << "Read more ...";
+        // An empty reply frame ends the exchange unanswered: nothing read after it completes it.
+        if (found.empty)
+            failTimedOut();
+        if (parser_.inFrame())
+            Log(getLogHandler(), site::kReadMore) << "Read more ...";
+        // Data that keeps coming without an answer must not outlast the deadline either.
+        if (io::Clock::now() >= deadline)
+            failTimedOut();
     }
 }
 

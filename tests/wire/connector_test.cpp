@@ -4,7 +4,14 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include "connector_asio.h"
 #include "jsonrpc/json_rpc_client.h"
@@ -117,12 +124,56 @@ TEST(Connector, FramesOfOneReadAndEmptyPayloads)
     link.rpc.once("two", RpcReply::withResult(2).after(R"({"id":"id-1","jsonrpc":"2.0","result":1})"));
     EXPECT_EQ(link.call("two"), 2);
 
-    // An empty payload answers nothing.
+    // An empty payload read together with the reply: the reply still answers.
     link.rpc.once("empty", RpcReply::withResult(3).after(""));
     EXPECT_EQ(link.call("empty"), 3);
     link.connector.setRequestTimeout(150);
     link.rpc.once("only-empty", RpcReply::raw(""));
     EXPECT_EQ(thrown([&] { link.call("only-empty"); }).code(), -6);
+}
+
+TEST(Connector, AnEmptyReplyFrameEndsTheRequest)
+{
+    Link link;
+    // The empty frame arrives alone (8 bytes); the proper reply follows 100 ms later, in pieces.
+    link.rpc.once("empty-first", RpcReply::withResult(3).after("").inPieces(8, 100ms));
+    const auto start = std::chrono::steady_clock::now();
+    const auto e = thrown([&] { link.call("empty-first"); });
+    EXPECT_EQ(e.code(), -6);
+    EXPECT_STREQ(e.what(), "RPC request timeout.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "nothing can answer it: no need to wait";
+    EXPECT_EQ(link.log.count("Read more ..."), 0u) << "no frame was incomplete";
+    EXPECT_TRUE(link.connector.hasConnected());
+    EXPECT_EQ(link.events, 0);
+
+    // The reply that came too late is passed over by the next request.
+    link.rpc.once("next", RpcReply::withResult(4));
+    EXPECT_EQ(link.call("next", "id-2"), 4);
+}
+
+TEST(Connector, ReadMoreIsLoggedOnlyWhileAFrameIsIncomplete)
+{
+    // Our reply frame is 48 bytes: {"id":"id-1","jsonrpc":"2.0","result":1} behind its header.
+    const std::string foreign = R"({"id":"another-request-000","jsonrpc":"2.0","result":"a stale answer"})";
+    struct Case
+    {
+        const char *name;
+        RpcReply reply;
+        std::size_t readMore;
+    };
+    const Case cases[] = {
+        {"in one write", RpcReply::withResult(1), 0},
+        {"in two halves", RpcReply::withResult(1).inPieces(24, 300ms), 1},
+        {"after a whole frame of another request",
+         RpcReply::withResult(1).after(foreign).inPieces(fake::frame(foreign).size(), 100ms), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Link link;
+        link.rpc.once("m", c.reply);
+        EXPECT_EQ(link.call("m"), 1);
+        EXPECT_EQ(link.log.count("Read more ..."), c.readMore);
+    }
 }
 
 TEST(Connector, ReplyByteByByteLogsReadMore)
@@ -181,4 +232,85 @@ TEST(Connector, OversizedReplyDropsTheLink)
     EXPECT_THROW(link.call("huge"), std::length_error);
     EXPECT_EQ(link.events, 1);
     EXPECT_FALSE(link.connector.hasConnected());
+}
+
+namespace {
+
+// A loopback peer that leaves its connections in the listen backlog and reads nothing until
+// asked: what the client sends only fills the socket buffers.
+class DeafPeer
+{
+public:
+    DeafPeer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            throw std::system_error(errno, std::system_category(), "deaf peer");
+        port_ = ntohs(address.sin_port);
+    }
+    ~DeafPeer() { ::close(fd_); }
+    DeafPeer(const DeafPeer &) = delete;
+    DeafPeer &operator=(const DeafPeer &) = delete;
+
+    int port() const { return port_; }
+
+    /// Accepts the waiting connection and reads it to its end; `ended` tells whether the end of
+    /// the stream came within a second of the last byte.
+    std::string drain(bool &ended) const
+    {
+        const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const timeval wait{1, 0};
+        ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::string bytes;
+        char buffer[65536];
+        ssize_t n = -1;
+        while (peer >= 0 && (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0)
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        ended = peer >= 0 && n == 0;
+        ::close(peer);
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST(Connector, ARequestCutShortInItsSendDropsTheLink)
+{
+    DeafPeer peer;
+    LogRecorder log;
+    std::atomic<int> events{0};
+    ConnectorAsio connector;
+    connector.setLogHandler(log.handler());
+    connector.setEventHandler([&events](int event) { events += event; });
+    connector.setRequestTimeout(200);
+    ASSERT_EQ(connector.connect("127.0.0.1", peer.port()), 0);
+    connector.setLoginFree(true);
+
+    // Far more than the socket buffers of both ends hold.
+    const std::string request = "{\"pad\":\"" + std::string(16u << 20, 'x') + "\"}";
+    const auto e = thrown([&] { connector.Send(request); });
+    EXPECT_EQ(e.code(), -6);
+    EXPECT_STREQ(e.what(), "RPC request timeout.");
+    EXPECT_FALSE(connector.hasConnected()) << "half a frame must not stay on a link reported as up";
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(log.has(3, "connector_asio", 198, "RPC client disconnected."));
+    EXPECT_EQ(thrown([&] { connector.Send("{}"); }).code(), -1);
+
+    // The peer got the start of the frame and then the end of the stream: nothing after it.
+    bool ended = false;
+    const std::string received = peer.drain(ended);
+    EXPECT_TRUE(ended);
+    const std::string sent = fake::frame(request);
+    EXPECT_GT(received.size(), 0u);
+    EXPECT_LT(received.size(), sent.size());
+    EXPECT_TRUE(received == sent.substr(0, received.size())) << "the bytes of the cut frame, in order";
 }
