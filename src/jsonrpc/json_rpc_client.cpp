@@ -1,5 +1,6 @@
 #include "jsonrpc/json_rpc_client.h"
 
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -23,14 +24,18 @@ JsonRpcException JsonRpcException::fromJson(const json &error)
 {
     const auto code = error.find("code");
     const auto message = error.find("message");
-    // The parser stores non-negative numbers as unsigned, so only negative codes pass this test.
+    // The parser stores non-negative numbers as unsigned, so only negative codes pass the type
+    // test. A code must also fit an int ("-0" parses as a signed 0): a failure never reads as 0.
     if (code != error.end() && code->is_number_integer() && !code->is_number_unsigned() && message != error.end() &&
         message->is_string()) {
-        const int c = code->get<int>();
-        const auto data = error.find("data");
-        if (data != error.end())
-            return JsonRpcException(c, message->get<std::string>(), *data);
-        return JsonRpcException(c, message->get<std::string>());
+        const auto wide = code->get<json::number_integer_t>();
+        if (wide < 0 && wide >= std::numeric_limits<int>::min()) {
+            const int c = static_cast<int>(wide);
+            const auto data = error.find("data");
+            if (data != error.end())
+                return JsonRpcException(c, message->get<std::string>(), *data);
+            return JsonRpcException(c, message->get<std::string>());
+        }
     }
     return JsonRpcException(-32603,
                             R"(invalid error response: "code" (negative number) and "message" (string) are required)");

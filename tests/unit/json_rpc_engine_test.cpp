@@ -114,6 +114,11 @@ TEST(JsonRpcEngine, ReplyTable)
         {R"({"error":{"code":-1,"message":"M","data":{"b":[1]}},"id":"abc"})", true, -1, R"(-1: M, data: {"b":[1]})", {}},
         {R"({"error":{"code":5,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
         {R"({"error":{"code":-5.5,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
+        // Codes beyond int are invalid too: they must not wrap (to 0, OVRA_OK, for -2^63).
+        {R"({"error":{"code":-2147483648,"message":"M"},"id":"abc"})", true, -2147483647 - 1, "-2147483648: M", {}},
+        {R"({"error":{"code":-2147483649,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
+        {R"({"error":{"code":-9223372036854775808,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
+        {R"({"error":{"code":-0,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
         {R"({"error":{"code":-5},"id":"abc"})", true, -32603, invalidError, {}},
         {R"({"error":{"code":-5,"message":3},"id":"abc"})", true, -32603, invalidError, {}},
         {R"({"error":"T","id":"abc"})", true, -32603, "-32603: T", {}},

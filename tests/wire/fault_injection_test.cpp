@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -157,6 +158,15 @@ TEST(FaultInjection, RpcHostileReplies)
          }, -32700, "getJointPositions--32700: invalid JSON response from server: ", false},
         {"a result of the wrong type", [](const fake::RpcRequest &) { return RpcReply::withResult("text"); },
          -1, "getJointPositions-[json.exception.type_error.302] ", false},
+        {"an error code below the int range", [](const fake::RpcRequest &) {
+             return RpcReply::withErrorObject({{"code", -2147483649LL}, {"message", "m"}});
+         }, -32603, "getJointPositions--32603: invalid error response", false},
+        {"an error code of -2^63", [](const fake::RpcRequest &) {
+             return RpcReply::withErrorObject({{"code", INT64_MIN}, {"message", "m"}});
+         }, -32603, "getJointPositions--32603: invalid error response", false},
+        {"an error code of -0", [](const fake::RpcRequest &r) {
+             return RpcReply::raw(R"({"error":{"code":-0,"message":"m"},"id":")" + r.id + R"(","jsonrpc":"2.0"})");
+         }, -32603, "getJointPositions--32603: invalid error response", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
