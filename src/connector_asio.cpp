@@ -260,19 +260,19 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
         return 0;
     };
 
-    // Read first: the reply is often there already, and poll() only when a read would block.
+    // poll() only when a read would block: right after the send (the peer has not answered yet)
+    // and after a read that found nothing. Once data flows, each read comes first.
     char buffer[kReadChunk];
     const int fd = socket_->native_handle();
+    bool wouldBlock = true;
     for (;;) {
+        if (wouldBlock && !io::waitReady(fd, POLLIN, deadline))
+            failTimedOut();
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        wouldBlock = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         if (n < 0) {
-            if (errno == EINTR)
+            if (wouldBlock || errno == EINTR)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!io::waitReady(fd, POLLIN, deadline))
-                    failTimedOut();
-                continue;
-            }
             const std::error_code error(errno, std::system_category());
             disconnectLocked();
             throw OvraException(-7, "RPC client recv package failed: " + error.message());

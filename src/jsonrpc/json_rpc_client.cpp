@@ -81,12 +81,22 @@ std::string requestText(const id_type &id, const std::string &method, const json
 }
 
 // True when `reply` names a request id that is not ours: a late answer to an earlier request.
-bool answersAnotherRequest(const json &reply, const json &ours)
+bool answersAnotherRequest(const json &reply, const id_type &ours)
 {
     if (!reply.is_object())
         return false;
     const auto id = reply.find("id");
-    return id != reply.end() && (id->is_string() || id->is_number()) && *id != ours;
+    if (id == reply.end())
+        return false;
+    if (id->is_string()) {
+        const auto *text = std::get_if<std::string>(&ours);
+        return !text || id->get_ref<const std::string &>() != *text;
+    }
+    if (id->is_number()) {
+        const auto *number = std::get_if<int>(&ours);
+        return !number || *id != json(*number);
+    }
+    return false;
 }
 
 id_type replyId(const json &id)
@@ -102,16 +112,15 @@ id_type replyId(const json &id)
 JsonRpcReply JsonRpcClient::call(const id_type &id, const std::string &method, const json &params)
 {
     const std::string text = requestText(id, method, params); // throws type_error 316 on invalid UTF-8, before sending
-    const json ours = std::visit([](const auto &value) { return json(value); }, id);
 
     // One captured pointer keeps the filter within std::function's own storage: no allocation.
     struct
     {
-        const json &ours;
+        const id_type &ours;
         json reply;
         bool parsed = false;
         bool accepted = false;
-    } got{ours, json(), false, false};
+    } got{id, json(), false, false};
     const std::string replyText = connector_.Send(text, [&got](const char *payload, std::size_t length) {
         json candidate = kest::parseJsonText(payload, payload + length, /*allowExceptions=*/false);
         const bool ok = !candidate.is_discarded();

@@ -37,6 +37,7 @@ void PackageParser::startPayload()
                                 std::to_string(maxLength_) + " bytes");
     }
     payload_.clear();
+    payload_.reserve(std::min<std::size_t>(length_, kReserveAhead));
     state_ = WaitPayload;
 }
 

@@ -13,8 +13,9 @@ namespace ovra_sdk {
 ///
 /// Frame: "SOF", a kind byte, the payload length big-endian (kind 0: 2 bytes, kind 1: 4 bytes,
 /// any other kind: no length and an empty payload), then the payload. Bytes that cannot start a
-/// frame are skipped. The payload buffer grows as bytes arrive, never ahead of them, so a hostile
-/// length costs nothing until its bytes are really sent.
+/// frame are skipped. The payload buffer keeps its capacity from frame to frame and is reserved
+/// for the announced length up to kReserveAhead; beyond that it grows as bytes arrive, so a
+/// hostile length costs little until its bytes are really sent.
 class PackageParser
 {
 public:
@@ -23,6 +24,8 @@ public:
 
     /// Kind-1 lengths of 2^31 and more are always refused.
     static constexpr std::size_t kMaxLength = 0x7fffffffu;
+    /// The most a frame's header alone makes the parser reserve.
+    static constexpr std::size_t kReserveAhead = 1u << 20;
 
     explicit PackageParser(Handler handler = {});
 
