@@ -25,6 +25,7 @@ constexpr LogSite kDisconnected{3, "connector_asio", 198};
 constexpr LogSite kReadMore{4, "connector_asio", 363};
 } // namespace site
 
+const std::string kReadMoreText = "Read more ..."; // up to once per 1 KiB of a reply
 constexpr std::chrono::milliseconds kLockWait{100};
 constexpr std::size_t kReadChunk = 1024;
 } // namespace
@@ -291,7 +292,7 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
         if (found.empty)
             failTimedOut();
         if (parser_.inFrame())
-            Log(getLogHandler(), site::kReadMore) << "Read more ...";
+            emitLog(getLogHandler(), site::kReadMore, kReadMoreText);
         // Data that keeps coming without an answer must not outlast the deadline either.
         if (io::Clock::now() >= deadline)
             failTimedOut();

@@ -21,6 +21,21 @@ void defaultLogHandler(int level, const char *file, int line, const std::string 
     std::fflush(stderr);
 }
 
+void emitLog(const LogHandler &handler, const LogSite &site, const std::string &message)
+{
+    try {
+        if (handler)
+            handler(site.level, site.file, site.line, message);
+        else
+            defaultLogHandler(site.level, site.file, site.line, message);
+    } catch (const ForcedUnwind &) {
+        throw;
+    } catch (...) {
+        // A record is emitted from a destructor or a polling thread: a failing handler loses the
+        // record, never the process.
+    }
+}
+
 LogBuf::LogBuf(LogHandler handler) : handler_(handler ? std::move(handler) : LogHandler(defaultLogHandler)) {}
 
 LogBuf::~LogBuf() = default;
@@ -43,14 +58,7 @@ int LogBuf::sync()
 {
     if (text_.empty())
         return 0;
-    try {
-        handler_(level, file, line, text_);
-    } catch (const ForcedUnwind &) {
-        throw;
-    } catch (...) {
-        // A record is emitted from a destructor or a polling thread: a failing handler loses the
-        // record, never the process.
-    }
+    emitLog(handler_, LogSite{level, file, line}, text_);
     text_.clear();
     return 0;
 }

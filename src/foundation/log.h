@@ -30,6 +30,11 @@ const char *fileBaseName(const char *path);
 /// Writes "[level] [file:line] message\n" to the standard error stream and flushes it.
 void defaultLogHandler(int level, const char *file, int line, const std::string &message);
 
+/// Hands one record whose text is ready to `handler` (empty: the default handler), without the
+/// stream a Log builds: for records written many times per call. A handler that throws loses the
+/// record, never the caller.
+void emitLog(const LogHandler &handler, const LogSite &site, const std::string &message);
+
 /// Collects the text of one record and hands it to the handler on every flush.
 class LogBuf : public std::streambuf
 {
