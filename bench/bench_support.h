@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <time.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -37,6 +40,19 @@ inline double threadCpuNs()
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+/// Binds the calling thread to one core, so that a figure does not depend on where the scheduler
+/// happens to put the threads of a round trip. A core outside the process's allowed set is
+/// reported on the standard error stream and the thread stays where it was.
+inline void pinCurrentThread(int core)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    const int error = ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+    if (error != 0)
+        std::fprintf(stderr, "bench: cannot pin a thread to core %d: %s\n", core, std::strerror(error));
 }
 
 /// Set by the test suite: run every figure briefly, only to show that it still works.

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Prints the benchmark table from the results scripts/bench.sh leaves in one directory.
 
-Each row: the figure, its value, the baseline measured in the same run, their ratio, the goal and
-whether it is met. With repetitions, the median aggregate of each counter is used; given several
-directories (separate runs), the median of each counter over them.
+Each row: the figure, its value, the baseline measured in the same run, their ratio, the spread
+of the ratio (or of the value) over the repetitions, the goal and whether it is met. Values are
+medians over every repetition found: the single runs of a file written with all repetitions
+(--benchmark_report_aggregates_only=false), else its median aggregate; given several directories
+(separate runs), the repetitions of all of them.
 
     report.py build-bench/bench-results
     report.py run1 run2 run3
@@ -16,23 +18,29 @@ import statistics
 import sys
 
 
+def numbers(run):
+    return {k: v for k, v in run.items() if isinstance(v, (int, float)) and not isinstance(v, bool)}
+
+
 def counters(path):
-    """{benchmark name: {counter: value}} from a Google Benchmark JSON file, medians preferred."""
+    """{benchmark name: [{counter: value}, one per repetition]} from a Google Benchmark JSON file.
+
+    A benchmark that failed in any repetition maps to {"error": message}."""
     with open(path) as f:
         data = json.load(f)
-    found = {}
+    singles, medians, failed = {}, {}, {}
     for run in data.get("benchmarks", []):
         name = run.get("run_name", run["name"])
-        aggregate = run.get("aggregate_name")
-        if aggregate not in (None, "median"):
-            continue
         if run.get("error_occurred"):
-            found[name] = {"error": run.get("error_message", "failed")}
-            continue
-        values = {k: v for k, v in run.items() if isinstance(v, (int, float)) and not isinstance(v, bool)}
-        # A median replaces a single run's figures; a single run never replaces a median.
-        if aggregate == "median" or name not in found:
-            found[name] = values
+            failed[name] = {"error": run.get("error_message", "failed")}
+        elif run.get("run_type") == "aggregate":
+            if run.get("aggregate_name") == "median":
+                medians[name] = numbers(run)
+        else:
+            singles.setdefault(name, []).append(numbers(run))
+    found = {name: [values] for name, values in medians.items()}
+    found.update(singles)  # the single runs, where the file has them, say more than their median
+    found.update(failed)
     return found
 
 
@@ -61,20 +69,23 @@ def load(folder):
 
 
 def merge(runs):
-    """The median of every counter over several runs; a figure that failed in any run fails."""
-    if len(runs) == 1:
-        return runs[0]
+    """{source: {name: {counter: median}}} over every repetition of every run, with the range of
+    each counter under "spread" as {counter: (lowest, highest)}; a figure that failed in any run
+    fails."""
     results = {}
     for source in {s for r in runs for s in r}:
         names = {n for r in runs for n in r.get(source, {})}
         for name in names:
-            all_values = [r.get(source, {}).get(name) for r in runs]
-            failed = [v for v in all_values if v is None or "error" in v]
+            found = [r.get(source, {}).get(name) for r in runs]
+            failed = [v for v in found if v is None or isinstance(v, dict)]
             if failed:
                 results.setdefault(source, {})[name] = failed[0] or {"error": "not run"}
                 continue
-            keys = set.intersection(*(set(v) for v in all_values))
-            results.setdefault(source, {})[name] = {k: statistics.median(v[k] for v in all_values) for k in keys}
+            samples = [values for repetitions in found for values in repetitions]
+            keys = set.intersection(*(set(v) for v in samples))
+            merged = {k: statistics.median(v[k] for v in samples) for k in keys}
+            merged["spread"] = {k: (min(v[k] for v in samples), max(v[k] for v in samples)) for k in keys}
+            results.setdefault(source, {})[name] = merged
     return results
 
 
@@ -90,11 +101,17 @@ def main():
     # figure, unit, source, benchmark, value key, baseline key, ratio key, goal key, goal (op, limit)
     rows = [
         ("RPC call round trip, TCP (p50)", "us", "rpc", "BM_RpcRoundTripTcp", "call_p50_us", "raw_p50_us",
-         "call_ratio", "ratio", ("<=", 1.3)),
+         "call_ratio", "ratio", ("<=", 1.15)),
         ("RPC call round trip, local socket (p50)", "us", "rpc", "BM_RpcRoundTripLocal", "call_p50_us",
-         "raw_p50_us", "call_ratio", "ratio", ("<=", 1.3)),
+         "raw_p50_us", "call_ratio", "ratio", ("<=", 1.15)),
         ("RPC poll-then-read floor, TCP (p50)", "us", "rpc", "BM_RpcRoundTripTcp", "polled_p50_us", "raw_p50_us",
          "polled_ratio", None, None),
+        ("RPC poll-then-read floor, local socket (p50)", "us", "rpc", "BM_RpcRoundTripLocal", "polled_p50_us",
+         "raw_p50_us", "polled_ratio", None, None),
+        ("RPC call, 64 KiB reply (p50; baseline: raw + parse)", "us", "rpc", "BM_RpcLargeReply/65536",
+         "call_p50_us", "base_p50_us", "call_ratio", "ratio", ("<=", 1.3)),
+        ("RPC call, 1 MiB reply (p50; baseline: raw + parse)", "us", "rpc", "BM_RpcLargeReply/1048576",
+         "call_p50_us", "base_p50_us", "call_ratio", "ratio", ("<=", 1.3)),
         ("RTDE 1 kHz for 5 s: records lost", "", "rtde", "BM_RtdeLatency1kHz", "sdk_lost", "raw_lost", None,
          "value", ("==", 0)),
         ("RTDE 1 kHz: send-to-callback delay p50", "us", "rtde", "BM_RtdeLatency1kHz", "sdk_p50_us", "raw_p50_us",
@@ -113,12 +130,12 @@ def main():
          "ratio", "value", (">=", 1.0)),
     ]
 
-    table = [("figure", "value", "baseline", "ratio", "goal", "met?")]
+    table = [("figure", "value", "baseline", "ratio", "spread", "goal", "met?")]
     failed = False
     for figure, unit, source, bench, value_key, base_key, ratio_key, goal_key, goal in rows:
         values = lookup(results.get(source, {}), bench)
         if values is None or "error" in values:
-            table.append((figure, "n/a", "", "", "", (values or {}).get("error", "not run")))
+            table.append((figure, "n/a", "", "", "", "", (values or {}).get("error", "not run")))
             failed = True
             continue
         value = values.get(value_key)
@@ -133,21 +150,22 @@ def main():
                                        "" if goal_key == "ratio" else (" " + unit if unit else ""))
             met = "yes" if subject is not None and CHECKS[op](subject, limit) else "NO"
         table.append((figure, fmt(value, unit), fmt(base, unit), "%.2fx" % ratio if ratio is not None else "",
-                      goal_text, met))
+                      spread(values, ratio_key, value_key, unit), goal_text, met))
 
     # The engine's work per call without a link, against building and parsing the two texts alone.
     engine = lookup(results.get("rpc", {}), "BM_RpcEngineNoLink")
     texts = lookup(results.get("rpc", {}), "BM_RpcJsonOnly")
     if engine and texts and "error" not in engine and "error" not in texts:
         table.append(("RPC engine per call, no link (vs JSON texts)", fmt(engine["real_time"], "us"),
-                      fmt(texts["real_time"], "us"), "%.2fx" % (engine["real_time"] / texts["real_time"]), "", ""))
+                      fmt(texts["real_time"], "us"), "%.2fx" % (engine["real_time"] / texts["real_time"]), "", "",
+                      ""))
 
     if python is not None:
         ratio = python["ratio_p50"]
         table.append(("Python call vs C++ call (p50)", fmt(python["py_p50_us"], "us"),
-                      fmt(python["cpp_p50_us"], "us"), "%.2fx" % ratio, "ratio <=2", "yes" if ratio <= 2 else "NO"))
+                      fmt(python["cpp_p50_us"], "us"), "%.2fx" % ratio, "", "ratio <=2", "yes" if ratio <= 2 else "NO"))
     else:
-        table.append(("Python call vs C++ call (p50)", "n/a", "", "", "", "not run"))
+        table.append(("Python call vs C++ call (p50)", "n/a", "", "", "", "", "not run"))
         failed = True
 
     widths = [max(len(str(row[i])) for row in table) for i in range(len(table[0]))]
@@ -156,6 +174,16 @@ def main():
         if n == 0:
             print("  ".join("-" * w for w in widths))
     return 1 if failed else 0
+
+
+def spread(values, ratio_key, value_key, unit):
+    """The range over the repetitions of the ratio, or of the value where there is no ratio."""
+    low_high = values.get("spread", {}).get(ratio_key or value_key)
+    if low_high is None or low_high[0] == low_high[1]:
+        return ""
+    if ratio_key:
+        return "%.2f-%.2fx" % low_high
+    return "%s-%s" % (fmt(low_high[0], unit), fmt(low_high[1], unit))
 
 
 def fmt(value, unit):
