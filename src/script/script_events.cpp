@@ -24,11 +24,6 @@ bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-bool terminatorAt(const std::string &text, std::size_t at)
-{
-    return text[at] == '\r' && text.compare(at, kScriptTerminatorSize, kScriptTerminator) == 0;
-}
 } // namespace
 
 ScriptEventSplitter::ScriptEventSplitter(std::size_t cap) : cap_(cap) {}
@@ -74,19 +69,22 @@ void ScriptEventSplitter::split(const std::string &text, const OnEvent &onEvent)
     std::size_t i = 0;
     while (i < end) {
         const char c = text[i];
-        if (inString && !terminatorAt(text, i)) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            ++i;
-            continue;
+        if (inString) {
+            // No valid JSON string holds a raw control character (CR LF included): a string still
+            // open at one was never closed, and the text goes on outside it.
+            if (static_cast<unsigned char>(c) >= 0x20) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+                ++i;
+                continue;
+            }
+            inString = false;
+            escaped = false;
         }
-        // A terminator never stands inside a valid JSON string: reading resumes outside one.
-        inString = false;
-        escaped = false;
         if (c == '"') {
             inString = true;
             ++i;
@@ -97,14 +95,9 @@ void ScriptEventSplitter::split(const std::string &text, const OnEvent &onEvent)
             continue;
         }
         std::size_t j = i;
-        bool terminated = false;
-        for (; j < end && isSpace(text[j]); ++j)
-            terminated = terminated || terminatorAt(text, j);
-        if (j == end)
-            break; // trailing white space stays with the last event
-        if (i == start) {
-            start = j; // white space ahead of an event
-        } else if ((text[i - 1] == '}' && text[j] == '{') || terminated) {
+        while (j < end && isSpace(text[j]))
+            ++j;
+        if (i > start && text[i - 1] == '}' && j < end && text[j] == '{') {
             onEvent(text.substr(start, i - start));
             start = j;
         }

@@ -26,12 +26,13 @@ std::size_t misplacedTerminator(const std::string &script);
 
 /// Cuts the service's byte stream into event texts.
 ///
-/// Text is handed on once a terminator completes it, however the bytes were split over reads.
-/// Within the text up to the last terminator, events are cut where a closing brace, white space
-/// and an opening brace meet outside a JSON string: the earlier event ends with its brace, the
-/// last one keeps its terminator. A terminator that is not followed by an opening brace also
-/// ends an event, so that one bad event does not spoil the next. Each byte is scanned a bounded
-/// number of times, without recursion.
+/// Text is handed on once a terminator completes it, however the bytes were split over reads;
+/// text after the last terminator waits for the next one. That text is cut only where a closing
+/// brace, white space and an opening brace meet outside a JSON string: the earlier event ends
+/// with its brace, the next begins with its own, and the last keeps the terminator. Nothing else
+/// is cut or trimmed: white space ahead of an event, or bytes that are no event, stay in the text
+/// they stand in and spoil it for the decoder. Each byte is scanned a bounded number of times,
+/// without recursion.
 class ScriptEventSplitter
 {
 public:

@@ -72,11 +72,12 @@ TEST(ScriptEventSplitter, ByteByByteGivesTheSameEvents)
     EXPECT_EQ(texts, (Texts{A + T, B + T}));
 }
 
-TEST(ScriptEventSplitter, BracesAndQuotesInsideStrings)
+TEST(ScriptEventSplitter, CutsOnlyBetweenBraces)
 {
     const std::string braces = R"({"event":"error","data":"a} {b"})";
     const std::string escaped = R"({"event":"error","data":"q\"} {\\"})";
-    const std::string unterminated = R"({"event":"error","data":"open)";
+    const std::string open = R"({"event":"error","data":"open)";
+    const std::string openAfterBrace = R"({"event":"error","data":"x})";
     const struct
     {
         const char *what;
@@ -85,10 +86,20 @@ TEST(ScriptEventSplitter, BracesAndQuotesInsideStrings)
     } cases[] = {
         {"brace, space, brace inside a string", braces + T, {braces + T}},
         {"escaped quotes do not end the string", escaped + T + A + T, {escaped, A + T}},
-        {"a string left open ends at the terminator", unterminated + T + A + T, {unterminated, A + T}},
-        {"garbage before an event is cut off at the terminator", "garbage" + T + A + T, {"garbage", A + T}},
-        {"white space ahead of an event is skipped", "\r\n" + A + T, {A + T}},
+        {"any white space between the braces", A + "\t\v\f \n" + B + T, {A, B + T}},
+        {"two terminators between the braces", A + T + T + B + T, {A, B + T}},
+        {"no white space between the braces", A + B + T, {A + B + T}},
+        {"white space ahead of an event stays", "\r\n" + A + T, {"\r\n" + A + T}},
+        {"text that is no event keeps the event after it", "garbage" + T + A + T, {"garbage" + T + A + T}},
+        {"text that is no event after an event stays with it", A + T + "[1]" + T, {A + T + "[1]" + T}},
+        {"an event without its closing brace keeps the next",
+         R"({"a":1)" + T + A + T,
+         {R"({"a":1)" + T + A + T}},
+        // No valid string holds a line end: the string ends there, and the rule applies outside it.
+        {"a string left open keeps the next event", open + T + A + T, {open + T + A + T}},
+        {"a string left open after a brace", openAfterBrace + T + A + T, {openAfterBrace, A + T}},
         {"a terminator alone is handed on", T, {T}},
+        {"terminators alone are one text", T + T, {T + T}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(feedAll({c.stream}).perFeed, std::vector<Texts>{c.texts}) << c.what;

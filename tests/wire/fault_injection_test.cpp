@@ -448,11 +448,14 @@ TEST_P(FaultInjectionScript, HostileEventsAreDroppedAndTheLinkGoesOn)
     for (const auto &bytes : cases) {
         SCOPED_TRACE(bytes.substr(0, 40));
         service->sendRaw(bytes, bytes.size() > 1000 ? 4096 : 0);
+        // Text that is no event keeps whatever follows it in the same read: wait until it is gone.
+        EXPECT_TRUE(waitUntil([&] { return observer.count("Parse json string") == static_cast<std::size_t>(expected + 1); },
+                              10000ms));
         service->sendEvents({update(++expected)});
         EXPECT_TRUE(waitUntil([&] { return observer.callCount() == static_cast<std::size_t>(expected); }, 10000ms));
         EXPECT_TRUE(client->hasLogined());
     }
-    EXPECT_GE(observer.count("Parse json string"), 3u);
+    EXPECT_EQ(observer.count("Parse json string"), 4u);
     EXPECT_TRUE(observer.eventList().empty());
 }
 
