@@ -51,6 +51,7 @@ const ScriptTransport kTcp = {
     {{1, kFile, 352}, "Script Tcp client recv package failed: "},
     {2, kFile, 395},
     {{2, kFile, 120}, "Event handler FAILED: "},
+    {{1, kFile, 268}, "SCRIPT Tcp client send FAILED: cannot read "},
     {{{1, kFile, 221}, "SCRIPT Tcp client send FAILED: not connected"},
      {{1, kFile, 226}, "SCRIPT Tcp client send FAILED: not logined"},
      {{1, kFile, 242}, "SCRIPT Tcp client write FAILED: "}},

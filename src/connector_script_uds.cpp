@@ -47,6 +47,7 @@ const ScriptTransport kUds = {
     {{1, kFile, 338}, "Script Uds client recv package failed: "},
     {2, kFile, 381},
     {{2, kFile, 108}, "Event handler FAILED: "},
+    {{1, kFile, 255}, "SCRIPT client send FAILED: cannot read "},
     {{{1, kFile, 208}, "SCRIPT Uds client send FAILED: not connected"},
      {{1, kFile, 213}, "SCRIPT Uds client send FAILED: not logined"},
      {{1, kFile, 229}, "SCRIPT Uds client write FAILED: "}},

@@ -77,7 +77,15 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 ///
 /// Each client runs one polling thread from construction to destruction; while logged in it
 /// reads the service's events and calls the handlers, one at a time. Handlers may call the
-/// client's operations, and may even destroy the client. Handlers can be replaced at any time.
+/// client's operations. Handlers can be replaced at any time.
+///
+/// The event handler, the variable-update handler and the two script-error handlers may destroy
+/// their client (its last copy), on whichever thread they run and from whichever call runs them
+/// (the polling thread, `connect`, `hasConnected`, `login`, `disconnect`, `sendFile`). The call
+/// that ran the handler still returns (`connect`, `login` and `sendFile` -1, `hasConnected` false,
+/// `disconnect` 0); by then the polling thread has ended, or, when the handler ran on it, it ends
+/// without calling another handler. The log handler and the body of `send` must not destroy their
+/// client.
 ///
 /// Copies share one client: the link and its thread end when the last copy is destroyed, which
 /// logs out and disconnects first.
@@ -94,7 +102,8 @@ public:
     /// Shares `other`'s client; the client this copy held ends when this was its last copy.
     ScriptClient &operator=(const ScriptClient &other);
     /// The last copy logs out, disconnects and ends the polling thread: joins it, or, when a
-    /// handler destroys its own client, leaves it to end once the handler returns.
+    /// handler destroys its own client, leaves it to end once the call that ran the handler
+    /// returns.
     ~ScriptClient();
 
     /// Replaces the log handler (an empty one is ignored). Records of the polling thread come on
@@ -117,9 +126,10 @@ public:
     /// nothing.
     int disconnect();
 
-    /// Sends the file's text and the terminator "\r\n\r\n". A file that cannot be opened sends
-    /// the terminator alone. Refused (-1) when the text holds "\r\n\r\n" before its last four
-    /// bytes.
+    /// Sends the file's text and the terminator "\r\n\r\n". A file that cannot be opened or read
+    /// sends nothing: -1 and an Error record naming the path. Refused (-1) when the text holds
+    /// "\r\n\r\n" before its last four bytes. A failed write drops the link and calls the event
+    /// handler with 1.
     int sendFile(const std::string &path);
     /// Sends `script` and the terminator "\r\n\r\n"; refused (-1) like `sendFile`.
     int sendString(const std::string &script);

@@ -1,8 +1,7 @@
 #include "script/script_channel.h"
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -20,6 +19,33 @@ constexpr std::size_t kReadBytes = 65536;
 constexpr std::chrono::seconds kConnectWait{10};
 
 std::string systemMessage(int error) { return std::error_code(error, std::system_category()).message(); }
+
+// Reads the file at `path` whole. Text mode changes nothing on this platform, so it is read as it
+// is. A file that cannot be opened or read is an error: sending part of a script, or none, as if
+// it were the script would report a failure as success.
+std::error_code readWholeFile(const std::string &path, std::string &text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::error_code(errno, std::system_category());
+    std::error_code error;
+    char block[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got > 0) {
+            text.append(block, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = std::error_code(errno, std::system_category());
+            break;
+        }
+    }
+    ::close(fd);
+    if (error)
+        text.clear();
+    return error;
+}
 } // namespace
 
 ConnectorScript::~ConnectorScript() = default;
@@ -58,7 +84,7 @@ void ScriptChannel::start()
     pollId_ = thread_.get_id();
 }
 
-void ScriptChannel::shutdown()
+void ScriptChannel::close()
 {
     {
         std::lock_guard<std::recursive_mutex> lock(linkMutex_);
@@ -69,6 +95,11 @@ void ScriptChannel::shutdown()
         wakeSignal_.notify_all();
     }
     wake();
+}
+
+void ScriptChannel::shutdown()
+{
+    close();
     if (!thread_.joinable())
         return;
     if (onPollThread())
@@ -86,9 +117,9 @@ LogHandler ScriptChannel::logHandler() const { return handlers_.log(); }
 
 bool ScriptChannel::mayLog() const
 {
-    // Once a handler has destroyed its client, the polling thread only winds down: the client's
-    // handlers may be gone with it.
-    return alive_ || !onPollThread();
+    // Once the client is destroyed (perhaps by a handler of a call still running), the channel
+    // only winds down: the client's handlers may be gone with it.
+    return alive_;
 }
 
 void ScriptChannel::log(const LogText &record, const std::string &detail) const
@@ -164,6 +195,12 @@ ScriptChannel::LinkPtr ScriptChannel::takeLink()
     return std::move(link_);
 }
 
+void ScriptChannel::loseLink(const LinkPtr &link)
+{
+    if (dropLink(link))
+        emitEvent(1);
+}
+
 bool ScriptChannel::dropLink(const LinkPtr &link)
 {
     {
@@ -200,6 +237,8 @@ int ScriptChannel::connect(const std::string &host, int port)
         log(transport_.alreadyConnected);
         return 1;
     }
+    if (!alive_)
+        return -1; // the probe's event handler destroyed the client
     auto socket = transport_.open(io_, host, port, logHandler(), io::Clock::now() + kConnectWait);
     if (!socket)
         return -1;
@@ -222,8 +261,7 @@ bool ScriptChannel::hasConnected()
     std::error_code error;
     if (io::probeLink(link->fd(), error) == io::LinkState::Open)
         return true;
-    if (dropLink(link))
-        emitEvent(1);
+    loseLink(link);
     return false;
 }
 
@@ -324,7 +362,9 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
         log(records.notLogined);
         return -1;
     }
-    std::string text = makeText();
+    std::string text;
+    if (!makeText(text))
+        return -1;
     if (checkTerminator) {
         const auto at = misplacedTerminator(text);
         if (at != std::string::npos) {
@@ -345,20 +385,28 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
 
 int ScriptChannel::sendString(const std::string &script)
 {
-    return sendChecked(transport_.sendString, true, false, [&] { return script; });
+    return sendChecked(transport_.sendString, true, false, [&](std::string &text) {
+        text = script;
+        return true;
+    });
 }
 
 int ScriptChannel::sendFile(const std::string &path)
 {
-    return sendChecked(transport_.sendFile, true, true, [&] {
-        std::ifstream file(path); // text mode; a file that cannot be opened reads as empty text
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return sendChecked(transport_.sendFile, true, true, [&](std::string &text) {
+        const auto error = readWholeFile(path, text);
+        if (error)
+            log(transport_.fileUnreadable, path + ": " + error.message());
+        return !error;
     });
 }
 
 int ScriptChannel::send(const std::string &name, const ScriptBody &body)
 {
-    return sendChecked(transport_.send, false, false, [&] { return detail::namedScript(name, body); });
+    return sendChecked(transport_.send, false, false, [&](std::string &text) {
+        text = detail::namedScript(name, body);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -451,7 +499,7 @@ void ScriptChannel::readOnce(const LinkPtr &link)
         if (!kept)
             readFailed(link, "event text longer than " + std::to_string(splitter_.cap()) + " bytes");
     } else if (got == 0) {
-        readFailed(link, io::kEndOfStreamText);
+        loseLink(link); // the service closed its end: an orderly close, not a read failure
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
         readFailed(link, systemMessage(errno));
     }

@@ -51,6 +51,7 @@ struct ScriptTransport
     LogText readFailed;
     LogSite parseFailed;
     LogText handlerFailed;
+    LogText fileUnreadable;
     ScriptSendRecords sendString;
     ScriptSendRecords sendFile;
     ScriptSendRecords send;
@@ -80,8 +81,12 @@ public:
 
     /// Starts the polling thread; it holds the channel until it ends.
     void start();
-    /// Closes the link and ends the polling thread: joins it, or lets it finish on its own when
-    /// called from it.
+    /// Closes the link and tells the polling thread to end, without waiting for it. Afterwards
+    /// nothing is connected, sent or logged, and no handler is called again; a call still running
+    /// (the one whose handler destroyed the client) finishes with its failure result.
+    void close();
+    /// Closes and ends the polling thread: joins it, or lets it finish on its own when called
+    /// from it.
     void shutdown();
 
     void setLogHandler(const LogHandler &handler);
@@ -120,12 +125,14 @@ private:
     LinkPtr currentLink() const;
     LinkPtr takeLink();
     bool dropLink(const LinkPtr &link);
+    void loseLink(const LinkPtr &link);
     static std::error_code shutdownLink(const Link &link);
     int disconnectLocked();
     void wake();
     void acknowledge();
     bool onPollThread() const { return std::this_thread::get_id() == pollId_; }
 
+    /// `makeText` fills in the script and returns true, or logs why it cannot and returns false.
     template <class MakeText>
     int sendChecked(const ScriptSendRecords &records, bool checkTerminator, bool eventOnFailure, MakeText makeText);
 
@@ -171,6 +178,10 @@ class ScriptConnector : public ConnectorScript
 {
 public:
     ~ScriptConnector() override;
+
+    /// Ends the connector for good while a call may still be running on it; the polling thread
+    /// is joined when the connector is destroyed.
+    void close() { channel_->close(); }
 
     void setLogHandler(const LogHandler &handler) override { channel_->setLogHandler(handler); }
     int connect(const std::string &host, int port) override { return channel_->connect(host, port); }

@@ -7,6 +7,10 @@
 namespace kest {
 namespace ovra_sdk {
 
+// Every call holds the connector while it runs: a handler the call runs may destroy the client,
+// and the connector then ends (joining its polling thread) when the call has let go of its locks,
+// instead of inside the handler, where the call still holds them.
+
 class ScriptClient::Impl
 {
 public:
@@ -24,9 +28,10 @@ public:
             return;
         connector->logout();
         connector->disconnect();
+        connector->close();
     }
 
-    std::shared_ptr<ConnectorScript> connector; // empty for a mode other than 0 and 1
+    std::shared_ptr<ScriptConnector> connector; // empty for a mode other than 0 and 1
     int mode;
 };
 
@@ -37,59 +42,90 @@ ScriptClient::~ScriptClient() = default;
 
 void ScriptClient::setLogHandler(const LogHandler &handler)
 {
-    if (d_->connector)
-        d_->connector->setLogHandler(handler);
+    if (const auto connector = d_->connector)
+        connector->setLogHandler(handler);
 }
 
 int ScriptClient::connect(const std::string &host, int port)
 {
-    if (d_->mode == 0 && d_->connector)
-        return d_->connector->connect(host, port);
-    if (d_->mode == 1 && d_->connector)
-        return d_->connector->connect(detail::scriptSocketPath(), 0);
+    const auto connector = d_->connector;
+    if (d_->mode == 0 && connector)
+        return connector->connect(host, port);
+    if (d_->mode == 1 && connector)
+        return connector->connect(detail::scriptSocketPath(), 0);
     return -1;
 }
 
-bool ScriptClient::hasConnected() { return d_->connector && d_->connector->hasConnected(); }
+bool ScriptClient::hasConnected()
+{
+    const auto connector = d_->connector;
+    return connector && connector->hasConnected();
+}
 
 int ScriptClient::login(const std::string &user, const std::string &password)
 {
-    return d_->connector ? d_->connector->login(user, password) : -1;
+    const auto connector = d_->connector;
+    return connector ? connector->login(user, password) : -1;
 }
 
-bool ScriptClient::hasLogined() { return d_->connector && d_->connector->hasLogined(); }
-int ScriptClient::logout() { return d_->connector ? d_->connector->logout() : -1; }
-int ScriptClient::disconnect() { return d_->connector ? d_->connector->disconnect() : -1; }
-int ScriptClient::sendFile(const std::string &path) { return d_->connector ? d_->connector->sendFile(path) : -1; }
+bool ScriptClient::hasLogined()
+{
+    const auto connector = d_->connector;
+    return connector && connector->hasLogined();
+}
+
+int ScriptClient::logout()
+{
+    const auto connector = d_->connector;
+    return connector ? connector->logout() : -1;
+}
+
+int ScriptClient::disconnect()
+{
+    const auto connector = d_->connector;
+    return connector ? connector->disconnect() : -1;
+}
+
+int ScriptClient::sendFile(const std::string &path)
+{
+    const auto connector = d_->connector;
+    return connector ? connector->sendFile(path) : -1;
+}
 
 int ScriptClient::sendString(const std::string &script)
 {
-    return d_->connector ? d_->connector->sendString(script) : -1;
+    const auto connector = d_->connector;
+    return connector ? connector->sendString(script) : -1;
 }
 
 int ScriptClient::send(const std::string &name, const ScriptBody &body)
 {
-    return d_->connector ? d_->connector->send(name, body) : -1;
+    const auto connector = d_->connector;
+    return connector ? connector->send(name, body) : -1;
 }
 
 int ScriptClient::subscribeVariableUpdate(const VariableUpdateHandler &handler)
 {
-    return d_->connector ? d_->connector->subscribeVariableUpdate(handler) : -1;
+    const auto connector = d_->connector;
+    return connector ? connector->subscribeVariableUpdate(handler) : -1;
 }
 
 int ScriptClient::subscribeScriptError(const ScriptErrorHandler &handler)
 {
-    return d_->connector ? d_->connector->subscribeScriptError(handler) : -1;
+    const auto connector = d_->connector;
+    return connector ? connector->subscribeScriptError(handler) : -1;
 }
 
 int ScriptClient::subscribeScriptError2(const ScriptError2Handler &handler)
 {
-    return d_->connector ? d_->connector->subscribeScriptError2(handler) : -1;
+    const auto connector = d_->connector;
+    return connector ? connector->subscribeScriptError2(handler) : -1;
 }
 
 int ScriptClient::setEventHandler(const EventHandler &handler)
 {
-    return d_->connector ? d_->connector->setEventHandler(handler) : -1;
+    const auto connector = d_->connector;
+    return connector ? connector->setEventHandler(handler) : -1;
 }
 
 } // namespace ovra_sdk

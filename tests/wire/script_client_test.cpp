@@ -27,6 +27,7 @@ TEST_P(ScriptWire, ScriptsReachTheServiceByteExact)
 {
     connectAndLogin();
     const std::string file = tempFile("send", "x = 2\nerror(\"no\")\n");
+    const std::string empty = tempFile("empty", "");
     std::string expected;
     const struct
     {
@@ -44,7 +45,7 @@ TEST_P(ScriptWire, ScriptsReachTheServiceByteExact)
          [&] { return client->send("n\r\n\r\n", [](ScriptWriter &w) { return w.append("b\r\n\r\n", 5), 0; }); },
          "def n\r\n\r\n() \nb\r\n\r\nend\n\r\n\r\n"},
         {"a file", [&] { return client->sendFile(file); }, "x = 2\nerror(\"no\")\n\r\n\r\n"},
-        {"a file that cannot be opened", [&] { return client->sendFile("/nonexistent/dir/x.lua"); }, "\r\n\r\n"},
+        {"an empty file", [&] { return client->sendFile(empty); }, "\r\n\r\n"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.send(), 0) << c.what;
@@ -53,6 +54,33 @@ TEST_P(ScriptWire, ScriptsReachTheServiceByteExact)
     ASSERT_TRUE(service->waitForBytes(expected.size(), 5000ms));
     EXPECT_EQ(service->received(), expected);
     std::remove(file.c_str());
+    std::remove(empty.c_str());
+}
+
+TEST_P(ScriptWire, UnreadableFileSendsNothing)
+{
+    connectAndLogin();
+    ASSERT_TRUE(waitUntil([&] { return observer.count("Start ovra_script recv polling...") == 1; }));
+    const struct
+    {
+        std::string path;
+        const char *reason;
+    } cases[] = {
+        {"/nonexistent/dir/x.lua", "No such file or directory"},
+        {"/tmp", "Is a directory"}, // opens, but cannot be read
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        observer.clear();
+        EXPECT_EQ(client->sendFile(c.path), -1);
+        EXPECT_EQ(observer.messages(), std::vector<std::string>{t().fileUnreadable + c.path + ": " + c.reason});
+        EXPECT_EQ(observer.count(t().fileUnreadable, 1, t().file), 1u);
+        EXPECT_TRUE(observer.eventList().empty()) << "the link is kept";
+    }
+    EXPECT_EQ(client->sendString("after"), 0);
+    ASSERT_TRUE(service->waitForScripts(1, 5000ms));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(service->received(), "after\r\n\r\n") << "nothing was sent for the unreadable files";
 }
 
 TEST_P(ScriptWire, MisplacedTerminatorIsRefusedWithItsIndex)
@@ -152,12 +180,43 @@ TEST_P(ScriptWire, AnsweredScriptRoundTrip)
 
 TEST_P(ScriptWire, UndecodableEventsAreWarningsAndReadingGoesOn)
 {
+    const auto error = [](int data) { return R"({"event":"error","data":)" + std::to_string(data) + "}"; };
+    const std::string T = fake::kScriptEnd;
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+        std::vector<std::string> calls;
+        std::string warning; // the start of the text as the decoder restored it
+    } cases[] = {
+        {"white space after the opening brace spoils an event, not the next one",
+         "{ \"event\":\"error\"}" + T + error(1) + T,
+         {"error2(1|)"},
+         "{\"{ \"event\":\"error\"}|"},
+        {"white space ahead of an event spoils it", "\r\n" + error(2) + T, {}, "{\"\r\n" + error(2)},
+        {"text that is no event spoils the event after it", "oops" + T + error(3) + T, {}, "{\"oops" + T + error(3)},
+    };
     connectAndLogin();
-    // White space after the opening brace spoils an event.
-    service->sendRaw("{ \"event\":\"error\"}\r\n\r\n" + fake::scriptEvent({{"event", "error"}, {"data", 1}}));
-    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 1; }));
-    EXPECT_EQ(observer.callList(), std::vector<std::string>{"error2(1|)"});
-    EXPECT_EQ(observer.count("Parse json string |{\"{ \"event\":\"error\"}| FAILED:[json.exception.parse_error.101]", 2, t().file), 1u);
+    int sync = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        observer.clear();
+        service->sendRaw(c.bytes);
+        // Each case ends with a closing brace and the terminator, so the next event stands apart
+        // however the reads cut the bytes (the spoilt text may or may not keep its terminator).
+        service->sendRaw(error(++sync) + T);
+        ASSERT_TRUE(waitUntil([&] { return observer.callCount() == c.calls.size() + 1; }));
+        auto expected = c.calls;
+        expected.push_back("error2(" + std::to_string(sync) + "|)");
+        EXPECT_EQ(observer.callList(), expected);
+        ASSERT_EQ(observer.count("Parse json string |", 2, t().file), 1u);
+        for (const auto &m : observer.messages()) {
+            if (m.compare(0, 19, "Parse json string |") != 0)
+                continue;
+            EXPECT_EQ(m.substr(0, 19 + c.warning.size()), "Parse json string |" + c.warning);
+            EXPECT_NE(m.find("| FAILED:[json.exception.parse_error.101]"), std::string::npos) << m;
+        }
+    }
 }
 
 TEST_P(ScriptWire, ErrorHandlerWithoutError2)

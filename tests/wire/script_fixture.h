@@ -48,6 +48,7 @@ struct ScriptTransportCase
     const char *loginTimeout;  // prefix
     const char *logout;
     const char *recvFailed;    // prefix
+    const char *fileUnreadable; // sendFile's, prefix
     // sendString, sendFile, send
     const char *notConnected[3];
     const char *notLogined[3];
@@ -64,6 +65,7 @@ inline const ScriptTransportCase kScriptTcp = {
     "RTDE client login TIMEOUT: ",
     "Script Tcp Client logout",
     "Script Tcp client recv package failed: ",
+    "SCRIPT Tcp client send FAILED: cannot read ",
     {"SCRIPT Tcp client send FAILED: not connected", "SCRIPT Tcp client send FAILED: not connected",
      "SCRIPT Tcp client send FAILED: not connected"},
     {"SCRIPT Tcp client send FAILED: not logined", "SCRIPT Tcp client send FAILED: not logined",
@@ -81,6 +83,7 @@ inline const ScriptTransportCase kScriptUds = {
     "Script Uds client login TIMEOUT: ",
     "Script Uds Client logout",
     "Script Uds client recv package failed: ",
+    "SCRIPT client send FAILED: cannot read ",
     {"SCRIPT Uds client send FAILED: not connected", "SCRIPT client send FAILED: not connected",
      "SCRIPT Uds client send FAILED: not connected"},
     {"SCRIPT Uds client send FAILED: not logined", "SCRIPT client send FAILED: not logined",

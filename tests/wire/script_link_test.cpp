@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
-#include <cstring>
 #include <stdexcept>
 
 #include "script_fixture.h"
@@ -23,13 +25,23 @@ protected:
     json numberEvent(int value) { return {{"event", "updateVariable"}, {"name", "n"}, {"type", "number"}, {"value", value}}; }
 };
 
-TEST_P(ScriptLink, PeerCloseAndResetAreLinkLossReportedOnce)
+TEST_P(ScriptLink, PeerCloseIsLinkLossAndResetAReadFailure)
 {
-    for (const bool reset : {false, true}) {
-        SCOPED_TRACE(reset ? "reset" : "close");
+    const struct
+    {
+        const char *what;
+        bool reset;
+        bool readFailure; // logged as the failed read it is, after the disconnect it causes
+    } cases[] = {
+        {"close", false, false},
+        // A local socket has no reset: its peer can only close.
+        {"reset", true, !local()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         observer.clear();
         connectAndLogin();
-        service->dropConnections(reset);
+        service->dropConnections(c.reset);
         ASSERT_TRUE(waitUntil([&] { return !observer.eventList().empty(); }));
         ASSERT_TRUE(waitUntil([&] { return observer.count("Pause ovra_script recv polling...", 3, t().file) == 1; }))
             << "the polling thread pauses instead of reading a closed stream";
@@ -37,10 +49,12 @@ TEST_P(ScriptLink, PeerCloseAndResetAreLinkLossReportedOnce)
         EXPECT_EQ(observer.eventList(), std::vector<int>{1});
         EXPECT_FALSE(client->hasLogined());
         EXPECT_FALSE(client->hasConnected());
-        EXPECT_EQ(observer.count("SCRIPT Tcp client disconnected.", 3, t().file), 1u);
-        EXPECT_EQ(observer.count(t().recvFailed, 1, t().file), 1u);
-        if (!reset) {
-            EXPECT_EQ(observer.count(std::string(t().recvFailed) + "End of file"), 1u);
+        if (c.readFailure) {
+            EXPECT_EQ(observer.count("SCRIPT Tcp client disconnected.", 3, t().file), 1u);
+            EXPECT_EQ(observer.count(std::string(t().recvFailed) + "Connection reset by peer", 1, t().file), 1u);
+        } else {
+            EXPECT_EQ(observer.count("SCRIPT Tcp client disconnected."), 0u);
+            EXPECT_EQ(observer.count("", 1), 0u) << "an orderly close logs no Error";
         }
         EXPECT_EQ(observer.eventList(), std::vector<int>{1}) << "the probe reports nothing more";
     }
@@ -249,6 +263,124 @@ TEST_P(ScriptLink, AHandlerMayDestroyItsOwnClient)
     ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
     ASSERT_TRUE(waitUntil([&] { return service->connections() == 0; })) << "destruction disconnects";
     EXPECT_EQ(observer.eventList(), std::vector<int>{1});
+}
+
+// Ends the test binary when a call has not returned in time: a deadlocked call cannot be undone,
+// and the binary would otherwise hang until the test runner gives up on it.
+class Watchdog
+{
+public:
+    Watchdog(const std::string &what, std::chrono::seconds limit)
+        : thread_([this, what, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
+                  std::fprintf(stderr, "%s did not return within %llds: deadlock\n", what.c_str(),
+                               static_cast<long long>(limit.count()));
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+TEST_P(ScriptLink, AnEventHandlerMayDestroyItsClientOnEveryPath)
+{
+    kest::ovra_sdk::detail::setScriptSendWait(200ms);
+    const std::string file = "/tmp/ovra-script-big-" + std::to_string(::getpid()) + ".lua";
+    std::ofstream(file, std::ios::binary) << std::string(4 << 20, 's');
+
+    enum class Before
+    {
+        Nothing,
+        Login,
+        ServiceCloses,
+        LoginAndServiceCloses,
+        LoginAndServiceStalls
+    };
+    const struct
+    {
+        const char *what;
+        Before before;
+        std::function<int(ScriptClient &)> call; // runs the handler; none: the polling thread does
+        int result;
+    } cases[] = {
+        {"connect on a lost link", Before::ServiceCloses, [&](ScriptClient &c) { return connect(c); }, -1},
+        {"hasConnected on a lost link", Before::ServiceCloses, [](ScriptClient &c) { return int(c.hasConnected()); }, 0},
+        {"login on a lost link", Before::ServiceCloses, [](ScriptClient &c) { return c.login("u", "p"); }, -1},
+        {"disconnect", Before::Nothing, [](ScriptClient &c) { return c.disconnect(); }, 0},
+        {"disconnect while logged in", Before::Login, [](ScriptClient &c) { return c.disconnect(); }, 0},
+        {"sendFile into a stalled service", Before::LoginAndServiceStalls,
+         [&](ScriptClient &c) { return sendUntilStalled([&] { return c.sendFile(file); }) >= 0 ? -1 : 0; }, -1},
+        {"the polling thread", Before::LoginAndServiceCloses, nullptr, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        startService();
+        client = std::make_unique<ScriptClient>(t().mode);
+        observer.clear();
+        observer.attach(*client);
+        std::atomic<bool> destroyed{false};
+        std::atomic<std::size_t> recordsWhenDestroyed{0};
+        std::mutex clientMutex; // orders the handler's reset after the read below for the race detector
+        client->setEventHandler([&](int event) {
+            observer.add("event(" + std::to_string(event) + ")");
+            {
+                std::lock_guard<std::mutex> lock(clientMutex);
+                client.reset();
+            }
+            recordsWhenDestroyed = observer.messages().size();
+            destroyed = true;
+        });
+        if (c.before == Before::LoginAndServiceStalls)
+            service->pauseReading();
+        if (c.before == Before::Nothing || c.before == Before::ServiceCloses) {
+            ASSERT_EQ(connect(), 0);
+            ASSERT_TRUE(service->waitForAccepted(1, 5000ms));
+        } else {
+            connectAndLogin();
+        }
+        ScriptClient *running;
+        {
+            std::lock_guard<std::mutex> lock(clientMutex);
+            running = client.get();
+        }
+        if (c.before == Before::ServiceCloses || c.before == Before::LoginAndServiceCloses)
+            service->dropConnections();
+        // Records that are final: once the call that ran the handler has returned (its polling
+        // thread has ended then), or once the handler has run on the polling thread.
+        std::size_t settled;
+        if (c.call) {
+            Watchdog watchdog(c.what, 60s);
+            EXPECT_EQ(c.call(*running), c.result);
+            EXPECT_TRUE(destroyed) << "the handler ran within the call";
+            settled = observer.messages().size();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return destroyed.load(); }));
+            settled = recordsWhenDestroyed;
+        }
+        EXPECT_EQ(observer.callList(), std::vector<std::string>{"event(1)"});
+        service->resumeReading(); // a service that does not read does not see the close
+        ASSERT_TRUE(waitUntil([&] { return service->connections() == 0; }, 30000ms)) << "megabytes to read first";
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(observer.messages().size(), settled) << "nothing is logged once destroyed";
+        EXPECT_EQ(observer.callList().size(), 1u) << "no handler is called once destroyed";
+    }
+    std::remove(file.c_str());
 }
 
 TEST_P(ScriptLink, AnEventHandlerMayReconnectAndLogIn)
