@@ -6,13 +6,13 @@
 // A malformed greeting must fail with the JSON library's errors (connect passes them on), never
 // otherwise.
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "rtde/rtde_core.h"
+#include "rtde/greeting.h"
+#include "rtde/socket_io.h"
 #include "rtde/topic_registry.h"
 
 using namespace kest::ovra_sdk::rtde;
@@ -28,14 +28,6 @@ bool streamGreeting(const std::string &received, std::string &greeting)
         return false;
     greeting = received.substr(0, at + 3);
     return true;
-}
-
-std::string datagramGreeting(const std::string &received)
-{
-    std::size_t length = 0;
-    while (length < received.size() && !std::isspace(static_cast<unsigned char>(received[length])))
-        ++length;
-    return received.substr(0, length);
 }
 
 void useRegistry(TopicRegistry &registry, std::uint8_t mode)
@@ -74,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (mode & 1) {
         if (received.size() > kMaxDatagram)
             return 0;
-        greeting = datagramGreeting(received);
+        greeting = datagramGreeting(received.data(), received.size());
     } else if (!streamGreeting(received, greeting)) {
         return 0;
     }

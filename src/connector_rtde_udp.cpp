@@ -1,6 +1,5 @@
 #include "connector_rtde_udp.h"
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -128,11 +127,7 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
             break;
     }
 
-    // Only the text before the first white space is the greeting.
-    std::size_t length = 0;
-    while (length < static_cast<std::size_t>(n) && !std::isspace(static_cast<unsigned char>(datagram[length])))
-        ++length;
-    rtde::applyGreeting(std::string(datagram.data(), length), core_->registry());
+    rtde::applyGreeting(rtde::datagramGreeting(datagram.data(), static_cast<std::size_t>(n)), core_->registry());
     core_->installLink(link);
     return 0;
 }

@@ -1,49 +1,40 @@
 #pragma once
 
-// The machinery every real-time transport shares: the topic registry operations, the polling
-// thread with its login hand-shake, the read loop, record dispatch, the write path and the link
-// state. A transport is this core plus a policy (its log texts and the few switches that tell
-// TCP, the local socket and UDP apart) plus its own connect.
+// What every real-time transport shares: the link state, the topic registry and its operations,
+// login and disconnect. A transport is this core plus a policy (its log texts and the few
+// switches that tell TCP, the local socket and UDP apart) plus its own connect. The roles around
+// it have files of their own: the polling thread (rtde_poller), the write path and publish
+// (rtde_writer), the greeting (greeting) and the socket helpers (socket_io).
 //
 // Threads and ownership:
-// - The polling thread alone reads the socket, parses frames and calls subscribers; it waits on
-//   a condition variable while not logged in and otherwise in poll() on the socket and a wake-up
-//   descriptor, so logout, disconnect and destruction take effect at once.
 // - The current link is a shared Link; whoever ends it (disconnect, the probe, end of stream)
-//   shuts it down and drops it from the core, and its descriptor is closed when the last user
-//   lets go, so no thread ever polls or reads a closed or reused descriptor.
-// - Writes go out on the caller's thread (or the polling thread for keep-alives) under one write
-//   lock with a deadline; a frame cut short by the deadline keeps its rest queued ahead of
-//   everything else, so the stream stays framed, and only that write's caller sees its result.
+//   shuts it down and drops it from the core (see rtde_link.h).
 // - The registry has its own lock; user code (subscribers, handlers, publish callbacks) never
 //   runs under any lock of the core.
-// - The thread holds a reference to the core, so a callback may destroy the client that called
-//   it: the thread is then detached instead of joined and ends after the callback.
+// - The polling thread holds a reference to the core, so a callback may destroy the client that
+//   called it: the thread is then detached instead of joined and ends after the callback.
 
 #include <sys/socket.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "foundation/client_handlers.h"
 #include "foundation/log.h"
-#include "jsonrpc/package_parser.h"
 #include "ovra_sdk/handlers.h"
 #include "ovra_sdk/rtde_records.h"
-#include "rtde/record_codec.h"
+#include "rtde/greeting.h"
+#include "rtde/rtde_link.h"
+#include "rtde/rtde_poller.h"
 #include "rtde/rtde_seams.h"
+#include "rtde/rtde_writer.h"
+#include "rtde/socket_io.h"
 #include "rtde/topic_registry.h"
 
 namespace kest {
@@ -73,63 +64,6 @@ struct Policy
     LogText sendNotLogined, sendTimeout, sendFailed, rateWarning;
 };
 
-/// Payloads above this are refused (kind-1 frames could announce up to 2 GiB): the link is
-/// dropped, since the stream cannot be trusted after it.
-constexpr std::size_t kMaxRecordBytes = 4u << 20;
-/// A greeting that has not ended within this many bytes drops the link.
-constexpr std::size_t kMaxGreetingBytes = 1u << 20;
-/// The largest datagram taken; larger ones cannot exist over IPv4.
-constexpr std::size_t kMaxDatagram = 65536;
-
-/// A socket descriptor that closes itself.
-class Descriptor
-{
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor &&other) noexcept : fd_(other.release()) {}
-    Descriptor &operator=(Descriptor &&other) noexcept;
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor();
-
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
-/// One connected (TCP, local) or bound (UDP) socket.
-struct Link
-{
-    Link(Descriptor socket, std::uint64_t generation);
-
-    Descriptor socket;
-    const std::uint64_t generation;
-    sockaddr_storage peer{}; // UDP: the service's endpoint, the only accepted sender
-    socklen_t peerLength = 0;
-    std::string early;       // bytes that came with the greeting: the first records
-    PackageParser parser;    // polling thread only
-};
-
-/// Reads a greeting object: "protocol" (text), "version" (int), "input" and "output" (objects of
-/// ints). Throws the JSON library's errors for anything else.
-void applyGreeting(const std::string &text, TopicRegistry &registry);
-
-/// Same family, address and port.
-bool samePeer(const sockaddr_storage &a, const sockaddr_storage &b);
-
-/// The channel of a decoded record (element 0), converted like InputParser::popInt32; a missing
-/// element 0 is read as null (type error 302).
-int recordChannel(const FlatRecord &record);
-
 class Core : public std::enable_shared_from_this<Core>
 {
 public:
@@ -137,7 +71,6 @@ public:
 
     /// Makes a core and starts its polling thread (a thread-start failure throws).
     static std::shared_ptr<Core> create(const Policy &policy);
-    ~Core();
     Core(const Core &) = delete;
     Core &operator=(const Core &) = delete;
 
@@ -186,6 +119,8 @@ public:
     }
 
 private:
+    friend class Poller;
+
     explicit Core(const Policy &policy);
 
     LogHandler logHandler() const;
@@ -193,27 +128,12 @@ private:
     std::shared_ptr<Link> currentLink() const;
     bool isCurrent(const Link &link) const { return link.generation == linkGeneration_.load(); }
     void loseLink(const std::shared_ptr<Link> &link);
-    void notifyState();
-    void wake();
 
-    // Polling thread.
-    void run();
-    void acknowledge();
-    void pollLink(const std::shared_ptr<Link> &link);
-    void readStream(const std::shared_ptr<Link> &link);
-    void readDatagram(const std::shared_ptr<Link> &link);
-    void readFailed(const std::error_code &error);
-    void feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length);
-    void onPackage(const char *payload, std::size_t length);
-    void dispatch(const char *payload, std::size_t length);
-    void runTimers(const std::shared_ptr<Link> &link);
-    void checkRates();
-    void sendPing(const std::shared_ptr<Link> &link);
-    void flushQueued(const std::shared_ptr<Link> &link);
-
-    // Writing.
+    // Writing (rtde_writer.cpp).
     int send(const std::vector<char> &frame);
-    std::error_code flushQueuedLocked(const Link &link, std::chrono::steady_clock::time_point deadline);
+    void sendPing(const Link &link);
+    void flushQueued(const Link &link);
+    void writeFailed(const std::error_code &error);
 
     const Policy &policy_;
     const Periods periods_;
@@ -238,29 +158,8 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};
 
-    std::mutex stateMutex_;
-    std::condition_variable stateChanged_; // wakes the waiting polling thread
-    std::condition_variable acknowledged_; // wakes a login
-    std::atomic<std::uint64_t> loginTicket_{0};
-    std::atomic<std::uint64_t> ackTicket_{0};
-
-    Descriptor wakeFd_;
-    std::thread thread_;
-    std::atomic<std::thread::id> threadId_{};
-
-    std::mutex writeMutex_;
-    std::string queued_; // the rest of a cut-short frame, then keep-alives
-    std::uint64_t queuedGeneration_ = 0;
-    std::atomic<bool> hasQueued_{false};
-
-    // Polling thread only.
-    std::vector<char> readBuffer_;
-    RecordDecoder decoder_;
-    InputParser::Impl *reader_ = nullptr;
-    int idleTicks_ = 0;
-    int readFailures_ = 0;
-    std::chrono::steady_clock::time_point nextTick_;
-    std::chrono::steady_clock::time_point nextRateCheck_;
+    Writer writer_;
+    Poller poller_; // last: its thread uses everything above
 };
 
 } // namespace rtde

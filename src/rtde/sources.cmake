@@ -1,9 +1,13 @@
 ovra_sources(rtde
+  greeting.cpp
   input_parser.cpp
   output_builder.cpp
   record_codec.cpp
   rtde_client.cpp
   rtde_core.cpp
+  rtde_poller.cpp
   rtde_seams.cpp
+  rtde_writer.cpp
+  socket_io.cpp
   topic_registry.cpp
 )

@@ -1,0 +1,362 @@
+#include "rtde/rtde_poller.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "foundation/deadline_io.h"
+#include "foundation/forced_unwind.h"
+#include "foundation/json_number.h"
+#include "rtde/record_access.h"
+#include "rtde/rtde_core.h"
+
+namespace kest {
+namespace ovra_sdk {
+namespace rtde {
+
+namespace {
+constexpr std::size_t kStreamReadBytes = 64u << 10;
+} // namespace
+
+int recordChannel(const FlatRecord &record)
+{
+    const auto &root = record.node(0);
+    if (root.count == 0)
+        return jsonToInteger<int>(json());
+    const auto &element = record.node(1);
+    switch (element.type) {
+    case json::value_t::number_unsigned:
+        return static_cast<int>(element.unsignedInteger);
+    case json::value_t::number_integer:
+        return static_cast<int>(element.integer);
+    default:
+        return jsonToInteger<int>(record.shell(element));
+    }
+}
+
+Poller::Poller(Core &core)
+    : core_(core), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      readBuffer_(std::max(kStreamReadBytes, kMaxDatagram))
+{
+    if (!wakeFd_)
+        throw std::system_error(lastError(), "eventfd");
+    const auto now = Clock::now();
+    nextTick_ = now + core.periods_.keepAliveTick;
+    nextRateCheck_ = now + core.periods_.rateCheck;
+}
+
+Poller::~Poller() { release(reader_); }
+
+void Poller::start(std::shared_ptr<Core> self)
+{
+    thread_ = std::thread([self] { self->poller_.run(); });
+    threadId_ = thread_.get_id();
+}
+
+void Poller::stop()
+{
+    notify();
+    wake();
+    if (!thread_.joinable())
+        return;
+    if (onThread())
+        thread_.detach(); // a callback destroys its own client: the thread ends after it
+    else
+        thread_.join();
+}
+
+void Poller::notify()
+{
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+    }
+    stateChanged_.notify_all();
+}
+
+void Poller::wake()
+{
+    const std::uint64_t one = 1;
+    (void)!::write(wakeFd_.get(), &one, sizeof one);
+}
+
+bool Poller::login(Clock::time_point deadline)
+{
+    std::uint64_t ticket;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        core_.loggedIn_ = true;
+        ticket = loginTicket_.fetch_add(1) + 1;
+        if (onThread())
+            ackTicket_ = ticket; // the thread sees the login when its callback returns
+    }
+    stateChanged_.notify_all();
+    wake();
+    std::unique_lock<std::mutex> lock(stateMutex_);
+    return acknowledged_.wait_until(lock, deadline, [&] { return ackTicket_.load() >= ticket; });
+}
+
+void Poller::acknowledge()
+{
+    if (ackTicket_.load() == loginTicket_.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        ackTicket_ = loginTicket_.load();
+    }
+    acknowledged_.notify_all();
+}
+
+void Poller::run()
+{
+    try {
+        for (;;) {
+            std::shared_ptr<Link> link;
+            {
+                std::unique_lock<std::mutex> lock(stateMutex_);
+                for (;;) {
+                    if (ackTicket_.load() != loginTicket_.load()) {
+                        ackTicket_ = loginTicket_.load();
+                        acknowledged_.notify_all();
+                    }
+                    if (!core_.alive_)
+                        return;
+                    if (core_.loggedIn_) {
+                        link = core_.currentLink();
+                        if (link)
+                            break;
+                    }
+                    stateChanged_.wait(lock);
+                }
+            }
+            pollLink(link);
+        }
+    } catch (const ForcedUnwind &) {
+        throw;
+    } catch (...) {
+        // Nothing may leave the thread; every handler below already contains its own failures,
+        // so this only guards against the unforeseen (an allocation failure).
+    }
+}
+
+void Poller::pollLink(const std::shared_ptr<Link> &link)
+{
+    const Policy &policy = core_.policy_;
+    core_.log(policy.startPolling);
+    if (!link->early.empty()) {
+        const std::string early = std::move(link->early);
+        link->early.clear();
+        feed(link, early.data(), early.size());
+    }
+    for (;;) {
+        acknowledge();
+        if (!core_.alive_)
+            break;
+        if (!core_.isCurrent(*link)) {
+            core_.log(policy.doReadFailed);
+            break;
+        }
+        if (!core_.loggedIn_)
+            break;
+
+        int timeout = -1;
+        if (policy.keepAlive || policy.countPackages) {
+            const auto next = std::min(policy.keepAlive ? nextTick_ : Clock::time_point::max(),
+                                       policy.countPackages ? nextRateCheck_ : Clock::time_point::max());
+            timeout = io::remainingMs(next);
+        }
+        pollfd fds[2] = {{link->socket.get(), static_cast<short>(POLLIN | (core_.writer_.pending() ? POLLOUT : 0)), 0},
+                         {wakeFd_.get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR) {
+            readFailed(lastError());
+            continue;
+        }
+        if (ready > 0) {
+            if (fds[1].revents & POLLIN) {
+                std::uint64_t count;
+                (void)!::read(wakeFd_.get(), &count, sizeof count);
+            }
+            if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+                if (policy.stream)
+                    readStream(link);
+                else
+                    readDatagram(link);
+            }
+            if ((fds[0].revents & POLLOUT) && core_.isCurrent(*link))
+                core_.flushQueued(*link);
+        }
+        if (core_.isCurrent(*link) && core_.loggedIn_)
+            runTimers(link);
+    }
+    core_.log(policy.pausePolling);
+}
+
+void Poller::readStream(const std::shared_ptr<Link> &link)
+{
+    const ssize_t n = ::recv(link->socket.get(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT);
+    if (n < 0 && retryable(errno))
+        return;
+    idleTicks_ = 0;
+    if (n > 0) {
+        readFailures_ = 0;
+        if (core_.isCurrent(*link))
+            feed(link, readBuffer_.data(), static_cast<std::size_t>(n));
+        return;
+    }
+    if (n == 0 || errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN) {
+        core_.loseLink(link); // end of stream or reset: the link is gone (no-op when ended by us)
+        return;
+    }
+    readFailed(lastError());
+}
+
+void Poller::readDatagram(const std::shared_ptr<Link> &link)
+{
+    sockaddr_storage from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = ::recvfrom(link->socket.get(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr *>(&from), &fromLength);
+    if (n < 0) {
+        if (!retryable(errno))
+            readFailed(lastError());
+        return;
+    }
+    if (!samePeer(from, link->peer))
+        return; // not the service: ignored
+    readFailures_ = 0;
+    if (!core_.isCurrent(*link))
+        return;
+    // Every datagram stands alone: a lost one cannot leave half a frame behind.
+    link->parser.reset();
+    feed(link, readBuffer_.data(), static_cast<std::size_t>(n));
+}
+
+void Poller::readFailed(const std::error_code &error)
+{
+    const Policy &policy = core_.policy_;
+    core_.log(policy.recvFailed, error.message());
+    core_.log(policy.data);
+    if (++readFailures_ <= 3)
+        return;
+    core_.log(policy.retryFail);
+    readFailures_ = 0;
+    if (policy.stream)
+        core_.disconnect();
+    else
+        core_.loggedIn_ = false; // stop receiving until the next login
+}
+
+void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length)
+{
+    try {
+        link->parser.parse(data, length, [this](char *payload, std::size_t size, char) {
+            onPackage(payload, size);
+            return 0;
+        });
+    } catch (const std::length_error &e) {
+        core_.log(core_.policy_.frameTooLarge, e.what());
+        if (core_.policy_.stream)
+            core_.disconnect();
+    }
+}
+
+void Poller::onPackage(const char *payload, std::size_t length)
+{
+    const Policy &policy = core_.policy_;
+    const LogText *failure = nullptr;
+    std::string message;
+    try {
+        dispatch(payload, length);
+        return;
+    } catch (const json::parse_error &e) {
+        failure = &policy.parseError;
+        message = e.what();
+    } catch (const json::type_error &e) {
+        failure = &policy.typeError;
+        message = e.what();
+    } catch (const json::out_of_range &e) {
+        failure = &policy.outOfRange;
+        message = e.what();
+    } catch (const std::exception &e) {
+        failure = &policy.recordFailed;
+        message = e.what();
+    } catch (const ForcedUnwind &) {
+        throw;
+    } catch (...) {
+        failure = &policy.recordFailed;
+        message = "unknown exception";
+    }
+    try {
+        core_.log(*failure, message);
+        core_.log(policy.byteDump, dumpBytes(payload, length));
+    } catch (const ForcedUnwind &) {
+        throw;
+    } catch (...) {
+        // Out of memory while reporting: the record is dropped all the same.
+    }
+}
+
+void Poller::dispatch(const char *payload, std::size_t length)
+{
+    const Policy &policy = core_.policy_;
+    if (decoder_.decode(payload, length) == RecordDecoder::Result::ParseError) {
+        core_.log(policy.parseError, decoder_.error());
+        core_.log(policy.byteDump, dumpBytes(payload, length));
+        return;
+    }
+    const FlatRecord &record = decoder_.record();
+    if (record.hasBadText())
+        (void)record.toJson().dump(); // the writer reports the bad byte as its type error 316
+    if (record.node(0).type != json::value_t::array) {
+        core_.log(policy.notArray, '"', record.toJson().dump(), '"');
+        return;
+    }
+    const int chanel = recordChannel(record);
+    const auto subscriber = core_.registry_.subscriber(chanel);
+    if (!subscriber) {
+        if (policy.recordInMissing)
+            core_.log(policy.cannotFindChanel, chanel, ": \"", record.toJson().dump(), '"');
+        else
+            core_.log(policy.cannotFindChanel, chanel);
+        return;
+    }
+    reader_ = InputParser::Impl::reusable(reader_);
+    reader_->attach(record);
+    {
+        DetachOnExit<InputParser::Impl> detach(reader_);
+        InputParser parser(reader_);
+        (*subscriber)(parser);
+    }
+    if (policy.countPackages)
+        core_.registry_.countPackage(chanel);
+}
+
+void Poller::runTimers(const std::shared_ptr<Link> &link)
+{
+    const Policy &policy = core_.policy_;
+    const auto now = Clock::now();
+    if (policy.keepAlive && now >= nextTick_) {
+        nextTick_ = now + core_.periods_.keepAliveTick;
+        if (idleTicks_++ > 1)
+            core_.sendPing(*link);
+    }
+    if (policy.countPackages && now >= nextRateCheck_) {
+        nextRateCheck_ = now + core_.periods_.rateCheck;
+        checkRates();
+    }
+}
+
+void Poller::checkRates()
+{
+    for (const auto &rate : core_.registry_.takeRates()) {
+        if (rate.count < rateThreshold(rate.recipe))
+            core_.log(core_.policy_.rateWarning, rate.chanel, " of RTDE received ", rate.count,
+                      " packages less than ", rate.recipe.frequency * 5.0, " in ", 5, " seconds");
+    }
+}
+
+} // namespace rtde
+} // namespace ovra_sdk
+} // namespace kest

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "ovra_sdk/rtde_records.h"
+#include "rtde/record_codec.h"
+#include "rtde/rtde_link.h"
+
+namespace kest {
+namespace ovra_sdk {
+namespace rtde {
+
+class Core;
+
+/// The polling thread of a transport. It waits on a condition variable while its client is not
+/// logged in, and otherwise in poll() on the link and a wake-up descriptor, so logout,
+/// disconnect and destruction take effect at once. It alone reads the link, parses frames and
+/// calls subscribers; it acknowledges logins, runs the keep-alive and rate timers and finishes
+/// queued writes.
+class Poller
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit Poller(Core &core);
+    ~Poller();
+    Poller(const Poller &) = delete;
+    Poller &operator=(const Poller &) = delete;
+
+    /// Starts the thread, which holds `self` until it ends: a callback may destroy the client
+    /// that called it. A thread-start failure throws.
+    void start(std::shared_ptr<Core> self);
+    /// Ends the thread: joined, or detached when called on the thread itself.
+    void stop();
+    bool onThread() const { return std::this_thread::get_id() == threadId_.load(); }
+
+    /// Interrupts the thread's poll().
+    void wake();
+    /// Wakes the thread waiting for a login or for its end.
+    void notify();
+    /// Sets the client's logged-in flag and waits until the thread has seen it; false when the
+    /// deadline passed first.
+    bool login(Clock::time_point deadline);
+
+private:
+    void run();
+    void acknowledge();
+    void pollLink(const std::shared_ptr<Link> &link);
+    void readStream(const std::shared_ptr<Link> &link);
+    void readDatagram(const std::shared_ptr<Link> &link);
+    void readFailed(const std::error_code &error);
+    void feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length);
+    void onPackage(const char *payload, std::size_t length);
+    void dispatch(const char *payload, std::size_t length);
+    void runTimers(const std::shared_ptr<Link> &link);
+    void checkRates();
+
+    Core &core_;
+
+    std::mutex stateMutex_;
+    std::condition_variable stateChanged_; // wakes the waiting thread
+    std::condition_variable acknowledged_; // wakes a login
+    std::atomic<std::uint64_t> loginTicket_{0};
+    std::atomic<std::uint64_t> ackTicket_{0};
+
+    Descriptor wakeFd_;
+    std::thread thread_;
+    std::atomic<std::thread::id> threadId_{};
+
+    // The thread's own.
+    std::vector<char> readBuffer_;
+    RecordDecoder decoder_;
+    InputParser::Impl *reader_ = nullptr;
+    int idleTicks_ = 0;
+    int readFailures_ = 0;
+    Clock::time_point nextTick_;
+    Clock::time_point nextRateCheck_;
+};
+
+/// The channel of a decoded record (element 0), converted like InputParser::popInt32; a missing
+/// element 0 is read as null (type error 302).
+int recordChannel(const FlatRecord &record);
+
+} // namespace rtde
+} // namespace ovra_sdk
+} // namespace kest

@@ -1,0 +1,91 @@
+#include "rtde/socket_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "foundation/deadline_io.h"
+
+namespace kest {
+namespace ovra_sdk {
+namespace rtde {
+
+using Clock = std::chrono::steady_clock;
+
+Descriptor &Descriptor::operator=(Descriptor &&other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+Descriptor::~Descriptor()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::error_code lastError() { return std::error_code(errno, std::system_category()); }
+
+bool retryable(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+std::error_code writeSome(int fd, const char *data, std::size_t length, Clock::time_point deadline,
+                          std::size_t &written)
+{
+    written = 0;
+    while (written < length) {
+        const ssize_t n = ::send(fd, data + written, length - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (!retryable(errno))
+            return lastError();
+        if (!io::waitReady(fd, POLLOUT, deadline))
+            return std::make_error_code(std::errc::timed_out);
+    }
+    return {};
+}
+
+std::error_code sendDatagram(int fd, const sockaddr_storage &to, socklen_t toLength, const char *data,
+                             std::size_t length, Clock::time_point deadline)
+{
+    for (;;) {
+        const ssize_t n = ::sendto(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT,
+                                   reinterpret_cast<const sockaddr *>(&to), toLength);
+        if (n >= 0)
+            return {};
+        if (!retryable(errno))
+            return lastError();
+        if (!io::waitReady(fd, POLLOUT, deadline))
+            return std::make_error_code(std::errc::timed_out);
+    }
+}
+
+bool samePeer(const sockaddr_storage &a, const sockaddr_storage &b)
+{
+    if (a.ss_family != b.ss_family)
+        return false;
+    if (a.ss_family == AF_INET) {
+        const auto &x = reinterpret_cast<const sockaddr_in &>(a);
+        const auto &y = reinterpret_cast<const sockaddr_in &>(b);
+        return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
+    }
+    if (a.ss_family == AF_INET6) {
+        const auto &x = reinterpret_cast<const sockaddr_in6 &>(a);
+        const auto &y = reinterpret_cast<const sockaddr_in6 &>(b);
+        return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
+    }
+    return false;
+}
+
+} // namespace rtde
+} // namespace ovra_sdk
+} // namespace kest
