@@ -40,12 +40,9 @@ void useRegistry(TopicRegistry &registry, std::uint8_t mode)
         for (const auto &name : toServer ? registry.inputMap() : registry.outputMap())
             recipe.segments.push_back(name.first);
         const auto taken = registry.take(recipe, mode % 101);
-        if (taken.status == TopicRegistry::Taken::Ok) {
-            if (mode & 0x80)
-                registry.untake(toServer, taken);
-            else
-                registry.remove(toServer, taken.chanel);
-        }
+        // A topic whose announcement failed stays taken; others are removed again.
+        if (taken.status == TopicRegistry::Taken::Ok && !(mode & 0x80))
+            registry.remove(toServer, taken.chanel);
         (void)rateThreshold(recipe);
     }
     registry.subscribe(mode % 101, [](kest::ovra_sdk::InputParser &) {});

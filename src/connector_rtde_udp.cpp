@@ -42,6 +42,7 @@ rtde::Policy makePolicy()
     p.data = {{1, kFile, 43}, "Data: "};
     p.retryFail = {{1, kFile, 44}, "RTDE UDP client recv retry fail\n"};
     p.frameTooLarge = {{1, kFile, 45}, "RTDE UDP client recv package failed: "};
+    p.foreignDatagram = {{2, kFile, 46}, "RTDE UDP client drops datagrams from other hosts than the service's: "};
 
     p.cannotFindChanel = {{1, kFile, 47}, "Cannot find chanel "};
     p.notArray = {{1, kFile, 48}, "Json str is not array: "};
@@ -107,7 +108,8 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
         }
     }
 
-    // The greeting is the first datagram from the service; anything else is ignored.
+    // The greeting is the first datagram from the service's host, from whichever of its ports
+    // answers; datagrams from other hosts are dropped.
     std::vector<char> datagram(rtde::kMaxDatagram);
     ssize_t n = -1;
     for (;;) {
@@ -123,8 +125,9 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
                 continue;
             fail("receive_from");
         }
-        if (rtde::samePeer(from, link->peer))
+        if (rtde::sameHost(from, link->peer))
             break;
+        core_->dropForeign(from);
     }
 
     rtde::applyGreeting(rtde::datagramGreeting(datagram.data(), static_cast<std::size_t>(n)), core_->registry());

@@ -21,7 +21,10 @@ namespace ovra_sdk {
 /// thread, one at a time, in arrival order.
 ///
 /// Mode 0 talks TCP, mode 1 the controller's local socket, every other mode UDP (which has no
-/// connected state: hasConnected is false and disconnect returns -1).
+/// connected state: hasConnected is false and disconnect returns -1). Over UDP the client takes
+/// datagrams from the service's host only, from any of its ports, and a record may span
+/// datagrams; after a lost datagram the bytes that follow complete the cut record, which is then
+/// dropped as unreadable, and the records after it arrive again.
 ///
 /// Copies share one client; the last copy stops the polling thread and closes the link. A
 /// callback may destroy the client it was called by.
@@ -87,7 +90,8 @@ public:
     /// Declares a topic: to_server true for records the client publishes, false for records the
     /// service sends. `chanel` is taken when free, otherwise the first free channel (0 to 99 per
     /// direction). Returns the channel; -1 when not connected or logged in, a name is unknown or
-    /// the announcement fails; -2 when no channel is free.
+    /// the announcement fails (the topic then stays declared, its channel taken, since the service
+    /// may have received it: removeTopic gives it back); -2 when no channel is free.
     int setTopic(bool to_server, const std::vector<std::string> &names, double frequency, int chanel);
     /// Gives a channel back and announces the removal; an output channel also loses its
     /// subscriber. Returns 0, or 1 when not connected or logged in.

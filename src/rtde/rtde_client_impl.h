@@ -20,6 +20,8 @@ struct RtdeClient::Impl
     class AsioUdp;
 
     explicit Impl(int mode);
+    /// The private part of `client` (tests reach the core through it).
+    static Impl &of(const RtdeClient &client) { return *client.d_; }
     ~Impl();
     Impl(const Impl &) = delete;
     Impl &operator=(const Impl &) = delete;

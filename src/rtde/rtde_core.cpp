@@ -120,6 +120,12 @@ bool Core::dropSocket()
     return existed;
 }
 
+void Core::dropForeign(const sockaddr_storage &from)
+{
+    if (foreignDatagrams_.fetch_add(1) == 0)
+        log(policy_.foreignDatagram, hostText(from));
+}
+
 bool Core::probe()
 {
     if (!policy_.stream || !connected_)
@@ -243,10 +249,10 @@ int Core::setTopic(bool toServer, const std::vector<std::string> &names, double 
         return -2;
     }
     recipe.chanel = taken.chanel;
-    if (publish(kAnnounceChannel, [&recipe](OutputBuilder &builder) { builder.push(recipe); }) != 0) {
-        registry_.untake(toServer, taken);
+    // A failed announcement may still have reached the service in part: the topic stays
+    // declared, so that removeTopic can give its channel back.
+    if (publish(kAnnounceChannel, [&recipe](OutputBuilder &builder) { builder.push(recipe); }) != 0)
         return -1;
-    }
     return taken.chanel;
 }
 

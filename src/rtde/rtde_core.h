@@ -57,7 +57,7 @@ struct Policy
     LogText alreadyConnected, disconnectBeforeConnect, connectingTo, connectFailed, connected, greetingFailed;
     LogText loginSucceed, loginTimeout, disconnected;
     // Polling.
-    LogText startPolling, pausePolling, doReadFailed, recvFailed, data, retryFail, frameTooLarge;
+    LogText startPolling, pausePolling, doReadFailed, recvFailed, data, retryFail, frameTooLarge, foreignDatagram;
     // Records.
     LogText cannotFindChanel, notArray, parseError, typeError, outOfRange, recordFailed, byteDump;
     // Writing.
@@ -90,6 +90,10 @@ public:
     /// Link probe of the stream transports: takes no byte; a lost link is dropped (event 1).
     bool probe();
     bool loggedIn() const { return loggedIn_; }
+    /// Counts a datagram from another host than the service's, which is dropped; the first is logged.
+    void dropForeign(const sockaddr_storage &from);
+    /// Datagrams dropped because they came from another host than the service's.
+    std::uint64_t foreignDatagrams() const { return foreignDatagrams_; }
     int login();
     int logout();
     int disconnect();
@@ -150,6 +154,7 @@ private:
     std::atomic<std::uint64_t> linkGeneration_{0}; // of the current link; 0: none
     std::atomic<std::uint64_t> nextGeneration_{1};
     std::atomic<bool> socketExists_{false};
+    std::atomic<std::uint64_t> foreignDatagrams_{0};
 
     std::atomic<bool> alive_{true};
     // Set when a callback destroyed its own client: the thread finishes without calling the

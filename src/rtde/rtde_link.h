@@ -29,7 +29,7 @@ struct Link
 
     Descriptor socket;
     const std::uint64_t generation;
-    sockaddr_storage peer{}; // UDP: the service's endpoint, the only accepted sender
+    sockaddr_storage peer{}; // UDP: the service's endpoint; its host is the only accepted sender
     socklen_t peerLength = 0;
     std::string early;       // bytes that came with the greeting: the first records
     PackageParser parser;    // polling thread only

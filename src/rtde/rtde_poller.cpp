@@ -223,13 +223,17 @@ void Poller::readDatagram(const std::shared_ptr<Link> &link)
             readFailed(lastError());
         return;
     }
-    if (!samePeer(from, link->peer))
-        return; // not the service: ignored
+    if (!sameHost(from, link->peer)) {
+        core_.dropForeign(from);
+        return;
+    }
     readFailures_ = 0;
     if (!core_.isCurrent(*link))
         return;
-    // Every datagram stands alone: a lost one cannot leave half a frame behind.
-    link->parser.reset();
+    // A frame may span datagrams: the link's one parser keeps its state from one to the next.
+    // After a lost datagram it goes on where it stood: bytes that cannot start a frame are
+    // skipped up to the next "SOF", and a frame whose end was lost takes the bytes that follow
+    // as its rest (and is then dropped as unreadable) before the frames after it are read again.
     feed(link, readBuffer_.data(), static_cast<std::size_t>(n));
 }
 

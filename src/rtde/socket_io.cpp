@@ -1,5 +1,6 @@
 #include "rtde/socket_io.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -69,21 +70,34 @@ std::error_code sendDatagram(int fd, const sockaddr_storage &to, socklen_t toLen
     }
 }
 
-bool samePeer(const sockaddr_storage &a, const sockaddr_storage &b)
+bool sameHost(const sockaddr_storage &a, const sockaddr_storage &b)
 {
     if (a.ss_family != b.ss_family)
         return false;
     if (a.ss_family == AF_INET) {
         const auto &x = reinterpret_cast<const sockaddr_in &>(a);
         const auto &y = reinterpret_cast<const sockaddr_in &>(b);
-        return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
+        return x.sin_addr.s_addr == y.sin_addr.s_addr;
     }
     if (a.ss_family == AF_INET6) {
         const auto &x = reinterpret_cast<const sockaddr_in6 &>(a);
         const auto &y = reinterpret_cast<const sockaddr_in6 &>(b);
-        return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
+        return std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
     }
     return false;
+}
+
+std::string hostText(const sockaddr_storage &address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    const void *raw = nullptr;
+    if (address.ss_family == AF_INET)
+        raw = &reinterpret_cast<const sockaddr_in &>(address).sin_addr;
+    else if (address.ss_family == AF_INET6)
+        raw = &reinterpret_cast<const sockaddr_in6 &>(address).sin6_addr;
+    if (!raw || !::inet_ntop(address.ss_family, raw, text, sizeof text))
+        return "?";
+    return text;
 }
 
 } // namespace rtde

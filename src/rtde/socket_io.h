@@ -1,13 +1,14 @@
 #pragma once
 
 // Plain-socket pieces of the real-time transports: a descriptor that closes itself, errno as an
-// error code, writes that report how far they got by their deadline, datagrams, and the sender
+// error code, writes that report how far they got by their deadline, datagrams, and the host
 // comparison that decides which datagrams are the service's.
 
 #include <sys/socket.h>
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <system_error>
 
 namespace kest {
@@ -56,8 +57,11 @@ std::error_code writeSome(int fd, const char *data, std::size_t length, std::chr
 std::error_code sendDatagram(int fd, const sockaddr_storage &to, socklen_t toLength, const char *data,
                              std::size_t length, std::chrono::steady_clock::time_point deadline);
 
-/// Same family, address and port.
-bool samePeer(const sockaddr_storage &a, const sockaddr_storage &b);
+/// Same family and address; the ports may differ.
+bool sameHost(const sockaddr_storage &a, const sockaddr_storage &b);
+
+/// The numeric address of `address` (IPv4 or IPv6), without the port.
+std::string hostText(const sockaddr_storage &address);
 
 } // namespace rtde
 } // namespace ovra_sdk

@@ -85,21 +85,10 @@ TopicRegistry::Taken TopicRegistry::take(RtdeRecipe recipe, int requested)
     if (at == pool.end())
         at = pool.begin();
     taken.chanel = *at;
-    taken.position = static_cast<std::size_t>(at - pool.begin());
     pool.erase(at);
     recipe.chanel = taken.chanel;
     (recipe.to_server ? inputRecipes_ : outputRecipes_)[taken.chanel] = std::move(recipe);
     return taken;
-}
-
-void TopicRegistry::untake(bool toServer, const Taken &taken)
-{
-    Lock lock(mutex_);
-    auto &pool = toServer ? inputPool_ : outputPool_;
-    (toServer ? inputRecipes_ : outputRecipes_).erase(taken.chanel);
-    if (std::find(pool.begin(), pool.end(), taken.chanel) != pool.end())
-        return;
-    pool.insert(pool.begin() + static_cast<std::ptrdiff_t>(std::min(taken.position, pool.size())), taken.chanel);
 }
 
 void TopicRegistry::remove(bool toServer, int chanel)

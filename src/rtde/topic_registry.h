@@ -43,7 +43,6 @@ public:
         enum Status { Ok, UnknownName, PoolEmpty } status = Ok;
         int chanel = -1;
         std::string unknownName;
-        std::size_t position = 0; // where the channel stood in its pool
     };
 
     explicit TopicRegistry(bool countPackages);
@@ -60,8 +59,6 @@ public:
     /// Checks the recipe's names against the map of its direction, takes `requested` if it is
     /// free (else the pool's first channel) and registers the recipe under it.
     Taken take(RtdeRecipe recipe, int requested);
-    /// Undoes a take whose announcement failed: the channel returns to where it stood.
-    void untake(bool toServer, const Taken &taken);
     /// Gives a channel back (0..99 only; appended unless present), forgets its recipe and, for an
     /// output channel, its subscriber and counter.
     void remove(bool toServer, int chanel);

@@ -113,6 +113,8 @@ RtdeService::RtdeService(Transport transport, std::uint16_t port, const std::str
             udp_ = std::make_unique<asio::ip::udp::socket>(
                 io_.context(), asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), port));
             port_ = udp_->local_endpoint().port();
+            udpSecond_ = std::make_unique<asio::ip::udp::socket>(
+                io_.context(), asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
             receiveDatagram();
             return;
         }
@@ -147,6 +149,7 @@ void RtdeService::stop()
         if (udp_) {
             std::error_code ignored;
             udp_->close(ignored);
+            udpSecond_->close(ignored);
         }
     });
 }
@@ -174,6 +177,18 @@ void RtdeService::setGreetingTrailer(std::string after)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     greetingTrailer_ = std::move(after);
+}
+
+void RtdeService::setUdpReplyFromSecondSocket(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    udpReplyFromSecond_ = on;
+}
+
+asio::ip::udp::socket &RtdeService::udpReplySocket()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return udpReplyFromSecond_ ? *udpSecond_ : *udp_;
 }
 
 void RtdeService::accept(std::shared_ptr<Connection> connection)
@@ -271,7 +286,7 @@ void RtdeService::receiveDatagram()
             changed_.notify_all();
             if (answer) {
                 std::error_code ignored;
-                udp_->send_to(asio::buffer(greeting), datagramFrom_, 0, ignored);
+                udpReplySocket().send_to(asio::buffer(greeting), datagramFrom_, 0, ignored);
             } else if (bytes != kGreetingRequest) {
                 std::string buffer = bytes, payload, whole;
                 char kind = 0;
@@ -437,10 +452,11 @@ void RtdeService::writeToPeers(const std::string &bytes, std::size_t piece, std:
             return;
         client = udpClient_;
     }
+    auto &socket = udpReplySocket();
     const std::size_t step = piece == 0 ? bytes.size() : piece;
     for (std::size_t at = 0; at < bytes.size() || at == 0; at += step) {
         std::error_code ignored;
-        udp_->send_to(asio::buffer(bytes.data() + at, std::min(step, bytes.size() - at)), client, 0, ignored);
+        socket.send_to(asio::buffer(bytes.data() + at, std::min(step, bytes.size() - at)), client, 0, ignored);
         if (bytes.empty())
             break;
     }

@@ -75,6 +75,10 @@ public:
     void setGreetingSilent(bool silent);
     void setGreetingPieces(std::size_t piece, std::chrono::milliseconds gap = std::chrono::milliseconds(2));
     void setGreetingTrailer(std::string after);
+    /// UDP: answer greeting requests and send records from a second socket (another port of the
+    /// same host), as a service with separate sockets for requests and data does. Records from
+    /// the client still arrive at port().
+    void setUdpReplyFromSecondSocket(bool on);
 
     // What the service received.
     std::vector<RtdeRecord> records() const;
@@ -139,11 +143,13 @@ private:
     void writeToPeers(const std::string &bytes, std::size_t piece, std::chrono::milliseconds gap);
     void scheduleStream(const std::shared_ptr<StreamState> &state);
     void announce(const json &recipe);
+    asio::ip::udp::socket &udpReplySocket();
 
     const Transport transport_;
     IoThread io_;
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<asio::ip::udp::socket> udp_;
+    std::unique_ptr<asio::ip::udp::socket> udpSecond_;
     asio::ip::udp::endpoint udpClient_;
     bool hasUdpClient_ = false;
     char datagram_[65536];
@@ -162,6 +168,7 @@ private:
     std::size_t greetingPiece_ = 0;
     std::chrono::milliseconds greetingGap_{2};
     std::string greetingTrailer_;
+    bool udpReplyFromSecond_ = false;
     bool autoStream_ = false;
     std::function<json(const std::string &)> fieldSource_;
     std::vector<RtdeRecord> records_;

@@ -106,17 +106,6 @@ TEST(RtdeRegistry, GivenBackChannelsQueueAtTheEnd)
     EXPECT_TRUE(registry.outputRecipes().empty());
 }
 
-TEST(RtdeRegistry, UntakePutsTheChannelBackWhereItStood)
-{
-    Registry registry;
-    const auto taken = registry.TopicRegistry::take(recipe(true, {"a"}), 42);
-    ASSERT_EQ(taken.status, Taken::Ok);
-    EXPECT_EQ(registry.inputRecipes().count(42), 1u);
-    registry.untake(true, taken);
-    EXPECT_EQ(registry.pool(true), range(0, 100));
-    EXPECT_TRUE(registry.inputRecipes().empty());
-}
-
 TEST(RtdeRegistry, UnknownNameTakesNoChannel)
 {
     Registry registry;

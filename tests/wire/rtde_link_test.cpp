@@ -4,6 +4,9 @@
 
 #include "rtde_fixture.h"
 
+#include "rtde/rtde_client_impl.h"
+#include "rtde/rtde_core.h"
+
 #include <sys/resource.h>
 
 #include <asio.hpp>
@@ -197,6 +200,43 @@ TEST_P(RtdeStreamLink, WritesBackedUpByTheServiceTimeOutAndStayFramed)
     EXPECT_GE(big, static_cast<std::size_t>(sent));
 }
 
+// An announcement that cannot be sent leaves its topic declared: the channel stays taken and the
+// recipe registered (the service may still get the announcement), so removeTopic can give it back.
+TEST_P(RtdeStreamLink, SetTopicWhoseAnnouncementFailsKeepsItsChannel)
+{
+#if defined(__SANITIZE_THREAD__)
+    if (GetParam() == Mode::Tcp)
+        GTEST_SKIP() << "covered by the local socket under ThreadSanitizer"; // see the test above
+#endif
+    Periods periods = testPeriods();
+    periods.sendWait = std::chrono::milliseconds(100);
+    RtdeSetup s(GetParam(), periods);
+    s.connectAndLogin();
+    s.service.pauseReading(true);
+    const std::vector<double> values(6000, 0.1);
+    int i = 0;
+    while (s.client.publish(1, [&](OutputBuilder &b) { b.push(values); }) == 0)
+        ASSERT_LT(++i, 1000) << "the service's buffers never filled";
+
+    EXPECT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 7), -1);
+    EXPECT_EQ(s.log.count("RTDE send TIMEOUT"), 2u);
+    const auto recipes = s.client.getRegisteredOutputRecipe();
+    ASSERT_EQ(recipes.count(7), 1u);
+    EXPECT_EQ(recipes.at(7).chanel, 7);
+    EXPECT_EQ(recipes.at(7).segments, std::vector<std::string>{"R1_actual_q"});
+
+    s.service.pauseReading(false);
+    // The service drains megabytes first: a slow machine may need more than one try.
+    bool drained = false;
+    for (int attempt = 0; attempt < 100 && !drained; ++attempt)
+        drained = s.client.publish(1, [](OutputBuilder &b) { b.push(0); }) == 0;
+    ASSERT_TRUE(drained);
+    EXPECT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 7), 0); // 7 is still taken
+    EXPECT_EQ(s.client.removeTopic(false, 7), 0);
+    EXPECT_EQ(s.client.getRegisteredOutputRecipe().count(7), 0u);
+    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, 7), 7);
+}
+
 TEST_P(RtdeStreamLink, OversizedRecordsAreRefused)
 {
     std::atomic<int> events{0};
@@ -350,36 +390,100 @@ TEST(RtdeUdpLink, SilentServiceFailsConnectAtTheDeadline)
     }
 }
 
-TEST(RtdeUdpLink, DatagramsStandAloneAndComeOnlyFromTheService)
+// A frame may span datagrams: one parser keeps its state from datagram to datagram. After a lost
+// datagram the parser goes on where it stood: bytes that cannot start a frame are skipped up to
+// the next "SOF", and a frame whose end was lost is completed by the bytes that follow (then
+// dropped as unreadable) before the frames after it are read again.
+TEST(RtdeUdpLink, FramesMaySpanDatagrams)
 {
-    Seen values;
-    std::atomic<bool> loginFirst{false};
-    RtdeSetup s(Mode::Udp);
-    ASSERT_EQ(s.client.login("u", "p"), 0); // logging in before connect is allowed over UDP
-    ASSERT_EQ(s.connect(), 0);
-    loginFirst = true;
-    s.client.subscribe(3, [&](InputParser &p) { values.add(p.popInt32()); });
+    using fake::RtdeService;
+    const std::string cut = RtdeService::encode({3, "abcdefgh"}); // 6-byte header, 11-byte payload
+    const std::string filler = RtdeService::encode({3, 4});       // 9 bytes: what the cut frame lacks
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> datagrams;
+        std::vector<std::int64_t> values; // the subscriber's, before the closing record's 99
+        std::string dropped;              // the byte dump of a record dropped as unreadable
+    } cases[] = {
+        {"kind-0 frame in two datagrams",
+         {RtdeService::encode({3, 1}).substr(0, 4), RtdeService::encode({3, 1}).substr(4)},
+         {1},
+         ""},
+        {"JSON text in a kind-1 frame, three datagrams",
+         {fake::frame("[3, 2]", 1).substr(0, 5), fake::frame("[3, 2]", 1).substr(5, 5),
+          fake::frame("[3, 2]", 1).substr(10)},
+         {2},
+         ""},
+        {"start lost: skipped up to the next frame",
+         {RtdeService::encode({3, 10}).substr(4), RtdeService::encode({3, 3})},
+         {3},
+         ""},
+        {"end lost: the next datagram completes the cut frame",
+         {cut.substr(0, 8), filler, RtdeService::encode({3, 5})},
+         {5},
+         "len: 11 data: 82 3 53 4f 46 0 0 3 82 3 4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen values;
+        RtdeSetup s(Mode::Udp);
+        s.connectAndLogin();
+        s.client.subscribe(3, [&](InputParser &p) { values.add(p.popInt32()); });
+        for (const auto &datagram : c.datagrams)
+            s.service.sendRaw(datagram);
+        s.service.sendRecord({3, 99});
+        ASSERT_TRUE(eventually([&] { return values.size() > 0 && values.copy().back() == 99; }));
+        auto expected = c.values;
+        expected.push_back(99);
+        EXPECT_EQ(values.copy(), expected);
+        EXPECT_EQ(logged(s.log, "RTDE UDP parse_error: ").size(), c.dropped.empty() ? 0u : 1u);
+        if (!c.dropped.empty())
+            expectLogged(s.log, 1, Mode::Udp, c.dropped);
+    }
+}
 
-    // Half a frame, then whole ones: the half is lost alone.
-    const std::string whole = fake::RtdeService::encode({3, 1});
-    s.service.sendRaw(whole.substr(0, 4));
-    s.service.sendRaw(whole);
-    // A stranger writing to the client's port is not heard.
-    asio::io_context io;
-    asio::ip::udp::socket stranger(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
-    const std::string strange = fake::RtdeService::encode({3, 99});
-    stranger.send_to(asio::buffer(strange),
-                     asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), s.service.udpClientPort()));
-    ASSERT_TRUE(eventually([&] { return values.size() == 1; }));
-    s.service.sendRecord({3, 2});
-    ASSERT_TRUE(eventually([&] { return values.size() == 2; }));
-    EXPECT_EQ(values.copy(), (std::vector<std::int64_t>{1, 2}));
+TEST(RtdeUdpLink, ServiceMayAnswerFromAnotherPortOfItsHost)
+{
+    Periods periods = testPeriods();
+    periods.greetingWait = std::chrono::milliseconds(3000);
+    RtdeSetup s(Mode::Udp, periods);
+    s.service.setUdpReplyFromSecondSocket(true);
+    s.connectAndLogin();
+    EXPECT_EQ(s.client.getProtocolVersion(), 2);
+    std::atomic<int> value{0};
+    s.client.subscribe(3, [&](InputParser &p) { value = p.popInt32(); });
+    s.service.sendRecord({3, 42});
+    EXPECT_TRUE(eventually([&] { return value == 42; }));
 
-    // Publishing sends one datagram per record to the service.
+    // Publishing still goes to the host and port given to connect.
     ASSERT_EQ(s.client.publish(4, [](OutputBuilder &b) { b.push(5); }), 0);
     ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000)));
     EXPECT_EQ(hexOf(s.service.records()[0].frame), "53 4f 46 00 00 03 82 04 05");
-    EXPECT_TRUE(loginFirst);
+    EXPECT_EQ(logged(s.log, "RTDE UDP client drops datagrams").size(), 0u);
+}
+
+TEST(RtdeUdpLink, DatagramsFromOtherHostsAreDroppedCountedAndLoggedOnce)
+{
+    Seen values;
+    RtdeSetup s(Mode::Udp);
+    ASSERT_EQ(s.client.login("u", "p"), 0); // logging in before connect is allowed over UDP
+    ASSERT_EQ(s.connect(), 0);
+    s.client.subscribe(3, [&](InputParser &p) { values.add(p.popInt32()); });
+
+    asio::io_context io;
+    asio::ip::udp::socket stranger(io, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.2"), 0));
+    const asio::ip::udp::endpoint client(asio::ip::address_v4::loopback(), s.service.udpClientPort());
+    for (int i = 0; i < 3; ++i)
+        stranger.send_to(asio::buffer(fake::RtdeService::encode({3, 100 + i})), client);
+    s.service.sendRecord({3, 1});
+    ASSERT_TRUE(eventually([&] { return values.size() == 1; }));
+    EXPECT_EQ(values.copy(), std::vector<std::int64_t>{1});
+    const auto dropped = logged(s.log, "RTDE UDP client drops datagrams from other hosts than the service's: ");
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].message, "RTDE UDP client drops datagrams from other hosts than the service's: 127.0.0.2");
+    EXPECT_EQ(dropped[0].level, 2);
+    EXPECT_EQ(kest::ovra_sdk::RtdeClient::Impl::of(s.client).core->foreignDatagrams(), 3u);
 }
 
 } // namespace wire
