@@ -88,12 +88,15 @@ RtdeClient::Impl::AsioTcp::~AsioTcp() { core_->shutdown(); }
 
 int RtdeClient::Impl::AsioTcp::connect(const std::string &host, int port)
 {
-    auto ops = core_->lockOps();
-    if (core_->probe()) {
-        core_->log(rtdeTcpPolicy().alreadyConnected);
+    const auto core = core_; // this transport may go with its client during the probe's event
+    auto ops = core->lockOps();
+    if (core->probe()) {
+        core->log(rtdeTcpPolicy().alreadyConnected);
         return 1;
     }
-    core_->dropSocket();
+    if (core->shuttingDown())
+        return -1;
+    core->dropSocket();
 
     rtde::Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket)
@@ -108,7 +111,7 @@ int RtdeClient::Impl::AsioTcp::connect(const std::string &host, int port)
     // Numeric addresses only: any other text throws here.
     const auto address = asio::ip::make_address(host);
     const asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    return core_->connectStream(std::move(socket), endpoint.data(), static_cast<socklen_t>(endpoint.size()));
+    return core->connectStream(std::move(socket), endpoint.data(), static_cast<socklen_t>(endpoint.size()));
 }
 
 } // namespace ovra_sdk

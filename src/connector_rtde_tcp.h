@@ -21,7 +21,7 @@ public:
     AsioTcp(const AsioTcp &) = delete;
     AsioTcp &operator=(const AsioTcp &) = delete;
 
-    rtde::Core &core() { return *core_; }
+    const std::shared_ptr<rtde::Core> &core() const { return core_; }
     /// IPv4 only (an IPv6 address fails to connect); a host text that is no numeric address
     /// throws std::system_error.
     int connect(const std::string &host, int port);

@@ -79,8 +79,9 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
     const auto address = asio::ip::make_address(host); // numeric only: any other text throws
     const asio::ip::udp::endpoint service(address, static_cast<unsigned short>(port));
 
-    auto ops = core_->lockOps();
-    core_->dropSocket();
+    const auto core = core_;
+    auto ops = core->lockOps();
+    core->dropSocket();
 
     rtde::Descriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket)
@@ -90,11 +91,11 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
     if (::bind(socket.get(), reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0)
         fail("bind");
 
-    auto link = core_->makeLink(std::move(socket));
+    auto link = core->makeLink(std::move(socket));
     std::memcpy(&link->peer, service.data(), service.size());
     link->peerLength = static_cast<socklen_t>(service.size());
     const int fd = link->socket.get();
-    const auto deadline = Clock::now() + core_->periods().greetingWait;
+    const auto deadline = Clock::now() + core->periods().greetingWait;
 
     for (;;) {
         if (::sendto(fd, kGreetingRequest, sizeof kGreetingRequest - 1, MSG_NOSIGNAL, service.data(),
@@ -127,11 +128,11 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
         }
         if (rtde::sameHost(from, link->peer))
             break;
-        core_->dropForeign(from);
+        core->dropForeign(from);
     }
 
-    rtde::applyGreeting(rtde::datagramGreeting(datagram.data(), static_cast<std::size_t>(n)), core_->registry());
-    core_->installLink(link);
+    rtde::applyGreeting(rtde::datagramGreeting(datagram.data(), static_cast<std::size_t>(n)), core->registry());
+    core->installLink(link);
     return 0;
 }
 

@@ -21,7 +21,7 @@ public:
     AsioUdp(const AsioUdp &) = delete;
     AsioUdp &operator=(const AsioUdp &) = delete;
 
-    rtde::Core &core() { return *core_; }
+    const std::shared_ptr<rtde::Core> &core() const { return core_; }
     /// Asks the service at host:port for its greeting. Returns 0; every failure throws
     /// std::system_error ("open", "bind", "send_to", "receive_from", also when no greeting
     /// comes in time) or the JSON library's error for a malformed greeting.

@@ -78,22 +78,25 @@ RtdeClient::Impl::AsioUds::~AsioUds() { core_->shutdown(); }
 
 int RtdeClient::Impl::AsioUds::connect(const std::string &path)
 {
-    auto ops = core_->lockOps();
+    const auto core = core_; // this transport may go with its client during the probe's event
+    auto ops = core->lockOps();
     const auto &policy = rtdeUdsPolicy();
-    if (core_->probe()) {
-        core_->log(policy.alreadyConnected);
+    if (core->probe()) {
+        core->log(policy.alreadyConnected);
         return 1;
     }
-    if (core_->dropSocket())
-        core_->log(policy.disconnectBeforeConnect, path);
+    if (core->shuttingDown())
+        return -1;
+    if (core->dropSocket())
+        core->log(policy.disconnectBeforeConnect, path);
     else
-        core_->log(policy.connectingTo, path);
+        core->log(policy.connectingTo, path);
 
     rtde::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket)
         throw std::system_error(errno, std::system_category(), "open");
     const asio::local::stream_protocol::endpoint endpoint(path); // throws for a path too long
-    return core_->connectStream(std::move(socket), endpoint.data(), static_cast<socklen_t>(endpoint.size()));
+    return core->connectStream(std::move(socket), endpoint.data(), static_cast<socklen_t>(endpoint.size()));
 }
 
 } // namespace ovra_sdk

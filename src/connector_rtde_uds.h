@@ -21,7 +21,7 @@ public:
     AsioUds(const AsioUds &) = delete;
     AsioUds &operator=(const AsioUds &) = delete;
 
-    rtde::Core &core() { return *core_; }
+    const std::shared_ptr<rtde::Core> &core() const { return core_; }
     /// A path longer than a local socket address holds throws std::system_error.
     int connect(const std::string &path);
 

@@ -26,8 +26,17 @@ namespace ovra_sdk {
 /// datagrams; after a lost datagram the bytes that follow complete the cut record, which is then
 /// dropped as unreadable, and the records after it arrive again.
 ///
-/// Copies share one client; the last copy stops the polling thread and closes the link. A
-/// callback may destroy the client it was called by.
+/// Copies share one client; the last copy stops the polling thread and closes the link.
+///
+/// Which handlers may destroy their client (release its last copy):
+/// - a subscriber, on the polling thread;
+/// - the event handler, on the polling thread or inside whichever call found the link lost or
+///   closed it (hasConnected, hasConnected1, connect, login, setTopic, removeTopic, publish,
+///   disconnect);
+/// - the publish callback.
+/// The call that ran the handler then returns at once, sending nothing more (hasConnected false,
+/// removeTopic 1, disconnect 0, every other call -1), and no handler of the destroyed client is
+/// called again. The log handler must not destroy its client.
 class OVRA_SDK_API RtdeClient
 {
 public:
@@ -45,7 +54,8 @@ public:
     /// Shares `other`'s client; the client this copy held ends when this was its last copy.
     RtdeClient &operator=(const RtdeClient &other);
     /// The last copy logs out, disconnects and stops the polling thread: joins it, or, when a
-    /// callback destroys its own client, leaves it to end once the callback returns.
+    /// handler on the polling thread destroys its own client, leaves it to end once the handler
+    /// returns.
     ~RtdeClient();
 
     /// Replaces the log handler; an empty handler leaves the current one in place. Records come

@@ -13,13 +13,13 @@ RtdeClient::Impl::Impl(int chosen) : mode(chosen)
 {
     if (mode == 0) {
         tcp = std::make_unique<AsioTcp>();
-        core = &tcp->core();
+        core = tcp->core();
     } else if (mode == 1) {
         uds = std::make_unique<AsioUds>();
-        core = &uds->core();
+        core = uds->core();
     } else {
         udp = std::make_unique<AsioUdp>();
-        core = &udp->core();
+        core = udp->core();
     }
 }
 
@@ -33,6 +33,14 @@ RtdeClient::Impl::~Impl()
     uds.reset();
     udp.reset();
 }
+
+namespace {
+
+// A strong reference for the length of one call: a handler that the call runs may destroy the
+// client, and the core must outlive the call all the same.
+std::shared_ptr<rtde::Core> coreOf(const RtdeClient::Impl *d) { return d->core; }
+
+} // namespace
 
 RtdeClient::RtdeClient(int mode) : d_(new Impl(mode)) {}
 
@@ -59,23 +67,24 @@ int RtdeClient::connect(const std::string &host, int port)
     return d_->udp->connect(host, port);
 }
 
-bool RtdeClient::hasConnected() { return d_->udp ? false : d_->core->probe(); }
+bool RtdeClient::hasConnected() { return d_->udp ? false : coreOf(d_)->probe(); }
 
 bool RtdeClient::hasConnected1(std::function<void(bool)> callback)
 {
     if (d_->udp)
         return false;
-    d_->core->keepLinkCallback(std::move(callback));
-    return d_->core->probe();
+    const auto core = coreOf(d_);
+    core->keepLinkCallback(std::move(callback));
+    return core->probe();
 }
 
-int RtdeClient::login(const std::string & /*user*/, const std::string & /*password*/) { return d_->core->login(); }
+int RtdeClient::login(const std::string & /*user*/, const std::string & /*password*/) { return coreOf(d_)->login(); }
 
 bool RtdeClient::hasLogined() { return d_->core->loggedIn(); }
 
 int RtdeClient::logout() { return d_->core->logout(); }
 
-int RtdeClient::disconnect() { return d_->udp ? -1 : d_->core->disconnect(); }
+int RtdeClient::disconnect() { return d_->udp ? -1 : coreOf(d_)->disconnect(); }
 
 int RtdeClient::getProtocolVersion() { return d_->core->registry().version(); }
 
@@ -85,10 +94,10 @@ std::map<std::string, int> RtdeClient::getOutputMaps() { return d_->core->regist
 
 int RtdeClient::setTopic(bool to_server, const std::vector<std::string> &names, double frequency, int chanel)
 {
-    return d_->core->setTopic(to_server, names, frequency, chanel);
+    return coreOf(d_)->setTopic(to_server, names, frequency, chanel);
 }
 
-int RtdeClient::removeTopic(bool to_server, int chanel) { return d_->core->removeTopic(to_server, chanel); }
+int RtdeClient::removeTopic(bool to_server, int chanel) { return coreOf(d_)->removeTopic(to_server, chanel); }
 
 std::map<int, common_interface::RtdeRecipe> RtdeClient::getRegisteredInputRecipe()
 {
@@ -102,7 +111,7 @@ std::map<int, common_interface::RtdeRecipe> RtdeClient::getRegisteredOutputRecip
 
 int RtdeClient::subscribe(int chanel, Subscriber callback) { return d_->core->subscribe(chanel, std::move(callback)); }
 
-int RtdeClient::publish(int chanel, Publisher callback) { return d_->core->publish(chanel, callback); }
+int RtdeClient::publish(int chanel, Publisher callback) { return coreOf(d_)->publish(chanel, callback); }
 
 int RtdeClient::setEventHandler(const EventHandler &handler) { return d_->core->setEventHandler(handler); }
 

@@ -30,7 +30,7 @@ struct RtdeClient::Impl
     std::unique_ptr<AsioUds> uds;
     std::unique_ptr<AsioUdp> udp;
     int mode;
-    rtde::Core *core = nullptr; // the chosen transport's core
+    std::shared_ptr<rtde::Core> core; // the chosen transport's core
     std::atomic<int> refs{1};
 };
 

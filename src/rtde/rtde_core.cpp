@@ -27,8 +27,9 @@ void Core::shutdown()
     alive_ = false;
     loggedIn_ = false;
     if (poller_.onThread())
-        detached_ = true; // the thread ends after the callback that destroys its client
+        closed_ = true; // the thread ends after the callback that destroys its client
     poller_.stop();
+    closed_ = true;
     std::lock_guard<std::mutex> lock(linkMutex_);
     link_.reset();
     linkGeneration_ = 0;
@@ -52,7 +53,7 @@ void Core::keepLinkCallback(std::function<void(bool)> callback)
 
 void Core::emitEvent(int event)
 {
-    if (!detached_)
+    if (!closed_)
         handlers_.emitEvent(event);
 }
 
@@ -197,7 +198,16 @@ int Core::logout()
 
 int Core::disconnect()
 {
-    auto ops = lockOps();
+    std::unique_lock<TimedRecursiveMutex> ops(opMutex_, std::defer_lock);
+    if (poller_.onThread()) {
+        // A handler destroying the client may hold the lock while it waits for this thread to
+        // end: then the client is gone, and so is the link.
+        while (!ops.try_lock_for(std::chrono::milliseconds(10)))
+            if (!alive_)
+                return 0;
+    } else {
+        ops.lock();
+    }
     if (!policy_.stream || !connected_)
         return 0;
     std::shared_ptr<Link> previous;

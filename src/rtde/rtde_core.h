@@ -11,8 +11,10 @@
 //   shuts it down and drops it from the core (see rtde_link.h).
 // - The registry has its own lock; user code (subscribers, handlers, publish callbacks) never
 //   runs under any lock of the core.
-// - The polling thread holds a reference to the core, so a callback may destroy the client that
-//   called it: the thread is then detached instead of joined and ends after the callback.
+// - The polling thread holds a reference to the core, and so does every call of the client while
+//   it runs, so a handler may destroy the client that called it: on the polling thread the thread
+//   is then detached instead of joined and ends after the handler; on the caller's thread the
+//   call ends with its failure result. Once the client is gone, none of its handlers is called.
 
 #include <sys/socket.h>
 
@@ -27,6 +29,7 @@
 
 #include "foundation/client_handlers.h"
 #include "foundation/log.h"
+#include "foundation/timed_recursive_mutex.h"
 #include "ovra_sdk/handlers.h"
 #include "ovra_sdk/rtde_records.h"
 #include "rtde/greeting.h"
@@ -74,8 +77,11 @@ public:
     Core(const Core &) = delete;
     Core &operator=(const Core &) = delete;
 
-    /// Stops the polling thread (joined, or detached when called on it) and drops the link.
+    /// Stops the polling thread (joined, or detached when called on it) and drops the link; no
+    /// handler is called after it.
     void shutdown();
+    /// True once the client is gone (shutdown began): a call still running returns its failure.
+    bool shuttingDown() const { return !alive_; }
 
     const Policy &policy() const { return policy_; }
     TopicRegistry &registry() { return registry_; }
@@ -86,7 +92,7 @@ public:
     void keepLinkCallback(std::function<void(bool)> callback);
 
     /// Serialises connect, disconnect and setTopic.
-    std::unique_lock<std::recursive_mutex> lockOps() { return std::unique_lock<std::recursive_mutex>(opMutex_); }
+    std::unique_lock<TimedRecursiveMutex> lockOps() { return std::unique_lock<TimedRecursiveMutex>(opMutex_); }
     /// Link probe of the stream transports: takes no byte; a lost link is dropped (event 1).
     bool probe();
     bool loggedIn() const { return loggedIn_; }
@@ -115,7 +121,7 @@ public:
     template <class... Parts>
     void log(const LogText &entry, const Parts &...parts) const
     {
-        if (!entry.text || detached_)
+        if (!entry.text || closed_)
             return;
         Log record(logHandler(), entry.site);
         record << entry.text;
@@ -143,7 +149,7 @@ private:
     const Periods periods_;
     TopicRegistry registry_;
 
-    std::recursive_mutex opMutex_;
+    TimedRecursiveMutex opMutex_;
 
     ClientHandlers handlers_;
     std::mutex linkCallbackMutex_;
@@ -157,9 +163,8 @@ private:
     std::atomic<std::uint64_t> foreignDatagrams_{0};
 
     std::atomic<bool> alive_{true};
-    // Set when a callback destroyed its own client: the thread finishes without calling the
-    // application's handlers, whose owners may be gone once the destruction returned.
-    std::atomic<bool> detached_{false};
+    // Set when the client is gone: its handlers' owners may be gone too, so nothing calls them.
+    std::atomic<bool> closed_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};
 

@@ -85,6 +85,103 @@ TEST_P(RtdeStreamLink, PeerCloseIsOneLinkLossWithoutBusyLoop)
     }
 }
 
+// The event handler may destroy its client from whichever call reports the lost link, and a
+// publish body may destroy the client that runs it: the call fails, nothing is sent, and no
+// handler of the destroyed client is called after it is gone.
+TEST_P(RtdeStreamLink, HandlersMayDestroyTheirClientInAnyCall)
+{
+    using Call = std::function<int(RtdeClient &, std::uint16_t port, const std::function<void()> &destroy)>;
+    const struct
+    {
+        const char *name;
+        bool linkLost; // the service closes the link first; otherwise the client logs in
+        Call call;
+        int result;
+    } cases[] = {
+        {"hasConnected", true, [](RtdeClient &c, std::uint16_t, auto &) { return int(c.hasConnected()); }, 0},
+        {"hasConnected1", true, [](RtdeClient &c, std::uint16_t, auto &) { return int(c.hasConnected1(nullptr)); }, 0},
+        {"connect", true, [](RtdeClient &c, std::uint16_t port, auto &) { return c.connect("127.0.0.1", port); }, -1},
+        {"login", true, [](RtdeClient &c, std::uint16_t, auto &) { return c.login("u", "p"); }, -1},
+        {"setTopic", true, [](RtdeClient &c, std::uint16_t, auto &) { return c.setTopic(false, {}, 1.0, 0); }, -1},
+        {"removeTopic", true, [](RtdeClient &c, std::uint16_t, auto &) { return c.removeTopic(false, 0); }, 1},
+        {"publish", true, [](RtdeClient &c, std::uint16_t, auto &) { return c.publish(1, [](OutputBuilder &) {}); }, -1},
+        {"disconnect", false, [](RtdeClient &c, std::uint16_t, auto &) { return c.disconnect(); }, 0},
+        {"publish body", false,
+         [](RtdeClient &c, std::uint16_t, const std::function<void()> &destroy) {
+             return c.publish(1, [&destroy](OutputBuilder &b) {
+                 b.push(1);
+                 destroy();
+             });
+         },
+         -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RtdeSetup s(GetParam());
+        LogRecorder log;
+        auto client = std::make_unique<RtdeClient>(clientMode(GetParam()));
+        std::atomic<int> events{0};
+        std::size_t recordsWhenGone = 0;
+        const std::function<void()> destroy = [&] {
+            client.reset();
+            std::lock_guard<std::mutex> lock(log.mutex);
+            recordsWhenGone = log.records.size();
+        };
+        client->setLogHandler(log.handler());
+        client->setEventHandler([&](int) {
+            ++events;
+            if (client)
+                destroy();
+        });
+        ASSERT_EQ(client->connect("127.0.0.1", s.service.port()), 0);
+        if (c.linkLost) {
+            // Not logged in: the polling thread does not read, so the call's probe finds the loss.
+            s.service.closeConnections();
+            ASSERT_TRUE(eventually([&] { return s.service.connections() == 0; }));
+        } else {
+            ASSERT_EQ(client->login("u", "p"), 0);
+        }
+        s.service.clearReceived();
+        EXPECT_EQ(c.call(*client, s.service.port(), destroy), c.result);
+        EXPECT_EQ(client, nullptr);
+        EXPECT_EQ(events.load(), 1);
+        std::lock_guard<std::mutex> lock(log.mutex);
+        EXPECT_EQ(log.records.size(), recordsWhenGone) << log.records.back().message;
+        EXPECT_TRUE(s.service.records().empty());
+    }
+}
+
+// A handler that destroys its client while an operation of that client holds the operations lock
+// does not wait for ever for the polling thread, which may be waiting for that lock itself to
+// drop a link it found broken.
+TEST_P(RtdeStreamLink, DestroyingTheClientUnderAnOperationDoesNotWaitForThePollingThread)
+{
+    RtdeSetup s(GetParam());
+    LogRecorder log;
+    auto client = std::make_unique<RtdeClient>(clientMode(GetParam()));
+    RtdeClient *raw = client.get();
+    std::atomic<bool> hooked{false};
+    client->setEventHandler([&](int) { client.reset(); });
+    client->setLogHandler([&](int level, const char *file, int line, const std::string &message) {
+        log.handler()(level, file, line, message);
+        // connect logs this while it holds the lock: make the polling thread want the lock, then
+        // have the link lost found here, on this thread.
+        if (message != "RTDE client already connected" || hooked.exchange(true))
+            return;
+        s.service.sendRaw(std::string("SOF\x01\x7f\x00\x00\x00", 8)); // the polling thread drops the link
+        ASSERT_TRUE(eventually([&] { return !logged(log, "RTDE client recv package failed: frame length").empty(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // into its wait for the lock
+        s.service.closeConnections();
+        ASSERT_TRUE(eventually([&] { return s.service.connections() == 0; }));
+        EXPECT_FALSE(raw->hasConnected()); // finds the loss: the event handler destroys the client
+    });
+    ASSERT_EQ(client->connect("127.0.0.1", s.service.port()), 0);
+    ASSERT_EQ(client->login("u", "p"), 0);
+    EXPECT_EQ(raw->connect("127.0.0.1", s.service.port()), 1);
+    EXPECT_TRUE(hooked);
+    EXPECT_EQ(client, nullptr);
+}
+
 TEST_P(RtdeStreamLink, DisconnectWhileLoggedInStopsPollingOnce)
 {
     std::atomic<int> events{0};
