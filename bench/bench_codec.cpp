@@ -4,7 +4,7 @@
 // both see the same load and caches:
 //   BM_FrameParser     the frame parser over 1000 record frames   vs a copy of each payload with
 //                      memcpy, its bounds known in advance (the floor of a parser that copies);
-//   BM_RecordDecode    the SAX record decoder                       vs nlohmann::json::from_cbor;
+//   BM_RecordDecode    the record decoder (a check of the CBOR)     vs nlohmann::json::from_cbor;
 //   BM_RecordDispatch  decode, channel lookup, subscriber call with its pops and the package
 //                      count, as the polling thread does per record  vs from_cbor and reading
 //                      the same values from the JSON value.
@@ -21,7 +21,7 @@
 #include "jsonrpc/package_parser.h"
 #include "rtde/record_access.h"
 #include "rtde/record_codec.h"
-#include "rtde/rtde_core.h"
+#include "rtde/rtde_poller.h"
 #include "rtde/topic_registry.h"
 
 namespace {
@@ -134,8 +134,8 @@ void BM_RecordDispatch(benchmark::State &state)
     const auto dispatch = [&](const char *bytes, std::size_t length) {
         if (decoder.decode(bytes, length) != rtde::RecordDecoder::Result::Ok)
             return false;
-        const rtde::FlatRecord &record = decoder.record();
-        if (record.hasBadText() || record.node(0).type != json::value_t::array)
+        const rtde::Record &record = decoder.record();
+        if (record.hasBadText() || record.type() != json::value_t::array)
             return false;
         const int chanel = rtde::recordChannel(record);
         const auto subscriber = registry.subscriber(chanel);

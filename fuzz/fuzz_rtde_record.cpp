@@ -14,7 +14,7 @@
 #include "ovra_sdk/ovra_exception.h"
 #include "rtde/record_access.h"
 #include "rtde/record_codec.h"
-#include "rtde/rtde_core.h"
+#include "rtde/rtde_poller.h"
 
 using kest::common_interface::OvraException;
 using kest::ovra_sdk::InputParser;
@@ -63,7 +63,7 @@ void subscriber(InputParser &parser, const std::uint8_t *codes, std::size_t coun
     }
 }
 
-// The polling thread's dispatch (Core::dispatch), with every failure it logs counted as handled.
+// The polling thread's dispatch (Poller::dispatch), with every failure it logs counted as handled.
 void dispatch(RecordDecoder &decoder, InputParser::Impl *&reader, const char *payload, std::size_t length,
               const std::uint8_t *codes, std::size_t count, InputParser &kept)
 {
@@ -71,11 +71,11 @@ void dispatch(RecordDecoder &decoder, InputParser::Impl *&reader, const char *pa
         (void)dumpBytes(payload, length);
         return;
     }
-    const FlatRecord &record = decoder.record();
+    const Record &record = decoder.record();
     if (record.hasBadText())
-        (void)record.toJson().dump(); // type error 316
-    if (record.node(0).type != json::value_t::array) {
-        (void)record.toJson().dump();
+        (void)record.text(); // type error 316
+    if (record.type() != json::value_t::array) {
+        (void)record.text();
         return;
     }
     (void)recordChannel(record);
@@ -87,6 +87,36 @@ void dispatch(RecordDecoder &decoder, InputParser::Impl *&reader, const char *pa
         subscriber(parser, codes, count);
         kept = parser;
     }
+}
+
+// The decoder reads CBOR itself: it accepts what the library's CBOR reader accepts (or else the
+// library's JSON text parser), and reads the same values. Nesting beyond kMaxDepth is refused on
+// purpose.
+void compareWithLibrary(RecordDecoder &decoder, const char *payload, std::size_t length)
+{
+    const bool ours = decoder.decode(payload, length) == RecordDecoder::Result::Ok;
+    if (!ours && decoder.error() == "record nested deeper than 512 levels")
+        return;
+    json expected = json::from_cbor(payload, payload + length, true, false);
+    if (expected.is_discarded())
+        expected = json::parse(payload, payload + length, nullptr, false);
+    if (ours != !expected.is_discarded())
+        __builtin_trap();
+    if (!ours)
+        return;
+    const Record &record = decoder.record();
+    if (record.count() != (expected.is_array() ? expected.size() : 0u) || record.type() != expected.type())
+        __builtin_trap();
+    std::string expectedText;
+    try {
+        expectedText = expected.dump();
+    } catch (const json::type_error &) {
+        if (!record.hasBadText())
+            __builtin_trap();
+        return;
+    }
+    if (record.hasBadText() || record.text() != expectedText)
+        __builtin_trap();
 }
 
 } // namespace
@@ -106,11 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     static RecordDecoder decoder; // reused from record to record, as on the polling thread
     static InputParser::Impl *reader = nullptr;
+    compareWithLibrary(decoder, payload, length);
     InputParser kept;
     try {
         dispatch(decoder, reader, payload, length, codes, count, kept);
     } catch (const nlohmann::json::exception &) {
-        // Core::onPackage logs these and drops the record.
+        // Poller::onPackage logs these and drops the record.
     }
     // After its callback a reader has no record: every pop throws -1.
     try {

@@ -9,17 +9,17 @@ namespace kest {
 namespace ovra_sdk {
 
 using common_interface::OvraException;
-using rtde::FlatRecord;
+using rtde::CborItem;
 using rtde::json;
-using Node = FlatRecord::Node;
+using rtde::Record;
 
-void InputParser::Impl::attach(const FlatRecord &flat)
+void InputParser::Impl::attach(const Record &read)
 {
-    record = &flat;
+    record = &read;
     index = 1;
-    count = flat.node(0).count;
-    // Element 0 is the channel: the first pop reads the node after its subtree.
-    next = count > 0 ? flat.node(1).end : 1;
+    count = read.count();
+    // Element 0 is the channel: the first pop reads the element after it.
+    next = count > 0 ? rtde::skipItem(read.data(), read.first()) : read.first();
 }
 
 InputParser::Impl *InputParser::Impl::reusable(Impl *impl)
@@ -32,86 +32,98 @@ InputParser::Impl *InputParser::Impl::reusable(Impl *impl)
 
 namespace {
 
-// The next element, or null past the last one; the index moves on before any conversion.
-const Node *take(InputParser::Impl &d, std::uint32_t &at)
+bool isContainer(const CborItem &item)
+{
+    return item.type == json::value_t::array || item.type == json::value_t::object ||
+           ((item.type == json::value_t::string || item.type == json::value_t::binary) && item.indefinite);
+}
+
+// Where the item at `at`, whose head is `item`, ends.
+std::size_t endOf(const std::uint8_t *data, std::size_t at, const CborItem &item)
+{
+    if (isContainer(item))
+        return rtde::skipItem(data, at);
+    if (item.type == json::value_t::string || item.type == json::value_t::binary)
+        return item.body + static_cast<std::size_t>(item.length);
+    return item.body;
+}
+
+// The next element's head (and where it starts), or false past the last one; the index moves on
+// before any conversion.
+bool take(InputParser::Impl &d, CborItem &item, std::size_t &at)
 {
     if (!d.record)
         throw OvraException(-1, "InputParser has no record");
-    if (d.index < 0 || static_cast<std::uint32_t>(d.index) >= d.count)
-        return nullptr;
+    if (d.index < 0 || static_cast<std::size_t>(d.index) >= d.count)
+        return false;
     at = d.next;
-    const Node &node = d.record->node(at);
-    d.next = node.end;
+    item = rtde::readItem(d.record->data(), at);
+    d.next = endOf(d.record->data(), at, item);
     ++d.index;
-    return &node;
+    return true;
 }
 
-// Integers keep the low bits of the target type; floating values are truncated after a range
-// check; everything else is left to the library, which accepts a boolean for the narrow types
-// and throws its own type error otherwise.
-template <class Int>
-Int toInteger(const FlatRecord &record, const Node &node)
+double toDouble(const CborItem &item)
 {
-    switch (node.type) {
-    case json::value_t::number_unsigned:
-        return static_cast<Int>(node.unsignedInteger);
-    case json::value_t::number_integer:
-        return static_cast<Int>(node.integer);
-    default:
-        return jsonToInteger<Int>(record.shell(node));
-    }
-}
-
-double toDouble(const FlatRecord &record, const Node &node)
-{
-    switch (node.type) {
+    switch (item.type) {
     case json::value_t::number_float:
-        return node.floating;
+        return item.floating;
     case json::value_t::number_unsigned:
-        return static_cast<double>(node.unsignedInteger);
+        return static_cast<double>(item.unsignedInteger);
     case json::value_t::number_integer:
-        return static_cast<double>(node.integer);
+        return static_cast<double>(item.integer);
     default:
-        return record.shell(node).get<double>(); // throws "type must be number, but is ..."
+        return rtde::shell(item).get<double>(); // throws "type must be number, but is ..."
     }
 }
 
-std::int16_t toInt16(const FlatRecord &record, const Node &node)
-{
-    return static_cast<std::int16_t>(toInteger<int>(record, node));
-}
+std::int16_t toInt16(const CborItem &item) { return static_cast<std::int16_t>(rtde::itemInteger<int>(item)); }
 
 template <class E>
-E toEnum(const FlatRecord &record, const Node *node)
+E toEnum(const std::uint8_t *data, const CborItem *item)
 {
     // Texts go through the enumeration's table; anything else gives its first entry.
-    if (node && node->type == json::value_t::string)
-        return json(std::string(record.text(*node), node->count)).get<E>();
+    if (item && item->type == json::value_t::string)
+        return json(rtde::itemText(data, *item)).get<E>();
     return json().get<E>();
 }
 
-// Every element of an array element through `convert`; an element that is no array throws the
+// Every element of an array item through `convert`; an item that is no array throws the
 // library's "type must be array, but is ...".
 template <class T, class Convert>
-std::vector<T> toList(const FlatRecord &record, std::uint32_t at, Convert convert)
+std::vector<T> toList(const std::uint8_t *data, const CborItem &list, Convert convert)
 {
-    const Node &node = record.node(at);
-    if (node.type != json::value_t::array)
-        return json(node.type).get<std::vector<T>>();
+    if (list.type != json::value_t::array)
+        return json(list.type).get<std::vector<T>>();
     std::vector<T> values;
-    values.reserve(node.count);
-    for (std::uint32_t element = at + 1; element < node.end; element = record.node(element).end)
-        values.push_back(convert(record, element));
+    if (!list.indefinite)
+        values.reserve(static_cast<std::size_t>(list.length)); // checked: the elements are there
+    std::size_t at = list.body;
+    for (std::uint64_t i = 0; list.indefinite ? data[at] != 0xff : i < list.length; ++i) {
+        const CborItem element = rtde::readItem(data, at);
+        values.push_back(convert(data, element));
+        at = endOf(data, at, element);
+    }
     return values;
 }
 
 template <class T, class Convert>
 std::vector<T> popList(InputParser::Impl &d, Convert convert)
 {
-    std::uint32_t at = 0;
-    if (!take(d, at))
+    CborItem item;
+    std::size_t at = 0;
+    if (!take(d, item, at))
         return {};
-    return toList<T>(*d.record, at, convert);
+    return toList<T>(d.record->data(), item, convert);
+}
+
+template <class E>
+E popEnum(InputParser::Impl &d)
+{
+    CborItem item;
+    std::size_t at = 0;
+    const bool found = take(d, item, at);
+    return toEnum<E>(d.record->data(), found ? &item : nullptr);
 }
 
 } // namespace
@@ -138,115 +150,104 @@ InputParser::~InputParser() { rtde::release(d_); }
 
 bool InputParser::popBool()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    if (!node)
+    CborItem item;
+    std::size_t at = 0;
+    if (!take(*d_, item, at))
         return false;
-    if (node->type == json::value_t::boolean)
-        return node->boolean;
-    return d_->record->shell(*node).get<bool>(); // throws "type must be boolean, but is ..."
+    if (item.type == json::value_t::boolean)
+        return item.boolean;
+    return rtde::shell(item).get<bool>(); // throws "type must be boolean, but is ..."
 }
 
 int InputParser::popInt32()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return node ? toInteger<int>(*d_->record, *node) : 0;
+    CborItem item;
+    std::size_t at = 0;
+    return take(*d_, item, at) ? rtde::itemInteger<int>(item) : 0;
 }
 
 std::int64_t InputParser::popInt64()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return node ? toInteger<std::int64_t>(*d_->record, *node) : 0;
+    CborItem item;
+    std::size_t at = 0;
+    return take(*d_, item, at) ? rtde::itemInteger<std::int64_t>(item) : 0;
 }
 
 std::int16_t InputParser::popInt16()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return node ? toInt16(*d_->record, *node) : std::int16_t(0);
+    CborItem item;
+    std::size_t at = 0;
+    return take(*d_, item, at) ? toInt16(item) : std::int16_t(0);
 }
 
 double InputParser::popDouble()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return node ? toDouble(*d_->record, *node) : 0.0;
+    CborItem item;
+    std::size_t at = 0;
+    return take(*d_, item, at) ? toDouble(item) : 0.0;
 }
 
 char InputParser::popChar()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return node ? static_cast<char>(toInteger<int>(*d_->record, *node)) : '\0';
+    CborItem item;
+    std::size_t at = 0;
+    return take(*d_, item, at) ? static_cast<char>(rtde::itemInteger<int>(item)) : '\0';
 }
 
 std::vector<int> InputParser::popVectorInt()
 {
-    return popList<int>(*d_, [](const FlatRecord &r, std::uint32_t at) { return toInteger<int>(r, r.node(at)); });
+    return popList<int>(*d_, [](const std::uint8_t *, const CborItem &e) { return rtde::itemInteger<int>(e); });
 }
 
 std::vector<std::int16_t> InputParser::popVectorInt16()
 {
-    return popList<std::int16_t>(*d_, [](const FlatRecord &r, std::uint32_t at) { return toInt16(r, r.node(at)); });
+    return popList<std::int16_t>(*d_, [](const std::uint8_t *, const CborItem &e) { return toInt16(e); });
 }
 
 std::vector<double> InputParser::popVectorDouble()
 {
-    return popList<double>(*d_, [](const FlatRecord &r, std::uint32_t at) { return toDouble(r, r.node(at)); });
+    return popList<double>(*d_, [](const std::uint8_t *, const CborItem &e) { return toDouble(e); });
 }
 
 std::vector<std::vector<double>> InputParser::popVectorVectorDouble()
 {
-    return popList<std::vector<double>>(*d_, [](const FlatRecord &r, std::uint32_t at) {
-        return toList<double>(r, at, [](const FlatRecord &inner, std::uint32_t element) {
-            return toDouble(inner, inner.node(element));
-        });
+    return popList<std::vector<double>>(*d_, [](const std::uint8_t *data, const CborItem &inner) {
+        return toList<double>(data, inner, [](const std::uint8_t *, const CborItem &e) { return toDouble(e); });
     });
 }
 
 std::vector<common_interface::JointStateType> InputParser::popVectorJointStateType()
 {
-    return popList<common_interface::JointStateType>(*d_, [](const FlatRecord &r, std::uint32_t at) {
-        return toEnum<common_interface::JointStateType>(r, &r.node(at));
+    return popList<common_interface::JointStateType>(*d_, [](const std::uint8_t *data, const CborItem &e) {
+        return toEnum<common_interface::JointStateType>(data, &e);
     });
 }
 
 common_interface::RobotModeType InputParser::popRobotModeType()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return toEnum<common_interface::RobotModeType>(*d_->record, node);
+    return popEnum<common_interface::RobotModeType>(*d_);
 }
 
 common_interface::OperationalModeType InputParser::popOperationalModeType()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return toEnum<common_interface::OperationalModeType>(*d_->record, node);
+    return popEnum<common_interface::OperationalModeType>(*d_);
 }
 
 common_interface::SafetyModeType InputParser::popSafetyModeType()
 {
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return toEnum<common_interface::SafetyModeType>(*d_->record, node);
+    return popEnum<common_interface::SafetyModeType>(*d_);
 }
 
-common_interface::RuntimeState InputParser::popRuntimeState()
-{
-    std::uint32_t at = 0;
-    const Node *node = take(*d_, at);
-    return toEnum<common_interface::RuntimeState>(*d_->record, node);
-}
+common_interface::RuntimeState InputParser::popRuntimeState() { return popEnum<common_interface::RuntimeState>(*d_); }
 
 std::vector<common_interface::RobotMsg> InputParser::popRobotMsgVector()
 {
-    std::uint32_t at = 0;
-    if (!take(*d_, at))
+    CborItem item;
+    std::size_t at = 0;
+    if (!take(*d_, item, at))
         return {};
-    return d_->record->toJson(at).get<std::vector<common_interface::RobotMsg>>();
+    const std::uint8_t *data = d_->record->data();
+    return json::from_cbor(data + at, data + d_->next).get<std::vector<common_interface::RobotMsg>>();
 }
 
 } // namespace ovra_sdk

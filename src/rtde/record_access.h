@@ -5,8 +5,10 @@
 // write; the transport detaches them when its callback returns, after which they throw.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
+#include "foundation/json_number.h"
 #include "ovra_sdk/rtde_records.h"
 #include "rtde/record_codec.h"
 
@@ -16,13 +18,13 @@ namespace ovra_sdk {
 struct InputParser::Impl
 {
     std::atomic<int> refs{1};
-    const rtde::FlatRecord *record = nullptr; // null: no record
-    std::uint32_t next = 0;                   // node of the element the next pop reads
+    const rtde::Record *record = nullptr; // null: no record
+    std::size_t next = 0;                 // where the element the next pop reads starts
     std::int32_t index = 1;
-    std::uint32_t count = 0;                  // elements of the record
+    std::size_t count = 0;                // elements of the record
 
     /// Reads `record` (an array) from element 1 on.
-    void attach(const rtde::FlatRecord &flat);
+    void attach(const rtde::Record &record);
     void detach() { record = nullptr; }
     /// A fresh part, or `impl` itself when no copy of it is left outside the transport.
     static Impl *reusable(Impl *impl);
@@ -43,6 +45,22 @@ struct OutputBuilder::Impl
 };
 
 namespace rtde {
+
+/// An item read as an integer: integers keep the low bits of `Int`, floating values are truncated
+/// after a range check, and everything else is left to the library, which accepts a boolean for
+/// the narrow types and throws its own type error otherwise.
+template <class Int>
+Int itemInteger(const CborItem &item)
+{
+    switch (item.type) {
+    case json::value_t::number_unsigned:
+        return static_cast<Int>(item.unsignedInteger);
+    case json::value_t::number_integer:
+        return static_cast<Int>(item.integer);
+    default:
+        return jsonToInteger<Int>(shell(item));
+    }
+}
 
 template <class Impl>
 void retain(Impl *impl)

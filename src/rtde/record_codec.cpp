@@ -31,210 +31,97 @@ namespace ovra_sdk {
 namespace rtde {
 
 namespace {
+
 constexpr const char *kTooDeep = "record nested deeper than 512 levels";
+
+// The compact JSON text of the item at `at`: arrays element by element, everything else through
+// the library, so that the text is the library's own.
+void appendText(std::string &out, const std::uint8_t *data, std::size_t at)
+{
+    const CborItem item = readItem(data, at);
+    switch (item.type) {
+    case json::value_t::array: {
+        out += '[';
+        std::size_t next = item.body;
+        for (std::uint64_t i = 0; item.indefinite ? data[next] != 0xff : i < item.length; ++i) {
+            if (i > 0)
+                out += ',';
+            appendText(out, data, next);
+            next = skipItem(data, next);
+        }
+        out += ']';
+        return;
+    }
+    case json::value_t::null:
+    case json::value_t::boolean:
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+        out += shell(item).dump();
+        return;
+    default:
+        out += json::from_cbor(data + at, data + skipItem(data, at)).dump();
+        return;
+    }
+}
+
 } // namespace
 
-/// SAX receiver that appends to a FlatRecord (the interface nlohmann's parsers call).
-class RecordBuilder
+json Record::toJson() const { return json::from_cbor(data_, data_ + size_); }
+
+std::string Record::text() const
 {
-public:
-    /// `open` is the stack of open containers; the decoder keeps it so that its capacity outlives
-    /// one record.
-    RecordBuilder(FlatRecord &record, std::vector<std::uint32_t> &open) : r_(record), open_(open) {}
-
-    bool null()
-    {
-        add(json::value_t::null);
-        return true;
-    }
-    bool boolean(bool value)
-    {
-        add(json::value_t::boolean).boolean = value;
-        return true;
-    }
-    bool number_integer(json::number_integer_t value)
-    {
-        add(json::value_t::number_integer).integer = value;
-        return true;
-    }
-    bool number_unsigned(json::number_unsigned_t value)
-    {
-        add(json::value_t::number_unsigned).unsignedInteger = value;
-        return true;
-    }
-    bool number_float(json::number_float_t value, const json::string_t &)
-    {
-        add(json::value_t::number_float).floating = value;
-        return true;
-    }
-    bool string(json::string_t &value)
-    {
-        addText(json::value_t::string, value.data(), value.size(), true);
-        return true;
-    }
-    bool binary(json::binary_t &value)
-    {
-        addText(json::value_t::binary, reinterpret_cast<const char *>(value.data()), value.size(), false);
-        return true;
-    }
-    bool start_object(std::size_t) { return open(json::value_t::object); }
-    bool key(json::string_t &name)
-    {
-        // The key node is no element of the object: the object counts members by their keys.
-        r_.nodes_[open_.back()].count += 1;
-        appendText(json::value_t::string, name.data(), name.size(), true);
-        return true;
-    }
-    bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(json::value_t::array); }
-    bool end_array() { return close(); }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
-    {
-        error_ = error.what();
-        return false;
-    }
-
-    /// A whole value was read (the CBOR reader may stop without an error call).
-    bool complete() const { return !r_.nodes_.empty() && open_.empty(); }
-    bool tooDeep() const { return tooDeep_; }
-    const std::string &error() const { return error_; }
-    void reset()
-    {
-        r_.clear();
-        open_.clear();
-        tooDeep_ = false;
-        error_.clear();
-    }
-
-private:
-    FlatRecord::Node &append(json::value_t type)
-    {
-        r_.nodes_.emplace_back();
-        auto &node = r_.nodes_.back();
-        node.type = type;
-        node.end = static_cast<std::uint32_t>(r_.nodes_.size());
-        return node;
-    }
-    FlatRecord::Node &add(json::value_t type)
-    {
-        if (!open_.empty()) {
-            auto &parent = r_.nodes_[open_.back()];
-            if (parent.type == json::value_t::array)
-                parent.count += 1;
-        }
-        return append(type);
-    }
-    void appendText(json::value_t type, const char *data, std::size_t length, bool text)
-    {
-        auto &node = append(type);
-        fillText(node, data, length, text);
-    }
-    void addText(json::value_t type, const char *data, std::size_t length, bool text)
-    {
-        auto &node = add(type);
-        fillText(node, data, length, text);
-    }
-    void fillText(FlatRecord::Node &node, const char *data, std::size_t length, bool text)
-    {
-        node.offset = static_cast<std::uint32_t>(r_.bytes_.size());
-        node.count = static_cast<std::uint32_t>(length);
-        r_.bytes_.append(data, length);
-        if (text && !isUtf8(data, length))
-            r_.badText_ = true;
-    }
-    bool open(json::value_t type)
-    {
-        if (open_.size() >= kMaxDepth) {
-            tooDeep_ = true;
-            return false;
-        }
-        add(type);
-        open_.push_back(static_cast<std::uint32_t>(r_.nodes_.size() - 1));
-        return true;
-    }
-    bool close()
-    {
-        r_.nodes_[open_.back()].end = static_cast<std::uint32_t>(r_.nodes_.size());
-        open_.pop_back();
-        return true;
-    }
-
-    FlatRecord &r_;
-    std::vector<std::uint32_t> &open_;
-    bool tooDeep_ = false;
-    std::string error_;
-};
-
-void FlatRecord::clear()
-{
-    nodes_.clear();
-    bytes_.clear();
-    badText_ = false;
+    std::string out;
+    appendText(out, data_, 0);
+    return out;
 }
 
-json FlatRecord::shell(const Node &node) const
+void RecordDecoder::take(const std::uint8_t *data, std::size_t length, bool badText)
 {
-    switch (node.type) {
-    case json::value_t::boolean:
-        return node.boolean;
-    case json::value_t::number_integer:
-        return node.integer;
-    case json::value_t::number_unsigned:
-        return node.unsignedInteger;
-    case json::value_t::number_float:
-        return node.floating;
-    default:
-        return json(node.type);
+    record_.data_ = data;
+    record_.size_ = length;
+    record_.root_ = readItem(data, 0);
+    record_.badText_ = badText;
+    record_.count_ = 0;
+    if (record_.root_.type != json::value_t::array)
+        return;
+    if (!record_.root_.indefinite) {
+        record_.count_ = static_cast<std::size_t>(record_.root_.length);
+        return;
     }
-}
-
-json FlatRecord::toJson(std::uint32_t index) const
-{
-    const Node &node = nodes_[index];
-    switch (node.type) {
-    case json::value_t::string:
-        return std::string(text(node), node.count);
-    case json::value_t::binary: {
-        const auto *data = reinterpret_cast<const std::uint8_t *>(text(node));
-        return json::binary(std::vector<std::uint8_t>(data, data + node.count));
-    }
-    case json::value_t::array: {
-        json array = json::array();
-        auto &elements = array.get_ref<json::array_t &>();
-        elements.reserve(node.count);
-        for (std::uint32_t at = index + 1; at < node.end; at = nodes_[at].end)
-            elements.push_back(toJson(at));
-        return array;
-    }
-    case json::value_t::object: {
-        json object = json::object();
-        for (std::uint32_t at = index + 1; at < node.end;) {
-            const Node &name = nodes_[at];
-            const std::uint32_t value = at + 1;
-            object[std::string(text(name), name.count)] = toJson(value);
-            at = nodes_[value].end;
-        }
-        return object;
-    }
-    default:
-        return shell(node);
-    }
+    for (std::size_t at = record_.root_.body; data[at] != 0xff; at = skipItem(data, at))
+        ++record_.count_;
 }
 
 RecordDecoder::Result RecordDecoder::decode(const char *data, std::size_t length)
 {
-    RecordBuilder builder(record_, open_);
-    builder.reset();
-    if (json::sax_parse(data, data + length, &builder, json::input_format_t::cbor, true) && builder.complete())
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(data);
+    const CborCheck check = checkCbor(bytes, length);
+    if (check.ok) {
+        take(bytes, length, check.badText);
         return Result::Ok;
-    if (!builder.tooDeep()) {
-        builder.reset();
-        if (json::sax_parse(data, data + length, &builder, json::input_format_t::json, true) && builder.complete())
-            return Result::Ok;
     }
-    error_ = builder.tooDeep() ? std::string(kTooDeep) : builder.error();
-    record_.clear();
+    if (check.tooDeep) {
+        error_ = kTooDeep;
+    } else {
+        CborWriter writer(converted_, open_);
+        if (json::sax_parse(data, data + length, &writer, json::input_format_t::json, true) && writer.complete()) {
+            take(reinterpret_cast<const std::uint8_t *>(converted_.data()), converted_.size(), false);
+            return Result::Ok;
+        }
+        error_ = writer.tooDeep() ? std::string(kTooDeep) : writer.error();
+    }
+    record_ = Record();
     return Result::ParseError;
+}
+
+void RecordDecoder::trim()
+{
+    if (converted_.capacity() <= kKeptCapacity && open_.capacity() <= kKeptCapacity)
+        return;
+    record_ = Record();
+    std::string().swap(converted_);
+    CborWriter::Open().swap(open_);
 }
 
 void writeFrame(const std::uint8_t *payload, std::size_t length, std::vector<char> &out)

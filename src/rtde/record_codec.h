@@ -2,10 +2,11 @@
 
 // The real-time record on the wire: a CBOR array [channel, value, ...] in a kind-0 frame.
 //
-// Received records are decoded through the JSON library's SAX interface into a flat table of
-// nodes that is reused from record to record, so the steady state of the receive path allocates
-// nothing per record; a subtree becomes a nlohmann::json value only where a reader needs one (a
-// log text, a message record, an error of the library's exact wording).
+// A received record is read where it lies: its CBOR bytes are checked once (cbor_items.h) and
+// then read element by element as a subscriber pops them, so a record costs no memory beyond its
+// bytes and the receive path allocates nothing per record. A record sent as JSON text is written
+// as CBOR first. A subtree becomes a nlohmann::json value only where a reader needs one (a
+// message record, a log text).
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ovra_sdk/records.h"
+#include "rtde/cbor_items.h"
 
 namespace kest {
 namespace common_interface {
@@ -34,47 +36,37 @@ using json = nlohmann::json;
 
 /// The largest payload of a kind-0 frame.
 constexpr std::size_t kMaxFramePayload = 0xffff;
-/// Records nested deeper than this are refused: the library's CBOR reader recurses per level.
-constexpr std::size_t kMaxDepth = 512;
+/// Buffers of the receive path keep at most this capacity after a record; a larger record's
+/// memory is given back once it has been handled.
+constexpr std::size_t kKeptCapacity = 1u << 20;
 
-/// A decoded value as a pre-order table of nodes. An array or object node is followed by its
-/// children (an object's by key and value nodes in turn); `end` is the index after its subtree.
-class FlatRecord
+/// A decoded record: checked CBOR bytes, read in place.
+class Record
 {
 public:
-    struct Node
-    {
-        json::value_t type = json::value_t::null;
-        std::uint32_t end = 0;   // one past the last node of this subtree
-        std::uint32_t count = 0; // elements of an array, members of an object, bytes of a text
-        union {
-            bool boolean;
-            std::int64_t integer;
-            std::uint64_t unsignedInteger;
-            double floating;
-            std::uint32_t offset; // of a text or byte string in `bytes`
-        };
-        Node() : integer(0) {}
-    };
-
-    void clear();
-    bool empty() const { return nodes_.empty(); }
-    const Node &node(std::uint32_t index) const { return nodes_[index]; }
-    std::uint32_t size() const { return static_cast<std::uint32_t>(nodes_.size()); }
-    const char *text(const Node &node) const { return bytes_.data() + node.offset; }
+    const std::uint8_t *data() const { return data_; }
+    std::size_t size() const { return size_; }
+    json::value_t type() const { return root_.type; }
+    /// Elements of the root array; 0 for any other root.
+    std::size_t count() const { return count_; }
+    /// Where the root array's first element starts.
+    std::size_t first() const { return root_.body; }
     /// True when a text holds bytes that are not UTF-8 (such a record cannot be written as JSON).
     bool hasBadText() const { return badText_; }
 
-    /// The subtree at `index` as a JSON value.
-    json toJson(std::uint32_t index = 0) const;
-    /// A value of the node's type for a library conversion to throw its own error on: scalars
-    /// keep their value, containers and texts are empty.
-    json shell(const Node &node) const;
+    /// The whole record as a JSON value.
+    json toJson() const;
+    /// The record's compact JSON text, as the JSON library writes it, made element by element so
+    /// that a large record needs no value tree. A text that is not UTF-8 throws the library's
+    /// type error 316.
+    std::string text() const;
 
 private:
-    friend class RecordBuilder;
-    std::vector<Node> nodes_;
-    std::string bytes_;
+    friend class RecordDecoder;
+    const std::uint8_t *data_ = nullptr;
+    std::size_t size_ = 0;
+    CborItem root_;
+    std::size_t count_ = 0;
     bool badText_ = false;
 };
 
@@ -84,14 +76,20 @@ class RecordDecoder
 public:
     enum class Result { Ok, ParseError };
 
-    /// On ParseError, error() holds the message of the JSON text parser's failure.
+    /// On ParseError, error() holds the message of the JSON text parser's failure. The record
+    /// reads `data` in place (CBOR), so `data` must stay while it is used.
     Result decode(const char *data, std::size_t length);
-    const FlatRecord &record() const { return record_; }
+    const Record &record() const { return record_; }
     const std::string &error() const { return error_; }
+    /// Gives back the memory a large text record took beyond kKeptCapacity; the record is gone.
+    void trim();
 
 private:
-    FlatRecord record_;
-    std::vector<std::uint32_t> open_; // the builder's stack of open containers, kept for its capacity
+    void take(const std::uint8_t *data, std::size_t length, bool badText);
+
+    Record record_;
+    std::string converted_; // a JSON text record written as CBOR
+    CborWriter::Open open_;
     std::string error_;
 };
 

@@ -24,6 +24,13 @@ struct Link
 {
     Link(Descriptor descriptor, std::uint64_t number) : socket(std::move(descriptor)), generation(number)
     {
+        renewParser();
+    }
+
+    /// A fresh frame parser: gives back the memory a large frame took.
+    void renewParser()
+    {
+        parser = PackageParser();
         parser.setMaxLength(kMaxRecordBytes);
     }
 

@@ -20,20 +20,11 @@ namespace {
 constexpr std::size_t kStreamReadBytes = 64u << 10;
 } // namespace
 
-int recordChannel(const FlatRecord &record)
+int recordChannel(const Record &record)
 {
-    const auto &root = record.node(0);
-    if (root.count == 0)
+    if (record.count() == 0)
         return jsonToInteger<int>(json());
-    const auto &element = record.node(1);
-    switch (element.type) {
-    case json::value_t::number_unsigned:
-        return static_cast<int>(element.unsignedInteger);
-    case json::value_t::number_integer:
-        return static_cast<int>(element.integer);
-    default:
-        return jsonToInteger<int>(record.shell(element));
-    }
+    return itemInteger<int>(readItem(record.data(), record.first()));
 }
 
 Poller::Poller(Core &core)
@@ -256,9 +247,14 @@ void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size
 {
     try {
         link->parser.parse(data, length, [this](char *payload, std::size_t size, char) {
+            largestFrame_ = std::max(largestFrame_, size);
             onPackage(payload, size);
             return 0;
         });
+        if (largestFrame_ > kKeptCapacity && !link->parser.inFrame()) {
+            link->renewParser();
+            largestFrame_ = 0;
+        }
     } catch (const std::length_error &e) {
         core_.log(core_.policy_.frameTooLarge, e.what());
         if (core_.policy_.stream)
@@ -273,6 +269,7 @@ void Poller::onPackage(const char *payload, std::size_t length)
     std::string message;
     try {
         dispatch(payload, length);
+        decoder_.trim();
         return;
     } catch (const json::parse_error &e) {
         failure = &policy.parseError;
@@ -293,6 +290,7 @@ void Poller::onPackage(const char *payload, std::size_t length)
         message = "unknown exception";
     }
     try {
+        decoder_.trim();
         core_.log(*failure, message);
         core_.log(policy.byteDump, dumpBytes(payload, length));
     } catch (const ForcedUnwind &) {
@@ -310,18 +308,18 @@ void Poller::dispatch(const char *payload, std::size_t length)
         core_.log(policy.byteDump, dumpBytes(payload, length));
         return;
     }
-    const FlatRecord &record = decoder_.record();
+    const Record &record = decoder_.record();
     if (record.hasBadText())
-        (void)record.toJson().dump(); // the writer reports the bad byte as its type error 316
-    if (record.node(0).type != json::value_t::array) {
-        core_.log(policy.notArray, '"', record.toJson().dump(), '"');
+        (void)record.text(); // the writer reports the bad byte as its type error 316
+    if (record.type() != json::value_t::array) {
+        core_.log(policy.notArray, '"', record.text(), '"');
         return;
     }
     const int chanel = recordChannel(record);
     const auto subscriber = core_.registry_.subscriber(chanel);
     if (!subscriber) {
         if (policy.recordInMissing)
-            core_.log(policy.cannotFindChanel, chanel, ": \"", record.toJson().dump(), '"');
+            core_.log(policy.cannotFindChanel, chanel, ": \"", record.text(), '"');
         else
             core_.log(policy.cannotFindChanel, chanel);
         return;

@@ -80,6 +80,7 @@ private:
     std::vector<char> readBuffer_;
     RecordDecoder decoder_;
     InputParser::Impl *reader_ = nullptr;
+    std::size_t largestFrame_ = 0; // since the link's parser was last renewed
     int idleTicks_ = 0;
     int readFailures_ = 0;
     Clock::time_point nextTick_;
@@ -88,7 +89,7 @@ private:
 
 /// The channel of a decoded record (element 0), converted like InputParser::popInt32; a missing
 /// element 0 is read as null (type error 302).
-int recordChannel(const FlatRecord &record);
+int recordChannel(const Record &record);
 
 } // namespace rtde
 } // namespace ovra_sdk

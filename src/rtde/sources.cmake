@@ -1,4 +1,5 @@
 ovra_sources(rtde
+  cbor_items.cpp
   greeting.cpp
   input_parser.cpp
   output_builder.cpp

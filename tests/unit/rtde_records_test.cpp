@@ -22,7 +22,6 @@ using kest::common_interface::RuntimeState;
 using kest::common_interface::SafetyModeType;
 using kest::ovra_sdk::InputParser;
 using kest::ovra_sdk::OutputBuilder;
-using kest::ovra_sdk::rtde::FlatRecord;
 using kest::ovra_sdk::rtde::RecordDecoder;
 using json = nlohmann::json;
 
@@ -64,14 +63,14 @@ struct Built
 // A reader over `record` (encoded as CBOR, decoded as the transports do), as a dispatch makes it.
 struct Received
 {
+    std::vector<std::uint8_t> cbor; // the record is read where it lies
     RecordDecoder decoder;
     InputParser::Impl *impl = new InputParser::Impl;
     InputParser parser{impl};
 
-    explicit Received(const json &record)
+    explicit Received(const json &record) : cbor(json::to_cbor(record))
     {
         kest::ovra_sdk::rtde::release(impl);
-        const auto cbor = json::to_cbor(record);
         EXPECT_EQ(decoder.decode(reinterpret_cast<const char *>(cbor.data()), cbor.size()), RecordDecoder::Result::Ok);
         impl->attach(decoder.record());
     }
@@ -321,7 +320,7 @@ TEST(RtdeRecords, DecoderTakesCborThenJsonText)
     const auto cbor = json::to_cbor(value);
     ASSERT_EQ(decoder.decode(reinterpret_cast<const char *>(cbor.data()), cbor.size()), RecordDecoder::Result::Ok);
     EXPECT_EQ(decoder.record().toJson(), json::from_cbor(cbor));
-    EXPECT_EQ(decoder.record().node(0).count, 6u);
+    EXPECT_EQ(decoder.record().count(), 6u);
 
     // Trailing bytes make the CBOR fail; the text fallback fails too and names its error.
     std::string trailing(cbor.begin(), cbor.end());
@@ -339,11 +338,91 @@ TEST(RtdeRecords, DecoderRefusesDeepNestingAndMarksBadText)
     EXPECT_EQ(decoder.error(), "record nested deeper than 512 levels");
     const std::string deepText(100000, '[');
     EXPECT_EQ(decoder.decode(deepText.data(), deepText.size()), RecordDecoder::Result::ParseError);
+    // Texts and byte strings of indefinite length whose chunks are such strings again: the
+    // library's reader would recurse once per byte.
+    for (const char lead : {'\x7f', '\x5f'}) {
+        const std::string chunks(1000000, lead);
+        EXPECT_EQ(decoder.decode(chunks.data(), chunks.size()), RecordDecoder::Result::ParseError);
+        EXPECT_EQ(decoder.error(), "record nested deeper than 512 levels");
+    }
 
     const std::string badText("\x82\x05\x62\xc3\x28", 5); // [5, "\xc3\x28"]
     ASSERT_EQ(decoder.decode(badText.data(), badText.size()), RecordDecoder::Result::Ok);
     EXPECT_TRUE(decoder.record().hasBadText());
     EXPECT_THROW(decoder.record().toJson().dump(), json::type_error);
+    EXPECT_THROW(decoder.record().text(), json::type_error);
+}
+
+// The decoder reads CBOR in place, so it must accept exactly what the JSON library's CBOR reader
+// accepts and read the same values; a record that is not CBOR falls back to JSON text.
+TEST(RtdeRecords, DecoderAcceptsWhatTheLibraryReadsAsCbor)
+{
+    const std::vector<std::pair<const char *, std::string>> rows = {
+        {"integers of every width", std::string("\x86\x17\x18\xff\x19\x01\x00\x1a\x00\x01\x00\x00\x1b\xff\xff\xff\xff\xff\xff\xff\xff\x00", 23)},
+        {"negative integers", std::string("\x85\x20\x37\x38\xff\x39\xff\xff\x3b\x7f\xff\xff\xff\xff\xff\xff\xff", 18)},
+        {"negative integer past int64", std::string("\x81\x3b\xff\xff\xff\xff\xff\xff\xff\xff", 10)},
+        {"half floats", std::string("\x86\xf9\x3c\x00\xf9\x00\x01\xf9\x7c\x00\xf9\xfc\x00\xf9\x7e\x00\xf9\x80\x00", 19)},
+        {"single and double", std::string("\x82\xfa\x3f\xc0\x00\x00\xfb\x3f\xb9\x99\x99\x99\x99\x99\x9a", 15)},
+        {"simple values", std::string("\x83\xf4\xf5\xf6", 4)},
+        {"texts and bytes", std::string("\x84\x60\x63" "abc" "\x42\x01\x02\x78\x01" "z", 12)},
+        {"indefinite text", std::string("\x7f\x62" "ab" "\x61" "c" "\xff", 7)},
+        {"indefinite text in chunks of indefinite text", std::string("\x7f\x7f\x61" "a" "\xff\x61" "b" "\xff", 8)},
+        {"indefinite bytes", std::string("\x5f\x41\x01\x40\xff", 5)},
+        {"text split inside a character", std::string("\x7f\x61\xc3\x61\xa9\xff", 6)},
+        {"indefinite array and map", std::string("\x9f\x01\xbf\x61k\x02\x7f\x61j\xff\x03\xff\xff", 13)},
+        {"map with duplicate keys", std::string("\xa2\x61k\x01\x61k\x02", 7)},
+        {"map with a key that is no text", std::string("\xa1\x01\x02", 3)},
+        {"text chunk of another type", std::string("\x7f\x41" "a" "\xff", 4)},
+        {"tag", std::string("\xc1\x01", 2)},
+        {"undefined", std::string("\xf7", 1)},
+        {"simple value with a byte", std::string("\xf8\x20", 2)},
+        {"reserved length", std::string("\x1c", 1)},
+        {"break at the top", std::string("\xff", 1)},
+        {"break in a definite array", std::string("\x82\x01\xff", 3)},
+        {"array shorter than its count", std::string("\x83\x01\x02", 3)},
+        {"text shorter than its length", std::string("\x65" "abc", 4)},
+        {"huge count", std::string("\x9b\xff\xff\xff\xff\xff\xff\xff\xff\x01", 10)},
+        {"unterminated indefinite array", std::string("\x9f\x01", 2)},
+        {"trailing byte", std::string("\x01\x01", 2)},
+        {"truncated double", std::string("\xfb\x3f\xb9", 3)},
+    };
+    RecordDecoder decoder;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.first);
+        const auto &bytes = row.second;
+        const json expected = json::from_cbor(bytes, true, false);
+        const bool ours = decoder.decode(bytes.data(), bytes.size()) == RecordDecoder::Result::Ok;
+        const bool asText = !json::parse(bytes, nullptr, false).is_discarded();
+        EXPECT_EQ(ours, !expected.is_discarded() || asText);
+        if (!ours || expected.is_discarded())
+            continue;
+        EXPECT_EQ(decoder.record().toJson().dump(), expected.dump());
+        EXPECT_EQ(decoder.record().text(), expected.dump());
+        EXPECT_EQ(decoder.record().count(), expected.is_array() ? expected.size() : 0u);
+    }
+}
+
+TEST(RtdeRecords, DecoderReadsJsonTextLikeTheLibrary)
+{
+    const std::vector<std::string> texts = {
+        "[3, 1.5, -2, 18446744073709551615, -9223372036854775808, 1e300, -0.0, 0]",
+        R"([4, "text \u00e9\n", true, false, null, [], {}, [[1], [2, [3]]]])",
+        R"([5, {"b": 1, "a": [1, 2], "b": 3}, {"k": {"n": "v"}}])",
+        R"({"not": "an array"})",
+        "42",
+        "\"just text\"",
+    };
+    RecordDecoder decoder;
+    for (const auto &text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(decoder.decode(text.data(), text.size()), RecordDecoder::Result::Ok);
+        const json expected = json::parse(text);
+        EXPECT_EQ(decoder.record().toJson(), expected);
+        EXPECT_EQ(decoder.record().text(), expected.dump());
+        EXPECT_EQ(decoder.record().type(), expected.type());
+        EXPECT_EQ(decoder.record().count(), expected.is_array() ? expected.size() : 0u);
+        EXPECT_FALSE(decoder.record().hasBadText());
+    }
 }
 
 TEST(RtdeRecords, Utf8CheckFollowsTheStrictRules)

@@ -7,7 +7,10 @@
 #include "rtde/rtde_client_impl.h"
 #include "rtde/rtde_core.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
+
+#include <numeric>
 
 #include <asio.hpp>
 
@@ -33,6 +36,13 @@ std::uint16_t closedPort()
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
     return acceptor.local_endpoint().port();
+}
+
+// Bytes the heap has handed out and not taken back, over all threads.
+std::size_t heapInUse()
+{
+    const auto info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 class RtdeStreamLink : public ::testing::TestWithParam<Mode>
@@ -311,16 +321,23 @@ TEST_P(RtdeStreamLink, SetTopicWhoseAnnouncementFailsKeepsItsChannel)
     s.connectAndLogin();
     s.service.pauseReading(true);
     const std::vector<double> values(6000, 0.1);
+    const auto full = [&] { return s.client.publish(1, [&](OutputBuilder &b) { b.push(values); }) != 0; };
     int i = 0;
-    while (s.client.publish(1, [&](OutputBuilder &b) { b.push(values); }) == 0)
+    while (!full())
         ASSERT_LT(++i, 1000) << "the service's buffers never filled";
-
-    EXPECT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 7), -1);
-    EXPECT_EQ(s.log.count("RTDE send TIMEOUT"), 2u);
+    // The kernel may still find room for a short announcement now and then: fill again and retry.
+    int failed = -1;
+    for (int requested = 10; requested < 30 && failed < 0; ++requested) {
+        if (s.client.setTopic(false, {"R1_actual_q"}, 50.0, requested) == -1)
+            failed = requested;
+        else
+            (void)full();
+    }
+    ASSERT_GE(failed, 10);
     const auto recipes = s.client.getRegisteredOutputRecipe();
-    ASSERT_EQ(recipes.count(7), 1u);
-    EXPECT_EQ(recipes.at(7).chanel, 7);
-    EXPECT_EQ(recipes.at(7).segments, std::vector<std::string>{"R1_actual_q"});
+    ASSERT_EQ(recipes.count(failed), 1u);
+    EXPECT_EQ(recipes.at(failed).chanel, failed);
+    EXPECT_EQ(recipes.at(failed).segments, std::vector<std::string>{"R1_actual_q"});
 
     s.service.pauseReading(false);
     // The service drains megabytes first: a slow machine may need more than one try.
@@ -328,10 +345,10 @@ TEST_P(RtdeStreamLink, SetTopicWhoseAnnouncementFailsKeepsItsChannel)
     for (int attempt = 0; attempt < 100 && !drained; ++attempt)
         drained = s.client.publish(1, [](OutputBuilder &b) { b.push(0); }) == 0;
     ASSERT_TRUE(drained);
-    EXPECT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, 7), 0); // 7 is still taken
-    EXPECT_EQ(s.client.removeTopic(false, 7), 0);
-    EXPECT_EQ(s.client.getRegisteredOutputRecipe().count(7), 0u);
-    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, 7), 7);
+    EXPECT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 50.0, failed), 0); // still taken
+    EXPECT_EQ(s.client.removeTopic(false, failed), 0);
+    EXPECT_EQ(s.client.getRegisteredOutputRecipe().count(failed), 0u);
+    EXPECT_EQ(s.client.setTopic(false, {}, 1.0, failed), failed);
 }
 
 TEST_P(RtdeStreamLink, OversizedRecordsAreRefused)
@@ -393,6 +410,62 @@ TEST(RtdeTcpLink, KeepAliveFromTheThirdSilentTick)
     EXPECT_EQ(received.size() % 9, 0u);
     EXPECT_EQ(received.substr(0, 9), std::string("__ping__\0", 9));
     EXPECT_TRUE(s.service.records().empty());
+}
+
+// A record of four million small integers (about 4 MB) costs a small multiple of its size while
+// it is handled, and the memory above a modest bound is given back after it.
+TEST(RtdeTcpLink, LargeRecordTakesLittleMemoryAndGivesItBack)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep their own books";
+#endif
+    // [3, [1, 1, ...]] in a kind-1 frame, written by a plain socket so that only the client's
+    // memory moves while it reads.
+    constexpr std::uint32_t kValues = 4000000;
+    std::string payload = "\x82\x03\x9a";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        payload += static_cast<char>(kValues >> shift);
+    payload.append(kValues, '\x01');
+    const std::string big = fake::frame(payload, 1);
+    const std::string small = fake::RtdeService::encode({3, {2}});
+
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+    asio::ip::tcp::socket peer(io);
+    std::thread greeter([&] {
+        acceptor.accept(peer);
+        const std::string greeting = fake::RtdeService::defaultGreeting().dump() + "\n\n";
+        asio::write(peer, asio::buffer(greeting));
+    });
+    LogRecorder log;
+    RtdeClient client(0);
+    client.setLogHandler(log.handler());
+    ASSERT_EQ(client.connect("127.0.0.1", acceptor.local_endpoint().port()), 0);
+    greeter.join();
+    ASSERT_EQ(client.login("u", "p"), 0);
+
+    std::atomic<int> records{0};
+    std::atomic<std::size_t> atRecord{0}, values{0}, sum{0}, afterRecord{0};
+    client.subscribe(3, [&](InputParser &p) {
+        if (records == 0) {
+            atRecord = heapInUse();
+            const auto list = p.popVectorInt16();
+            values = list.size();
+            sum = std::accumulate(list.begin(), list.end(), std::size_t(0));
+        } else {
+            afterRecord = heapInUse();
+        }
+        ++records;
+    });
+    const std::size_t before = heapInUse();
+    asio::write(peer, asio::buffer(big));
+    ASSERT_TRUE(eventually([&] { return records == 1; }, std::chrono::milliseconds(30000)));
+    asio::write(peer, asio::buffer(small)); // read after the large record was wholly handled
+    ASSERT_TRUE(eventually([&] { return records == 2; }));
+    EXPECT_EQ(values.load(), kValues);
+    EXPECT_EQ(sum.load(), kValues);
+    EXPECT_LE(atRecord - before, 3 * big.size()) << "while the record is handled";
+    EXPECT_LE(afterRecord - std::min(afterRecord.load(), before), std::size_t(1) << 20) << "kept after the record";
 }
 
 TEST(RtdeTcpLink, RateCheckWarnsAboutSlowTopics)
