@@ -7,7 +7,9 @@
 //   BM_RecordDecode    the record decoder (a check of the CBOR)     vs nlohmann::json::from_cbor;
 //   BM_RecordDispatch  decode, channel lookup, subscriber call with its pops and the package
 //                      count, as the polling thread does per record  vs from_cbor and reading
-//                      the same values from the JSON value.
+//                      the same values from the JSON value;
+//   BM_RecordDispatchVsSax  the same for the 1 kHz benchmark's records of 69 B, 1.5 KB and 15 KB
+//                      vs the JSON library's SAX decode reading every value (time per record).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
+#include "rtde_records.h"
 #include "jsonrpc/package_parser.h"
 #include "rtde/record_access.h"
 #include "rtde/record_codec.h"
@@ -33,12 +36,7 @@ using kest::ovra_sdk::PackageParser;
 namespace rtde = kest::ovra_sdk::rtde;
 
 /// The record of the real-time benchmarks: [channel, 6 doubles, 6 doubles, an integer].
-std::vector<std::uint8_t> recordPayload()
-{
-    const json q = {0.1234567891, -1.2345678912, 2.3456789123, -0.3456789124, 1.4567891235, -2.5678912346};
-    const json pose = {0.4567891235, 0.1678912346, 0.8789123457, 3.0891234568, -0.0912345679, 1.5023456780};
-    return json::to_cbor(json{0, q, pose, std::uint64_t(1234567890123ull)});
-}
+std::vector<std::uint8_t> recordPayload() { return bench::recordPayload(kPoseRecord); }
 
 template <class Fn>
 double timeNs(Fn &&fn)
@@ -116,22 +114,21 @@ void BM_RecordDecode(benchmark::State &state)
 }
 BENCHMARK(BM_RecordDecode);
 
-void BM_RecordDispatch(benchmark::State &state)
+/// The polling thread's steps for one record, with the same objects it keeps between records:
+/// decode, channel lookup, the subscriber's call and the package count.
+struct Dispatcher
 {
-    const auto payload = recordPayload();
-    const char *data = reinterpret_cast<const char *>(payload.data());
     rtde::RecordDecoder decoder;
-    rtde::TopicRegistry registry(/*countPackages=*/true);
-    std::int64_t sum = 0;
-    registry.subscribe(0, [&sum](InputParser &p) {
-        benchmark::DoNotOptimize(p.popVectorDouble());
-        benchmark::DoNotOptimize(p.popVectorDouble());
-        sum += p.popInt64();
-    });
+    rtde::TopicRegistry registry{/*countPackages=*/true};
     InputParser::Impl *reader = nullptr;
 
-    // The polling thread's steps for one record, with the same objects it keeps between records.
-    const auto dispatch = [&](const char *bytes, std::size_t length) {
+    explicit Dispatcher(rtde::Subscriber subscriber) { registry.subscribe(0, std::move(subscriber)); }
+    ~Dispatcher() { rtde::release(reader); }
+    Dispatcher(const Dispatcher &) = delete;
+    Dispatcher &operator=(const Dispatcher &) = delete;
+
+    bool operator()(const char *bytes, std::size_t length)
+    {
         if (decoder.decode(bytes, length) != rtde::RecordDecoder::Result::Ok)
             return false;
         const rtde::Record &record = decoder.record();
@@ -150,7 +147,19 @@ void BM_RecordDispatch(benchmark::State &state)
         }
         registry.countPackage(chanel);
         return true;
-    };
+    }
+};
+
+void BM_RecordDispatch(benchmark::State &state)
+{
+    const auto payload = recordPayload();
+    const char *data = reinterpret_cast<const char *>(payload.data());
+    std::int64_t sum = 0;
+    Dispatcher dispatch([&sum](InputParser &p) {
+        benchmark::DoNotOptimize(p.popVectorDouble());
+        benchmark::DoNotOptimize(p.popVectorDouble());
+        sum += p.popInt64();
+    });
 
     double sdkNs = 0, baseNs = 0;
     for (auto _ : state) {
@@ -168,7 +177,6 @@ void BM_RecordDispatch(benchmark::State &state)
                     state.SkipWithError("dispatch failed");
         });
     }
-    rtde::release(reader);
     benchmark::DoNotOptimize(sum);
     const double records = double(kBatch) * double(state.iterations());
     state.counters["sdk_Mrec_s"] = records / sdkNs * 1e3;
@@ -176,6 +184,48 @@ void BM_RecordDispatch(benchmark::State &state)
     state.counters["ratio"] = baseNs / sdkNs;
 }
 BENCHMARK(BM_RecordDispatch);
+
+// The records of the 1 kHz benchmark (69, 1497 and 14973 bytes): decode and dispatch with a
+// subscriber that pops every value, against the JSON library's SAX decode reading every value.
+void BM_RecordDispatchVsSax(benchmark::State &state)
+{
+    const Layout layout = kCpuLayouts[state.range(0)];
+    const auto payload = bench::recordPayload(layout);
+    const char *data = reinterpret_cast<const char *>(payload.data());
+    std::int64_t sum = 0;
+    Dispatcher dispatch([&sum, layout](InputParser &p) {
+        if (layout.compact) {
+            benchmark::DoNotOptimize(p.popVectorDouble());
+            benchmark::DoNotOptimize(p.popVectorDouble());
+            sum += p.popInt32();
+        }
+        for (std::size_t g = 0; g < layout.groups; ++g)
+            benchmark::DoNotOptimize(p.popVectorDouble());
+        sum += p.popInt64();
+    });
+    SaxReader sax;
+    const int batch = layout.groups > 100 ? kBatch / 16 : kBatch;
+
+    double sdkNs = 0, baseNs = 0;
+    for (auto _ : state) {
+        baseNs += timeNs([&] {
+            for (int i = 0; i < batch; ++i)
+                sum += sax.decode(data, payload.size());
+        });
+        sdkNs += timeNs([&] {
+            for (int i = 0; i < batch; ++i)
+                if (!dispatch(data, payload.size()))
+                    state.SkipWithError("dispatch failed");
+        });
+    }
+    benchmark::DoNotOptimize(sum);
+    const double records = double(batch) * double(state.iterations());
+    state.counters["payload_bytes"] = double(payload.size());
+    state.counters["sdk_us"] = sdkNs / records / 1e3;
+    state.counters["sax_us"] = baseNs / records / 1e3;
+    state.counters["ratio"] = sdkNs / baseNs;
+}
+BENCHMARK(BM_RecordDispatchVsSax)->ArgName("layout")->DenseRange(0, 2);
 
 } // namespace
 

@@ -1,24 +1,39 @@
-// Real-time records through the TCP transport to a subscriber, against a raw blocking reader of
-// the same stream on a plain socket.
+// Real-time records through the TCP transport to a subscriber, against plain readers of streams of
+// the same records on plain sockets, fed by the same peer at the same time.
 //
 // The peer is written here with plain sockets: it greets the SDK client, drains what the client
-// sends, and writes records [channel, 6 doubles, 6 doubles, send time] in kind-0 frames. The send
-// time (steady clock, nanoseconds) is written into the frame just before send(), so the delay
-// measured at the reader is send-to-callback.
+// sends, and writes records in kind-0 frames whose last 8 bytes are the send time (steady clock,
+// nanoseconds), written into the frame just before send(), so the delay measured at a reader is
+// send-to-callback.
 //
-//   BM_RtdeLatency1kHz  both readers get a 1 kHz stream at once, their records half a period
-//                       apart so they never compete; counters give each side's delay p50/p99,
-//                       the SDK's extra p99 over the raw reader, lost records and the reading
-//                       threads' CPU share.
+// Every thread is pinned to a named core: the peer (the benchmark's thread) and the drainer of
+// the client's writes to the peer core, every reader (the plain readers, and the SDK's polling
+// thread, which pins itself in its first callback) to the reader core. OVRA_BENCH_CORES="P,R"
+// names them (default "1,2", or the first two cores the process may use); each benchmark's label
+// says which were used.
+//
+//   BM_RtdeLatency1kHz  a raw reader and the SDK get a 1 kHz stream of 127-byte records at once,
+//                       half a period apart so they never compete; counters give each side's
+//                       delay p50/p99, the SDK's extra p99 over the raw reader, lost records and
+//                       the reading threads' CPU share.
+//   BM_RtdeCpu1kHz/N    records of N bytes of CBOR at 1 kHz to three readers a third of a period
+//                       apart: a raw reader (no decode), a raw reader that decodes each record
+//                       with the JSON library's SAX interface (reading every value), and the SDK
+//                       subscriber popping every value. CPU time per record of each reading
+//                       thread, and the SDK's ratio to both.
 //   BM_RtdeThroughput   records written as fast as the link takes them (64 frames per write):
 //                       records per second at the raw reader, then at the SDK subscriber.
 
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +42,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
+#include "rtde_records.h"
 #include "ovra_sdk/rtde_client.h"
 
 namespace {
@@ -41,15 +57,47 @@ const char *const kGreeting =
     R"("protocol":"bench","version":1})"
     "\n\n";
 
-/// One encoded record frame whose last 8 bytes are the big-endian send time.
-std::string recordFrame()
+/// The peer's core and the readers' core.
+struct Cores
 {
-    const json q = {0.1234567891, -1.2345678912, 2.3456789123, -0.3456789124, 1.4567891235, -2.5678912346};
-    const json pose = {0.4567891235, 0.1678912346, 0.8789123457, 3.0891234568, -0.0912345679, 1.5023456780};
-    const json record = {0, q, pose, std::uint64_t(0xffffffffffffull)}; // > 2^32: encoded in 8 bytes
-    const auto cbor = json::to_cbor(record);
-    if (cbor.size() < 9 || cbor[cbor.size() - 9] != 0x1b)
-        throw std::logic_error("the send time is not the record's last 8 bytes");
+    int peer = 1;
+    int reader = 2;
+
+    /// OVRA_BENCH_CORES, else cores 1 and 2, else (a process confined to fewer cores, as CI runs
+    /// it) the first two it may use.
+    static const Cores &get()
+    {
+        static const Cores cores = [] {
+            Cores c;
+            if (const char *text = std::getenv("OVRA_BENCH_CORES")) {
+                std::sscanf(text, "%d,%d", &c.peer, &c.reader);
+                return c;
+            }
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
+                (CPU_ISSET(c.peer, &allowed) && CPU_ISSET(c.reader, &allowed)))
+                return c;
+            std::vector<int> usable;
+            for (int core = 0; core < CPU_SETSIZE; ++core)
+                if (CPU_ISSET(core, &allowed))
+                    usable.push_back(core);
+            c.peer = usable.empty() ? 0 : usable.front();
+            c.reader = usable.size() > 1 ? usable[1] : c.peer;
+            return c;
+        }();
+        return cores;
+    }
+    std::string label() const
+    {
+        return "peer on core " + std::to_string(peer) + ", readers on core " + std::to_string(reader);
+    }
+};
+
+/// One encoded record frame whose last 8 bytes are the big-endian send time.
+std::string recordFrame(const Layout &layout)
+{
+    const auto cbor = recordPayload(layout);
     return frame(std::string(cbor.begin(), cbor.end()), 0);
 }
 
@@ -82,6 +130,7 @@ struct Sink
     std::int64_t firstNs = 0, lastNs = 0;         // wall clock at the first and last timed record
     double firstCpuNs = 0, lastCpuNs = 0;         // the thread's CPU time at the first and last sample
     std::int64_t firstCpuAtNs = 0, lastCpuAtNs = 0; // wall clock at those samples
+    std::size_t firstCpuAt = 0, lastCpuAt = 0;    // record numbers of those samples
 
     void take(std::int64_t sentNs)
     {
@@ -107,6 +156,7 @@ struct Sink
             }
             lastCpuNs = cpu;
             lastCpuAtNs = now;
+            lastCpuAt = n;
         }
         count.store(n + 1, std::memory_order_release);
     }
@@ -130,39 +180,79 @@ struct Sink
     {
         return lastCpuAtNs > firstCpuAtNs ? (lastCpuNs - firstCpuNs) / double(lastCpuAtNs - firstCpuAtNs) : 0.0;
     }
+    /// The reading thread's CPU time per record between its first and last sample, in us: the
+    /// read, the decode and the callback of one record, and the wait for the next.
+    double cpuPerRecordUs() const
+    {
+        return lastCpuAt > firstCpuAt ? (lastCpuNs - firstCpuNs) / 1000.0 / double(lastCpuAt - firstCpuAt) : 0.0;
+    }
 };
 
-/// A plain-socket peer with one SDK client and one raw reader connected to it.
-struct Setup
+/// A plain blocking reader of its own stream, with an optional decode of each payload that gives
+/// the send time.
+struct RawReader
 {
-    Listener sdkListener = Listener::tcp();
-    Listener rawListener = Listener::tcp();
-    Fd sdkPeer, rawPeer, rawReader;
-    std::thread drainer, rawThread;
-    // Before the client: its polling thread writes into them until the client is gone.
-    Sink sdkSink, rawSink;
+    using Decode = std::function<std::int64_t(const char *, std::size_t)>;
+
+    Listener listener = Listener::tcp();
+    Fd peer, reader;
+    Sink sink;
+    std::thread thread;
+
+    RawReader(std::size_t capacity, Decode decode) : sink(capacity)
+    {
+        std::thread accepter([this] { peer = listener.accept(); });
+        reader = connectTcp(listener.port());
+        accepter.join();
+        thread = std::thread([this, decode = std::move(decode)] {
+            pinCurrentThread(Cores::get().reader);
+            FrameReader frames(reader.get());
+            const char *payload;
+            std::size_t length;
+            while (frames.next(payload, length))
+                sink.take(decode ? decode(payload, length) : stampOf(payload, length));
+        });
+    }
+    ~RawReader()
+    {
+        peer.shutdown();
+        reader.shutdown();
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+/// An SDK client on the TCP transport with a subscriber that pops every value of `layout`.
+struct SdkReader
+{
+    Listener listener = Listener::tcp();
+    Fd peer;
+    std::thread drainer;
+    Sink sink; // before the client: its polling thread writes into it until the client is gone
     std::atomic<int> logRecords{0};
+    std::atomic<bool> pinned{false};
     RtdeClient client{0};
     bool ok = false;
     std::string error;
 
-    explicit Setup(std::size_t capacity) : sdkSink(capacity), rawSink(capacity)
+    SdkReader(std::size_t capacity, const Layout &layout) : sink(capacity)
     {
         client.setLogHandler([this](int, const char *, int, const std::string &) { ++logRecords; });
         std::thread greeter([this] {
-            sdkPeer = sdkListener.accept();
-            writeAll(sdkPeer.get(), kGreeting, std::strlen(kGreeting));
+            peer = listener.accept();
+            writeAll(peer.get(), kGreeting, std::strlen(kGreeting));
         });
-        const int connected = client.connect("127.0.0.1", sdkListener.port());
+        const int connected = client.connect("127.0.0.1", listener.port());
         if (connected != 0)
-            sdkListener.shutdown(); // no connection is coming: the greeter's accept returns
+            listener.shutdown(); // no connection is coming: the greeter's accept returns
         greeter.join();
         if (connected != 0 || client.login("user", "") != 0) {
             error = "SDK client: connect or login failed";
             return;
         }
         // What the client sends (its topic announcement) is read and dropped.
-        drainer = std::thread([fd = sdkPeer.get()] {
+        drainer = std::thread([fd = peer.get()] {
+            pinCurrentThread(Cores::get().peer);
             char buffer[4096];
             while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
             }
@@ -171,35 +261,27 @@ struct Setup
             error = "SDK client: setTopic failed";
             return;
         }
-        client.subscribe(0, [this](InputParser &p) {
-            benchmark::DoNotOptimize(p.popVectorDouble());
-            benchmark::DoNotOptimize(p.popVectorDouble());
-            sdkSink.take(p.popInt64());
-        });
-
-        std::thread accepter([this] { rawPeer = rawListener.accept(); });
-        rawReader = connectTcp(rawListener.port());
-        accepter.join();
-        rawThread = std::thread([this] {
-            FrameReader reader(rawReader.get());
-            const char *payload;
-            std::size_t length;
-            while (reader.next(payload, length))
-                rawSink.take(stampOf(payload, length));
+        client.subscribe(0, [this, layout](InputParser &p) {
+            if (!pinned.exchange(true))
+                pinCurrentThread(Cores::get().reader); // the polling thread
+            if (layout.compact) {
+                benchmark::DoNotOptimize(p.popVectorDouble());
+                benchmark::DoNotOptimize(p.popVectorDouble());
+                benchmark::DoNotOptimize(p.popInt32());
+            }
+            for (std::size_t g = 0; g < layout.groups; ++g)
+                benchmark::DoNotOptimize(p.popVectorDouble());
+            sink.take(p.popInt64());
         });
         ok = true;
     }
 
-    ~Setup()
+    ~SdkReader()
     {
         client.disconnect();
-        sdkPeer.shutdown();
-        rawPeer.shutdown();
-        rawReader.shutdown();
+        peer.shutdown();
         if (drainer.joinable())
             drainer.join();
-        if (rawThread.joinable())
-            rawThread.join();
     }
 };
 
@@ -212,45 +294,62 @@ void addTime(timespec &t, long ns)
     }
 }
 
+/// One stream of the peer: where it writes and the frame it writes (stamped before each write).
+struct Stream
+{
+    int fd;
+    std::string frame;
+};
+
+/// Writes `records` frames to each stream at 1 kHz, the streams spread evenly over the period.
+bool feed1kHz(std::vector<Stream> &streams, std::size_t records)
+{
+    const long tick = 1000000L / static_cast<long>(streams.size());
+    timespec next{};
+    ::clock_gettime(CLOCK_MONOTONIC, &next);
+    for (std::size_t n = 0; n < records * streams.size(); ++n) {
+        addTime(next, tick);
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        Stream &stream = streams[n % streams.size()];
+        stamp(stream.frame, nowNs());
+        if (!writeAll(stream.fd, stream.frame.data(), stream.frame.size()))
+            return false;
+    }
+    return true;
+}
+
 void BM_RtdeLatency1kHz(benchmark::State &state)
 {
+    pinCurrentThread(Cores::get().peer);
+    state.SetLabel(Cores::get().label());
     const double seconds = quick() ? 0.2 : 5.0;
     const auto records = static_cast<std::size_t>(seconds * 1000.0);
-    Setup setup(records);
-    setup.rawSink.expected = records;
-    setup.sdkSink.expected = records;
-    if (!setup.ok) {
-        state.SkipWithError(setup.error.c_str());
+    RawReader raw(records, nullptr);
+    SdkReader sdk(records, kPoseRecord);
+    raw.sink.expected = records;
+    sdk.sink.expected = records;
+    if (!sdk.ok) {
+        state.SkipWithError(sdk.error.c_str());
         return;
     }
-    std::string rawFrame = recordFrame(), sdkFrame = recordFrame();
+    std::vector<Stream> streams = {{raw.peer.get(), recordFrame(kPoseRecord)}, {sdk.peer.get(), recordFrame(kPoseRecord)}};
     std::size_t rawLost = 0, sdkLost = 0;
 
     for (auto _ : state) {
-        // 2 kHz ticks: the raw reader's record on even ticks, the SDK's on odd ones.
-        timespec next{};
-        ::clock_gettime(CLOCK_MONOTONIC, &next);
-        for (std::size_t tick = 0; tick < 2 * records; ++tick) {
-            addTime(next, 500000);
-            ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-            const bool raw = tick % 2 == 0;
-            std::string &bytes = raw ? rawFrame : sdkFrame;
-            stamp(bytes, nowNs());
-            if (!writeAll(raw ? setup.rawPeer.get() : setup.sdkPeer.get(), bytes.data(), bytes.size())) {
-                state.SkipWithError("peer: send failed");
-                break;
-            }
+        if (!feed1kHz(streams, records)) {
+            state.SkipWithError("peer: send failed");
+            break;
         }
-        setup.rawSink.waitFor(records, std::chrono::milliseconds(1000));
-        setup.sdkSink.waitFor(records, std::chrono::milliseconds(1000));
-        rawLost = records - std::min(records, setup.rawSink.count.load());
-        sdkLost = records - std::min(records, setup.sdkSink.count.load());
+        raw.sink.waitFor(records, std::chrono::milliseconds(1000));
+        sdk.sink.waitFor(records, std::chrono::milliseconds(1000));
+        rawLost = records - std::min(records, raw.sink.count.load());
+        sdkLost = records - std::min(records, sdk.sink.count.load());
     }
 
-    auto raw = setup.rawSink.delays();
-    auto sdk = setup.sdkSink.delays();
-    const double rawP50 = percentile(raw, 0.5), rawP99 = percentile(raw, 0.99);
-    const double sdkP50 = percentile(sdk, 0.5), sdkP99 = percentile(sdk, 0.99);
+    auto rawDelays = raw.sink.delays();
+    auto sdkDelays = sdk.sink.delays();
+    const double rawP50 = percentile(rawDelays, 0.5), rawP99 = percentile(rawDelays, 0.99);
+    const double sdkP50 = percentile(sdkDelays, 0.5), sdkP99 = percentile(sdkDelays, 0.99);
     state.counters["raw_p50_us"] = rawP50;
     state.counters["raw_p99_us"] = rawP99;
     state.counters["sdk_p50_us"] = sdkP50;
@@ -259,23 +358,87 @@ void BM_RtdeLatency1kHz(benchmark::State &state)
     state.counters["ratio_p50"] = rawP50 > 0 ? sdkP50 / rawP50 : 0;
     state.counters["sdk_lost"] = double(sdkLost);
     state.counters["raw_lost"] = double(rawLost);
-    state.counters["sdk_cpu_pct"] = 100.0 * setup.sdkSink.cpuShare();
-    state.counters["raw_cpu_pct"] = 100.0 * setup.rawSink.cpuShare();
-    state.counters["log_records"] = setup.logRecords.load();
+    state.counters["sdk_cpu_pct"] = 100.0 * sdk.sink.cpuShare();
+    state.counters["raw_cpu_pct"] = 100.0 * raw.sink.cpuShare();
+    state.counters["log_records"] = sdk.logRecords.load();
 }
 BENCHMARK(BM_RtdeLatency1kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_RtdeCpu1kHz(benchmark::State &state)
+{
+    pinCurrentThread(Cores::get().peer);
+    state.SetLabel(Cores::get().label());
+    const Layout layout = kCpuLayouts[state.range(0)];
+    const double seconds = quick() ? 0.2 : 5.0;
+    const auto records = static_cast<std::size_t>(seconds * 1000.0);
+    RawReader raw(0, nullptr);
+    RawReader sax(0, [reader = SaxReader()](const char *payload, std::size_t length) mutable {
+        return reader.decode(payload, length);
+    });
+    SdkReader sdk(0, layout);
+    for (Sink *sink : {&raw.sink, &sax.sink, &sdk.sink})
+        sink->expected = records;
+    if (!sdk.ok) {
+        state.SkipWithError(sdk.error.c_str());
+        return;
+    }
+    const std::string frame = recordFrame(layout);
+    std::vector<Stream> streams = {{raw.peer.get(), frame}, {sax.peer.get(), frame}, {sdk.peer.get(), frame}};
+    std::size_t lost = 0;
+    for (auto _ : state) {
+        if (!feed1kHz(streams, records)) {
+            state.SkipWithError("peer: send failed");
+            break;
+        }
+        for (Sink *sink : {&raw.sink, &sax.sink, &sdk.sink}) {
+            sink->waitFor(records, std::chrono::milliseconds(1000));
+            lost += records - std::min(records, sink->count.load());
+        }
+    }
+    if (lost > 0)
+        state.SkipWithError("records were lost");
+
+    // The JSON library's SAX decode alone, for reference: the same record, in a loop.
+    SaxReader reader;
+    const std::string payload = frame.substr(6);
+    constexpr int kDecodes = 2000;
+    const double start = threadCpuNs();
+    for (int i = 0; i < kDecodes; ++i)
+        benchmark::DoNotOptimize(reader.decode(payload.data(), payload.size()));
+    const double decodeUs = (threadCpuNs() - start) / 1000.0 / kDecodes;
+
+    const double rawUs = raw.sink.cpuPerRecordUs(), saxUs = sax.sink.cpuPerRecordUs();
+    const double sdkUs = sdk.sink.cpuPerRecordUs();
+    state.counters["payload_bytes"] = double(payload.size());
+    state.counters["raw_cpu_us"] = rawUs;
+    state.counters["sax_cpu_us"] = saxUs;
+    state.counters["sdk_cpu_us"] = sdkUs;
+    state.counters["decode_us"] = decodeUs;
+    state.counters["ratio_raw"] = rawUs > 0 ? sdkUs / rawUs : 0;
+    state.counters["ratio_sax"] = saxUs > 0 ? sdkUs / saxUs : 0;
+    state.counters["log_records"] = sdk.logRecords.load();
+}
+BENCHMARK(BM_RtdeCpu1kHz)
+    ->ArgName("layout")
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_RtdeThroughput(benchmark::State &state)
 {
+    pinCurrentThread(Cores::get().peer);
+    state.SetLabel(Cores::get().label());
     const std::size_t records = quick() ? 2000 : 300000;
     constexpr std::size_t kPerWrite = 64;
-    Setup setup(0);
-    if (!setup.ok) {
-        state.SkipWithError(setup.error.c_str());
+    RawReader raw(0, nullptr);
+    SdkReader sdk(0, kPoseRecord);
+    if (!sdk.ok) {
+        state.SkipWithError(sdk.error.c_str());
         return;
     }
     std::string batch;
-    const std::string one = recordFrame();
+    const std::string one = recordFrame(kPoseRecord);
     for (std::size_t i = 0; i < kPerWrite; ++i)
         batch += one;
 
@@ -293,17 +456,17 @@ void BM_RtdeThroughput(benchmark::State &state)
         return double(records) / (double(sink.lastNs - start) / 1e9);
     };
     for (auto _ : state) {
-        rawRate = blast(setup.rawPeer.get(), setup.rawSink);
-        sdkRate = blast(setup.sdkPeer.get(), setup.sdkSink);
+        rawRate = blast(raw.peer.get(), raw.sink);
+        sdkRate = blast(sdk.peer.get(), sdk.sink);
     }
     if (rawRate == 0 || sdkRate == 0)
         state.SkipWithError("records were lost or the link failed");
     state.counters["raw_Mrec_s"] = rawRate / 1e6;
     state.counters["sdk_Mrec_s"] = sdkRate / 1e6;
     state.counters["ratio"] = rawRate > 0 ? sdkRate / rawRate : 0;
-    state.counters["sdk_cpu_pct"] = 100.0 * setup.sdkSink.cpuShare();
-    state.counters["raw_cpu_pct"] = 100.0 * setup.rawSink.cpuShare();
-    state.counters["log_records"] = setup.logRecords.load();
+    state.counters["sdk_cpu_pct"] = 100.0 * sdk.sink.cpuShare();
+    state.counters["raw_cpu_pct"] = 100.0 * raw.sink.cpuShare();
+    state.counters["log_records"] = sdk.logRecords.load();
 }
 BENCHMARK(BM_RtdeThroughput)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,8 +1,5 @@
 #include "rtde/cbor_items.h"
 
-#include <cmath>
-#include <cstring>
-#include <limits>
 
 #include "rtde/record_codec.h"
 
@@ -202,101 +199,9 @@ private:
     bool badText_ = false;
 };
 
-std::uint64_t bigEndian(const std::uint8_t *data, std::size_t size)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        value = value << 8 | data[i];
-    return value;
-}
-
-// Half precision as the library widens it.
-double halfToDouble(unsigned int half)
-{
-    const int exponent = (half >> 10u) & 0x1fu;
-    const unsigned int mantissa = half & 0x3ffu;
-    double value;
-    if (exponent == 0)
-        value = std::ldexp(mantissa, -24);
-    else if (exponent == 31)
-        value = mantissa == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
-    else
-        value = std::ldexp(mantissa + 1024, exponent - 25);
-    return (half & 0x8000u) != 0 ? -value : value;
-}
-
 } // namespace
 
 CborCheck checkCbor(const std::uint8_t *data, std::size_t length) { return Checker(data, length).run(); }
-
-CborItem readItem(const std::uint8_t *data, std::size_t at)
-{
-    CborItem item;
-    const std::uint8_t head = data[at];
-    const std::uint8_t info = head & 31;
-    std::size_t next = at + 1;
-    std::uint64_t argument = info;
-    if (info >= 24 && info <= 27 && (head >> 5) != 7) { // major 7 reads its own bytes below
-        const std::size_t size = std::size_t(1) << (info - 24);
-        argument = bigEndian(data + next, size);
-        next += size;
-    }
-    switch (head >> 5) {
-    case 0:
-        item.type = json::value_t::number_unsigned;
-        item.unsignedInteger = argument;
-        break;
-    case 1:
-        item.type = json::value_t::number_integer;
-        item.integer = static_cast<std::int64_t>(~argument); // -1 - argument, wrapping as the library does
-        break;
-    case 2:
-    case 3:
-    case 4:
-    case 5: {
-        static const json::value_t types[] = {json::value_t::binary, json::value_t::string, json::value_t::array,
-                                              json::value_t::object};
-        item.type = types[(head >> 5) - 2];
-        item.indefinite = info == 31;
-        item.length = item.indefinite ? 0 : argument;
-        break;
-    }
-    default:
-        switch (head) {
-        case 0xf4:
-        case 0xf5:
-            item.type = json::value_t::boolean;
-            item.boolean = head == 0xf5;
-            break;
-        case 0xf9:
-            item.type = json::value_t::number_float;
-            item.floating = halfToDouble(static_cast<unsigned int>(bigEndian(data + next, 2)));
-            next += 2;
-            break;
-        case 0xfa: {
-            const auto bits = static_cast<std::uint32_t>(bigEndian(data + next, 4));
-            float value;
-            std::memcpy(&value, &bits, sizeof value);
-            item.type = json::value_t::number_float;
-            item.floating = static_cast<double>(value);
-            next += 4;
-            break;
-        }
-        case 0xfb: {
-            const std::uint64_t bits = bigEndian(data + next, 8);
-            item.type = json::value_t::number_float;
-            std::memcpy(&item.floating, &bits, sizeof item.floating);
-            next += 8;
-            break;
-        }
-        default:
-            item.type = json::value_t::null;
-            break;
-        }
-    }
-    item.body = next;
-    return item;
-}
 
 std::size_t skipItem(const std::uint8_t *data, std::size_t at)
 {

@@ -5,8 +5,11 @@
 // the whole input used up), and the readers below then take items one at a time without building
 // anything, so a record costs no memory beyond its own bytes.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,8 +55,121 @@ CborCheck checkCbor(const std::uint8_t *data, std::size_t length);
 
 // The readers below take bytes that checkCbor accepted (or that CborWriter wrote).
 
+namespace detail {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the byte swaps below assume a little-endian host");
+
+// A big-endian number of 1, 2, 4 or 8 bytes.
+inline std::uint64_t bigEndian(const std::uint8_t *data, std::size_t size)
+{
+    switch (size) {
+    case 1:
+        return data[0];
+    case 2: {
+        std::uint16_t value;
+        std::memcpy(&value, data, sizeof value);
+        return __builtin_bswap16(value);
+    }
+    case 4: {
+        std::uint32_t value;
+        std::memcpy(&value, data, sizeof value);
+        return __builtin_bswap32(value);
+    }
+    default: {
+        std::uint64_t value;
+        std::memcpy(&value, data, sizeof value);
+        return __builtin_bswap64(value);
+    }
+    }
+}
+
+// Half precision as the library widens it.
+inline double halfToDouble(unsigned int half)
+{
+    const int exponent = (half >> 10u) & 0x1fu;
+    const unsigned int mantissa = half & 0x3ffu;
+    double value;
+    if (exponent == 0)
+        value = std::ldexp(mantissa, -24);
+    else if (exponent == 31)
+        value = mantissa == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+    else
+        value = std::ldexp(mantissa + 1024, exponent - 25);
+    return (half & 0x8000u) != 0 ? -value : value;
+}
+
+} // namespace detail
+
 /// The head of the item at `at`.
-CborItem readItem(const std::uint8_t *data, std::size_t at);
+inline CborItem readItem(const std::uint8_t *data, std::size_t at)
+{
+    CborItem item;
+    const std::uint8_t head = data[at];
+    const std::uint8_t info = head & 31;
+    std::size_t next = at + 1;
+    std::uint64_t argument = info;
+    if (info >= 24 && info <= 27 && (head >> 5) != 7) { // major 7 reads its own bytes below
+        const std::size_t size = std::size_t(1) << (info - 24);
+        argument = detail::bigEndian(data + next, size);
+        next += size;
+    }
+    switch (head >> 5) {
+    case 0:
+        item.type = json::value_t::number_unsigned;
+        item.unsignedInteger = argument;
+        break;
+    case 1:
+        item.type = json::value_t::number_integer;
+        item.integer = static_cast<std::int64_t>(~argument); // -1 - argument, wrapping as the library does
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
+        static const json::value_t types[] = {json::value_t::binary, json::value_t::string, json::value_t::array,
+                                              json::value_t::object};
+        item.type = types[(head >> 5) - 2];
+        item.indefinite = info == 31;
+        item.length = item.indefinite ? 0 : argument;
+        break;
+    }
+    default:
+        switch (head) {
+        case 0xf4:
+        case 0xf5:
+            item.type = json::value_t::boolean;
+            item.boolean = head == 0xf5;
+            break;
+        case 0xf9:
+            item.type = json::value_t::number_float;
+            item.floating = detail::halfToDouble(static_cast<unsigned int>(detail::bigEndian(data + next, 2)));
+            next += 2;
+            break;
+        case 0xfa: {
+            const auto bits = static_cast<std::uint32_t>(detail::bigEndian(data + next, 4));
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            item.type = json::value_t::number_float;
+            item.floating = static_cast<double>(value);
+            next += 4;
+            break;
+        }
+        case 0xfb: {
+            const std::uint64_t bits = detail::bigEndian(data + next, 8);
+            item.type = json::value_t::number_float;
+            std::memcpy(&item.floating, &bits, sizeof item.floating);
+            next += 8;
+            break;
+        }
+        default:
+            item.type = json::value_t::null;
+            break;
+        }
+    }
+    item.body = next;
+    return item;
+}
+
 /// Where the item at `at` ends.
 std::size_t skipItem(const std::uint8_t *data, std::size_t at);
 /// The bytes of a text or byte string item (the chunks of an indefinite one joined).

@@ -49,8 +49,8 @@ std::size_t endOf(const std::uint8_t *data, std::size_t at, const CborItem &item
 }
 
 // The next element's head (and where it starts), or false past the last one; the index moves on
-// before any conversion.
-bool take(InputParser::Impl &d, CborItem &item, std::size_t &at)
+// before any conversion. With `skip` false the caller sets where the element ends.
+bool take(InputParser::Impl &d, CborItem &item, std::size_t &at, bool skip = true)
 {
     if (!d.record)
         throw OvraException(-1, "InputParser has no record");
@@ -58,7 +58,8 @@ bool take(InputParser::Impl &d, CborItem &item, std::size_t &at)
         return false;
     at = d.next;
     item = rtde::readItem(d.record->data(), at);
-    d.next = endOf(d.record->data(), at, item);
+    if (skip)
+        d.next = endOf(d.record->data(), at, item);
     ++d.index;
     return true;
 }
@@ -88,10 +89,10 @@ E toEnum(const std::uint8_t *data, const CborItem *item)
     return json().get<E>();
 }
 
-// Every element of an array item through `convert`; an item that is no array throws the
-// library's "type must be array, but is ...".
+// Every element of an array item through `convert`; `end` is where the array ends. An item that
+// is no array throws the library's "type must be array, but is ...".
 template <class T, class Convert>
-std::vector<T> toList(const std::uint8_t *data, const CborItem &list, Convert convert)
+std::vector<T> toList(const std::uint8_t *data, const CborItem &list, Convert convert, std::size_t &end)
 {
     if (list.type != json::value_t::array)
         return json(list.type).get<std::vector<T>>();
@@ -104,6 +105,7 @@ std::vector<T> toList(const std::uint8_t *data, const CborItem &list, Convert co
         values.push_back(convert(data, element));
         at = endOf(data, at, element);
     }
+    end = list.indefinite ? at + 1 : at;
     return values;
 }
 
@@ -112,9 +114,16 @@ std::vector<T> popList(InputParser::Impl &d, Convert convert)
 {
     CborItem item;
     std::size_t at = 0;
-    if (!take(d, item, at))
+    if (!take(d, item, at, false))
         return {};
-    return toList<T>(d.record->data(), item, convert);
+    const std::uint8_t *data = d.record->data();
+    try {
+        std::vector<T> values = toList<T>(data, item, convert, d.next); // walks the list once
+        return values;
+    } catch (...) {
+        d.next = endOf(data, at, item); // the element is used up all the same
+        throw;
+    }
 }
 
 template <class E>
@@ -212,7 +221,8 @@ std::vector<double> InputParser::popVectorDouble()
 std::vector<std::vector<double>> InputParser::popVectorVectorDouble()
 {
     return popList<std::vector<double>>(*d_, [](const std::uint8_t *data, const CborItem &inner) {
-        return toList<double>(data, inner, [](const std::uint8_t *, const CborItem &e) { return toDouble(e); });
+        std::size_t end = 0;
+        return toList<double>(data, inner, [](const std::uint8_t *, const CborItem &e) { return toDouble(e); }, end);
     });
 }
 

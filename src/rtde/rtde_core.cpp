@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include "foundation/deadline_io.h"
 
 namespace kest {
@@ -28,6 +30,11 @@ void Core::shutdown()
     loggedIn_ = false;
     if (poller_.onThread())
         closed_ = true; // the thread ends after the callback that destroys its client
+    {
+        std::lock_guard<std::mutex> lock(linkMutex_);
+        if (link_)
+            ::shutdown(link_->socket.get(), SHUT_RDWR); // ends a read the thread waits in
+    }
     poller_.stop();
     closed_ = true;
     std::lock_guard<std::mutex> lock(linkMutex_);
@@ -70,6 +77,10 @@ std::shared_ptr<Link> Core::makeLink(Descriptor socket)
 
 void Core::installLink(const std::shared_ptr<Link> &link)
 {
+    // The polling thread waits in its reads, coming back at least this often for its timers and
+    // a logout (see Poller::pollLink).
+    const auto wait = std::min({std::chrono::milliseconds(100), periods_.keepAliveTick, periods_.rateCheck});
+    link->readsWait = !waitInReads(link->socket.get(), wait);
     std::shared_ptr<Link> previous;
     {
         std::lock_guard<std::mutex> lock(linkMutex_);

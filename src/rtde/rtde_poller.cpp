@@ -79,8 +79,10 @@ bool Poller::login(Clock::time_point deadline)
         std::lock_guard<std::mutex> lock(stateMutex_);
         core_.loggedIn_ = true;
         ticket = loginTicket_.fetch_add(1) + 1;
-        if (onThread())
-            ackTicket_ = ticket; // the thread sees the login when its callback returns
+        // The thread sees the login when its callback returns, or at the latest when its read
+        // comes back: it goes on reading or checks the flag again under this lock.
+        if (onThread() || reading_)
+            ackTicket_ = ticket;
     }
     stateChanged_.notify_all();
     wake();
@@ -120,8 +122,11 @@ void Poller::run()
                     }
                     stateChanged_.wait(lock);
                 }
+                reading_ = true;
             }
             pollLink(link);
+            std::lock_guard<std::mutex> lock(stateMutex_);
+            reading_ = false;
         }
     } catch (const ForcedUnwind &) {
         throw;
@@ -150,45 +155,61 @@ void Poller::pollLink(const std::shared_ptr<Link> &link)
         }
         if (!core_.loggedIn_)
             break;
-
-        int timeout = -1;
-        if (policy.keepAlive || policy.countPackages) {
-            const auto next = std::min(policy.keepAlive ? nextTick_ : Clock::time_point::max(),
-                                       policy.countPackages ? nextRateCheck_ : Clock::time_point::max());
-            timeout = io::remainingMs(next);
-        }
-        pollfd fds[2] = {{link->socket.get(), static_cast<short>(POLLIN | (core_.writer_.pending() ? POLLOUT : 0)), 0},
-                         {wakeFd_.get(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeout);
-        if (ready < 0 && errno != EINTR) {
-            readFailed(lastError());
-            continue;
-        }
-        if (ready > 0) {
-            if (fds[1].revents & POLLIN) {
-                std::uint64_t count;
-                (void)!::read(wakeFd_.get(), &count, sizeof count);
-            }
-            if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-                if (policy.stream)
-                    readStream(link);
-                else
-                    readDatagram(link);
-            }
-            if ((fds[0].revents & POLLOUT) && core_.isCurrent(*link))
-                core_.flushQueued(*link);
-        }
+        // The thread waits in the read itself: one system call per record, as a plain reader
+        // makes. The read's time-out brings it back for its timers and a logout; whoever ends
+        // the link shuts the socket down, which ends the read at once. Only while the rest of a
+        // frame waits for room does the thread poll, for the socket to drain.
+        if (link->readsWait && !core_.writer_.pending())
+            read(link, 0);
+        else
+            pollOnce(link);
         if (core_.isCurrent(*link) && core_.loggedIn_)
             runTimers(link);
     }
     core_.log(policy.pausePolling);
 }
 
-void Poller::readStream(const std::shared_ptr<Link> &link)
+void Poller::pollOnce(const std::shared_ptr<Link> &link)
 {
-    const ssize_t n = ::recv(link->socket.get(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT);
-    if (n < 0 && retryable(errno))
+    const Policy &policy = core_.policy_;
+    int timeout = -1;
+    if (policy.keepAlive || policy.countPackages) {
+        const auto next = std::min(policy.keepAlive ? nextTick_ : Clock::time_point::max(),
+                                   policy.countPackages ? nextRateCheck_ : Clock::time_point::max());
+        timeout = io::remainingMs(next);
+    }
+    pollfd fds[2] = {{link->socket.get(), static_cast<short>(POLLIN | (core_.writer_.pending() ? POLLOUT : 0)), 0},
+                     {wakeFd_.get(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeout);
+    if (ready < 0 && errno != EINTR) {
+        readFailed(lastError());
         return;
+    }
+    if (ready <= 0)
+        return;
+    if (fds[1].revents & POLLIN) {
+        std::uint64_t count;
+        (void)!::read(wakeFd_.get(), &count, sizeof count);
+    }
+    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP))
+        read(link, MSG_DONTWAIT);
+    if ((fds[0].revents & POLLOUT) && core_.isCurrent(*link))
+        core_.flushQueued(*link);
+}
+
+void Poller::read(const std::shared_ptr<Link> &link, int flags)
+{
+    if (core_.policy_.stream)
+        readStream(link, flags);
+    else
+        readDatagram(link, flags);
+}
+
+void Poller::readStream(const std::shared_ptr<Link> &link, int flags)
+{
+    const ssize_t n = ::recv(link->socket.get(), readBuffer_.data(), readBuffer_.size(), flags);
+    if (n < 0 && retryable(errno))
+        return; // nothing came within the read's time-out
     idleTicks_ = 0;
     if (n > 0) {
         readFailures_ = 0;
@@ -203,24 +224,24 @@ void Poller::readStream(const std::shared_ptr<Link> &link)
     readFailed(lastError());
 }
 
-void Poller::readDatagram(const std::shared_ptr<Link> &link)
+void Poller::readDatagram(const std::shared_ptr<Link> &link, int flags)
 {
     sockaddr_storage from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(link->socket.get(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT,
+    const ssize_t n = ::recvfrom(link->socket.get(), readBuffer_.data(), readBuffer_.size(), flags,
                                  reinterpret_cast<sockaddr *>(&from), &fromLength);
     if (n < 0) {
         if (!retryable(errno))
             readFailed(lastError());
         return;
     }
+    if (!core_.isCurrent(*link) || !core_.alive_)
+        return; // the link was ended (its shut-down socket reads as empty)
     if (!sameHost(from, link->peer)) {
         core_.dropForeign(from);
         return;
     }
     readFailures_ = 0;
-    if (!core_.isCurrent(*link))
-        return;
     // A frame may span datagrams: the link's one parser keeps its state from one to the next.
     // After a lost datagram it goes on where it stood: bytes that cannot start a frame are
     // skipped up to the next "SOF", and a frame whose end was lost takes the bytes that follow

@@ -22,10 +22,12 @@ namespace rtde {
 class Core;
 
 /// The polling thread of a transport. It waits on a condition variable while its client is not
-/// logged in, and otherwise in poll() on the link and a wake-up descriptor, so logout,
-/// disconnect and destruction take effect at once. It alone reads the link, parses frames and
-/// calls subscribers; it acknowledges logins, runs the keep-alive and rate timers and finishes
-/// queued writes.
+/// logged in, and otherwise in its reads of the link, which come back within 100 ms (or the
+/// shorter timer period) when nothing arrives; disconnect and destruction shut the socket down,
+/// which ends a read at once, and a logout takes effect when the read comes back. While queued
+/// bytes wait for room it polls the link and a wake-up descriptor instead. It alone reads the
+/// link, parses frames and calls subscribers; it acknowledges logins, runs the keep-alive and
+/// rate timers and finishes queued writes.
 class Poller
 {
 public:
@@ -55,8 +57,11 @@ private:
     void run();
     void acknowledge();
     void pollLink(const std::shared_ptr<Link> &link);
-    void readStream(const std::shared_ptr<Link> &link);
-    void readDatagram(const std::shared_ptr<Link> &link);
+    void pollOnce(const std::shared_ptr<Link> &link);
+    /// One read; `flags` 0 waits for data (up to the socket's receive time-out).
+    void read(const std::shared_ptr<Link> &link, int flags);
+    void readStream(const std::shared_ptr<Link> &link, int flags);
+    void readDatagram(const std::shared_ptr<Link> &link, int flags);
     void readFailed(const std::error_code &error);
     void feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length);
     void onPackage(const char *payload, std::size_t length);
@@ -71,6 +76,7 @@ private:
     std::condition_variable acknowledged_; // wakes a login
     std::atomic<std::uint64_t> loginTicket_{0};
     std::atomic<std::uint64_t> ackTicket_{0};
+    bool reading_ = false; // in its reading loop (guarded by stateMutex_)
 
     Descriptor wakeFd_;
     std::thread thread_;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/time.h>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -68,6 +70,18 @@ std::error_code sendDatagram(int fd, const sockaddr_storage &to, socklen_t toLen
         if (!io::waitReady(fd, POLLOUT, deadline))
             return std::make_error_code(std::errc::timed_out);
     }
+}
+
+std::error_code waitInReads(int fd, std::chrono::milliseconds wait)
+{
+    const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
+    const timeval limit{static_cast<time_t>(micro / 1000000), static_cast<suseconds_t>(micro % 1000000)};
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
+        return lastError();
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return lastError();
+    return {};
 }
 
 bool sameHost(const sockaddr_storage &a, const sockaddr_storage &b)

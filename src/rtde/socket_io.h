@@ -57,6 +57,10 @@ std::error_code writeSome(int fd, const char *data, std::size_t length, std::chr
 std::error_code sendDatagram(int fd, const sockaddr_storage &to, socklen_t toLength, const char *data,
                              std::size_t length, std::chrono::steady_clock::time_point deadline);
 
+/// Makes a read without MSG_DONTWAIT wait for data, at most `wait` (the socket becomes blocking,
+/// with that receive time-out; every other call on it passes MSG_DONTWAIT).
+std::error_code waitInReads(int fd, std::chrono::milliseconds wait);
+
 /// Same family and address; the ports may differ.
 bool sameHost(const sockaddr_storage &a, const sockaddr_storage &b);
 
