@@ -1,5 +1,6 @@
 #include <string>
 
+#include "foundation/forced_unwind.h"
 #include "foundation/json_forms.h"
 #include "foundation/json_number.h"
 #include "ovra_sdk/ovra_exception.h"
@@ -120,6 +121,8 @@ std::vector<T> popList(InputParser::Impl &d, Convert convert)
     try {
         std::vector<T> values = toList<T>(data, item, convert, d.next); // walks the list once
         return values;
+    } catch (const ForcedUnwind &) {
+        throw;
     } catch (...) {
         d.next = endOf(data, at, item); // the element is used up all the same
         throw;
