@@ -4,20 +4,25 @@
 //
 //   fake_controller [--rpc-port N] [--rpc-socket PATH]
 //                   [--rtde-port N] [--rtde-udp-port N] [--rtde-socket PATH]
-//                   [--script-port N] [--script-socket PATH]
+//                   [--script-port N] [--script-socket PATH] [--legacy-port N]
 //                   [--scenario FILE] [--log FILE] [--robots NAME[,NAME...]]
 //
 // Ports of 0 (the default) take any free port. Prints the bound ports as one JSON line, e.g.
-// {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125,"script_port":40126}. The scenario
-// file is JSON:
+// {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125,"script_port":40126}. With
+// --legacy-port P the legacy service's controller also runs: JSON-RPC on P + 4 and real-time TCP
+// on P + 10, always with the simulated robot (0: any P for which both are free; the line then
+// holds "legacy_port" too). The scenario file is JSON:
 //   {"rpc": {"methods": {"rob1.RobotState.getJointPositions": {"result": [0,0,0,0,0,0]},
 //                        "rob1.MotionControl.moveJoint": {"error": {"code": -32000, "message": "m"}},
 //                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20},
-//                        "SystemInfo.getControlSoftwareBuildDate": {"payload": "not JSON"}}},
+//                        "SystemInfo.getControlSoftwareBuildDate": {"payload": "not JSON"},
+//                        "rob1.MotionControl.getExecId": {"sequence": [{"result": 7}, {"result": 7}],
+//                                                         "result": -1}}},
 //    "rtde": {"greeting_text": "...", "auto_stream": true,
 //             "streams": [{"channel": 0, "hz": 500, "count": 0}]},
 //    "script": {"answer_assignments": true}}
-// A method's "payload" is sent verbatim as its reply frame's text. RTDE output topics a client
+// A method's "payload" is sent verbatim as its reply frame's text. A "sequence" answers the next
+// calls in order, then the entry's own answer (if any) holds. RTDE output topics a client
 // announces are streamed at their frequency unless "auto_stream" is false. Scripts that assign
 // variables ("x = 5") are answered with "updateVariable" events, and error("...") with an "error"
 // event, unless "answer_assignments" is false. Everything received is appended to the log file,
@@ -40,6 +45,7 @@
 #include <unistd.h>
 
 #include "fake_controller/fake_controller.h"
+#include "fake_controller/legacy_controller.h"
 #include "fake_controller/robot_model.h"
 
 namespace {
@@ -56,6 +62,7 @@ struct Options
     std::string rtdeSocket;
     std::uint16_t scriptPort = 0;
     std::string scriptSocket;
+    int legacyPort = -1; // -1: no legacy controller
     std::string scenario;
     std::string log;
     std::vector<std::string> robots;
@@ -95,6 +102,8 @@ Options parse(int argc, char **argv)
             o.scriptPort = static_cast<std::uint16_t>(std::stoi(value));
         else if (key == "--script-socket")
             o.scriptSocket = value;
+        else if (key == "--legacy-port")
+            o.legacyPort = std::stoi(value);
         else if (key == "--scenario")
             o.scenario = value;
         else if (key == "--log")
@@ -114,6 +123,18 @@ fake::RpcReply replyFrom(const fake::json &entry)
                                                      : fake::RpcReply::withResult(entry.value("result", fake::json()));
     reply.delay = std::chrono::milliseconds(entry.value("delay_ms", 0));
     return reply;
+}
+
+// Installs the scenario's answers of `methods` on `service`.
+void applyMethods(fake::RpcService &service, const fake::json &methods)
+{
+    for (const auto &method : methods.items()) {
+        const fake::json &entry = method.value();
+        for (const auto &step : entry.value("sequence", fake::json::array()))
+            service.once(method.key(), replyFrom(step));
+        if (!entry.contains("sequence") || entry.contains("result") || entry.contains("error"))
+            service.on(method.key(), replyFrom(entry));
+    }
 }
 
 // Appends one JSON line per received message; shared by the services' threads.
@@ -181,8 +202,7 @@ int main(int argc, char **argv)
             if (model)
                 model->install(*service);
             if (scenario.contains("rpc") && scenario["rpc"].contains("methods"))
-                for (const auto &method : scenario["rpc"]["methods"].items())
-                    service->on(method.key(), replyFrom(method.value()));
+                applyMethods(*service, scenario["rpc"]["methods"]);
         }
 
         using fake::RtdeService;
@@ -223,10 +243,29 @@ int main(int argc, char **argv)
                 service->answerAssignments();
         }
 
+        std::unique_ptr<fake::LegacyController> legacy;
+        if (options.legacyPort >= 0) {
+            fake::LegacyController::Options legacyOptions;
+            legacyOptions.basePort = static_cast<std::uint16_t>(options.legacyPort);
+            if (!options.robots.empty())
+                legacyOptions.robots = options.robots;
+            legacyOptions.autoStream = rtdeScenario.value("auto_stream", true);
+            legacy = std::make_unique<fake::LegacyController>(legacyOptions);
+            legacy->rpc().onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
+            legacy->rtde().onRecord([&log, &legacy](const fake::RtdeRecord &r) {
+                log.write("rtde", r.value.is_discarded() ? fake::json(r.payload) : r.value);
+                legacy->model().inputRecord(r.value);
+            });
+            if (scenario.contains("rpc") && scenario["rpc"].contains("methods"))
+                applyMethods(legacy->rpc(), scenario["rpc"]["methods"]);
+        }
+
         fake::json ports = {{"rpc_port", rpc.front()->port()},
                             {"rtde_port", rtde[0]->port()},
                             {"rtde_udp_port", rtde[1]->port()},
                             {"script_port", script[0]->port()}};
+        if (legacy)
+            ports["legacy_port"] = legacy->basePort();
         std::cout << ports.dump() << std::endl;
 
         while (!stopRequested && !stdinClosed())

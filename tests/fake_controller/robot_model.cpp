@@ -92,6 +92,8 @@ struct RobotModel::Arm
     std::uint32_t digitalInputs = 0x5; // inputs 0 and 2 wired high
     double analogOutputs[kAnalogIo] = {0.0, 0.0};
     double analogInputs[kAnalogIo] = {1.25, 3.5};
+    std::string mode = "Running"; // PowerOff, Idle (powered, brakes held) or Running
+    int lastExecId = 0;           // id of the last accepted move
 
     std::vector<double> position(double t) const
     {
@@ -193,6 +195,7 @@ void RobotModel::addControllerMethods()
     methods_["SystemInfo.getControlSystemTime"] = [this](const json &) {
         return json(static_cast<std::uint64_t>(now() * 1000.0));
     };
+    methods_["RuntimeMachine.getStatus"] = [](const json &) { return json("Stopped"); };
 
     // Registers: one getter and one setter per kind and direction.
     Registers &r = *registers_;
@@ -277,7 +280,46 @@ void RobotModel::addArmMethods(std::size_t i)
         std::lock_guard<std::mutex> lock(mutex_);
         return json(arm.steady(nowLocked()));
     });
-    add("RobotState.getRobotModeType", [](const json &) { return json("Running"); });
+    add("RobotState.getRobotModeType", [this, &arm](const json &) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return json(arm.mode);
+    });
+    // Power: poweron holds the brakes (Idle), startup releases them (Running).
+    const auto setMode = [this, &arm](const char *mode) {
+        return [this, &arm, mode](const json &) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            arm.mode = mode;
+            return json(kOk);
+        };
+    };
+    add("RobotManage.poweron", setMode("Idle"));
+    add("RobotManage.startup", setMode("Running"));
+    add("RobotManage.poweroff", setMode("PowerOff"));
+    // The id of the move in progress, -1 once the arm stands still.
+    add("MotionControl.getExecId", [this, &arm](const json &) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return json(arm.steady(nowLocked()) ? -1 : arm.lastExecId);
+    });
+    add("RobotAlgorithm.forwardKinematics", [](const json &p) {
+        const json &q = param(p, "q");
+        if (!q.is_array() || q.size() != static_cast<std::size_t>(kJoints))
+            return json::array({json::array(), kDimensionError});
+        std::vector<double> joints;
+        for (const auto &value : q) {
+            if (!value.is_number())
+                throw InvalidParams("q holds a non-number");
+            joints.push_back(value.get<double>());
+        }
+        return json::array({Arm::pose(joints), kOk});
+    });
+    add("RobotConfig.getRobotType", [](const json &) { return json("Q6V"); });
+    add("RobotConfig.getKinematicsCompensate", [](const json &p) {
+        number(p, "ref_temperature");
+        return json{{"a", {0.0, -0.425, -0.392, 0.0, 0.0, 0.0}},
+                    {"d", {0.163, 0.0, 0.0, 0.134, 0.1, 0.1}},
+                    {"alpha", {0.0, -M_PI / 2, M_PI, M_PI, -M_PI / 2, M_PI / 2}},
+                    {"theta", {0.0, -M_PI / 2, 0.0, -M_PI / 2, 0.0, 0.0}}};
+    });
 
     add("MotionControl.moveJoint", [this, &arm](const json &p) {
         const json &q = param(p, "q");
@@ -307,6 +349,7 @@ void RobotModel::addArmMethods(std::size_t i)
         arm.to = target;
         arm.startS = t;
         arm.durationS = std::clamp(planned, kShortestMove, kLongestMove);
+        ++arm.lastExecId;
         return json(kOk);
     });
     add("MotionControl.stopJoint", [this, &arm](const json &p) {
@@ -419,8 +462,19 @@ json RobotModel::outputField(const std::string &name)
         return arm->speed(t);
     if (field == "actual_TCP_pose")
         return Arm::pose(arm->position(t));
+    if (field == "actual_current" || field == "target_current") {
+        // A current that follows the joint speed.
+        std::vector<double> current = arm->speed(t);
+        for (double &value : current)
+            value = 0.5 + 2.0 * value;
+        return current;
+    }
+    if (field == "joint_temperatures")
+        return std::vector<double>{31.0, 32.0, 33.0, 34.0, 35.0, 36.0};
+    if (field == "actual_joint_voltage")
+        return std::vector<double>(kJoints, 48.0);
     if (field == "robot_mode")
-        return "Running";
+        return arm->mode;
     if (field == "safety_mode")
         return "Normal";
     if (field == "runtime_state")

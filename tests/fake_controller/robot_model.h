@@ -1,10 +1,12 @@
 #pragma once
 
 // A small simulated controller behind the fake's services, so that an application (the
-// demonstration, the examples) sees plausible answers without a robot: per robot, joint positions
-// that follow the last commanded joint move along a smooth (ease-in, ease-out) profile, a tool pose
-// derived from them, digital and analog inputs and outputs and the speed fraction; controller-wide,
-// registers, named values and a clock. Real-time output fields read the same state, and published
+// demonstration, the examples, the legacy service's tests) sees plausible answers without a robot:
+// per robot, joint positions that follow the last commanded joint move along a smooth (ease-in,
+// ease-out) profile with the execution id of that move while it runs, a tool pose derived from
+// them (also as forward kinematics), a power state (power-on holds the arm Idle, start-up makes it
+// Running), fixed DH parameters and model, digital and analog inputs and outputs and the speed
+// fraction; controller-wide, registers, named values, a stopped program runtime and a clock. Real-time output fields read the same state, and published
 // real-time input fields write registers, outputs and the speed fraction.
 //
 // Commands the controller would refuse answer a non-zero return code of the SDK (dimension,

@@ -32,11 +32,12 @@ public:
 
     asio::io_context &context() { return io_; }
 
-    /// Runs `fn` on the I/O thread and waits for its result.
+    /// Runs `fn` on the I/O thread and waits for its result; once the thread has stopped, runs it
+    /// on the caller's (nothing else touches the service then).
     template <class Fn>
     auto run(Fn fn) -> decltype(fn())
     {
-        if (std::this_thread::get_id() == thread_.get_id())
+        if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id())
             return fn();
         std::packaged_task<decltype(fn())()> task(std::move(fn));
         auto result = task.get_future();
