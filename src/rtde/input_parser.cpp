@@ -208,7 +208,8 @@ char InputParser::popChar()
 
 std::vector<int> InputParser::popVectorInt()
 {
-    return popList<int>(*d_, [](const std::uint8_t *, const CborItem &e) { return rtde::itemInteger<int>(e); });
+    return popList<int>(*d_,
+                        [](const std::uint8_t *, const CborItem &e) { return rtde::itemInteger<int>(e); });
 }
 
 std::vector<std::int16_t> InputParser::popVectorInt16()
@@ -225,7 +226,8 @@ std::vector<std::vector<double>> InputParser::popVectorVectorDouble()
 {
     return popList<std::vector<double>>(*d_, [](const std::uint8_t *data, const CborItem &inner) {
         std::size_t end = 0;
-        return toList<double>(data, inner, [](const std::uint8_t *, const CborItem &e) { return toDouble(e); }, end);
+        return toList<double>(
+            data, inner, [](const std::uint8_t *, const CborItem &e) { return toDouble(e); }, end);
     });
 }
 
@@ -251,16 +253,39 @@ common_interface::SafetyModeType InputParser::popSafetyModeType()
     return popEnum<common_interface::SafetyModeType>(*d_);
 }
 
-common_interface::RuntimeState InputParser::popRuntimeState() { return popEnum<common_interface::RuntimeState>(*d_); }
+common_interface::RuntimeState InputParser::popRuntimeState()
+{
+    return popEnum<common_interface::RuntimeState>(*d_);
+}
 
-std::vector<common_interface::RobotMsg> InputParser::popRobotMsgVector()
+namespace {
+
+/// The next element decoded whole; `found` is false past the last element.
+json takeJson(InputParser::Impl &d, bool &found)
 {
     CborItem item;
     std::size_t at = 0;
-    if (!take(*d_, item, at))
-        return {};
-    const std::uint8_t *data = d_->record->data();
-    return json::from_cbor(data + at, data + d_->next).get<std::vector<common_interface::RobotMsg>>();
+    found = take(d, item, at);
+    if (!found)
+        return json();
+    const std::uint8_t *data = d.record->data();
+    return json::from_cbor(data + at, data + d.next);
+}
+
+} // namespace
+
+std::vector<common_interface::RobotMsg> InputParser::popRobotMsgVector()
+{
+    bool found = false;
+    const json list = takeJson(*d_, found);
+    return found ? list.get<std::vector<common_interface::RobotMsg>>()
+                 : std::vector<common_interface::RobotMsg>{};
+}
+
+json rtde::popJson(InputParser &parser)
+{
+    bool found = false;
+    return takeJson(InputParser::Impl::of(parser), found);
 }
 
 } // namespace ovra_sdk

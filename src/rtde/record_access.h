@@ -28,6 +28,8 @@ struct InputParser::Impl
     void detach() { record = nullptr; }
     /// A fresh part, or `impl` itself when no copy of it is left outside the transport.
     static Impl *reusable(Impl *impl);
+    /// The part behind `parser`.
+    static Impl &of(InputParser &parser) { return *parser.d_; }
 };
 
 struct OutputBuilder::Impl
@@ -61,6 +63,11 @@ Int itemInteger(const CborItem &item)
         return jsonToInteger<Int>(shell(item));
     }
 }
+
+/// The next element of `parser`'s record as JSON, for readers that check each value themselves;
+/// null past the last element. Uses up the element like every pop; throws like them without a
+/// record.
+nlohmann::json popJson(InputParser &parser);
 
 template <class Impl>
 void retain(Impl *impl)

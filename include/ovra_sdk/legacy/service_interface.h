@@ -1,0 +1,403 @@
+#pragma once
+
+// The legacy robot service: the class older applications link against, carried out over the
+// robot API (RpcClient, the first robot's RobotInterface) and a real-time client (RtdeClient).
+//
+// Typical use: construct, robotServiceLogin(host, port, user, password), register the real-time
+// callbacks, robotServiceInitGlobalMoveProfile(), then move and query the arm; robotServiceLogout()
+// and destroy. Results are legacy codes: 0 success, 10000 and up failure (getErrDescByCode gives
+// the text), 30000 not implemented, -1 where a method says so. No method throws. A failed remote
+// call writes its text and a line end to the standard error stream.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ovra_sdk/export.h"
+#include "ovra_sdk/legacy/records.h"
+
+/// The legacy robot service.
+///
+/// Copies share one service (links, callbacks, profile); the last copy logs out and disconnects.
+/// One service is used from one application thread at a time; the registered callbacks run on its
+/// real-time polling thread.
+class OVRA_SDK_API ServiceInterface
+{
+public:
+    /// The private part, shared by the copies.
+    struct Impl;
+
+    /// Creates the JSON-RPC and real-time clients (the real-time polling thread starts); no link
+    /// is opened yet.
+    ServiceInterface();
+    /// Shares `other`'s service.
+    ServiceInterface(const ServiceInterface &other);
+    /// Shares `other`'s service; the service this object held ends when this was its last copy.
+    ServiceInterface &operator=(const ServiceInterface &other);
+    /// The last copy stops the real-time client (joining its thread), then logs out and
+    /// disconnects the JSON-RPC client.
+    ~ServiceInterface();
+
+    // -----------------------------------------------------------------------------------------
+    // Login, connection and version.
+
+    /// Connects and logs in: JSON-RPC on port + 4, real-time on port + 10, then registers the
+    /// real-time state (50 Hz) and message (200 Hz) topics for the callbacks. Null texts count as
+    /// empty. Returns 0; 10003 when a link cannot be opened or logged in (also for a host that is
+    /// no numeric address); 10004 when the controller names no robot; -1 when the message topic
+    /// cannot be set (the real-time link is down); or the code of a failed remote call. Calling it
+    /// again on a logged-in or logged-out service logs in again and replaces the two topics.
+    int robotServiceLogin(const char *host, int port, const char *userName, const char *password);
+    /// As the first form, then reads the arm's DH parameters and model. Returns the first form's
+    /// result when not 0 (outputs untouched); -1 when the DH parameters are incomplete (outputs
+    /// untouched); else 0 or the code of a failed remote call. A model text the library does not
+    /// know leaves `robotType` as it was.
+    int robotServiceLogin(const char *host, int port, const char *userName, const char *password,
+                          ovra_robot_namespace::RobotType &robotType, ovra_robot_namespace::RobotDhPara &robotDhPara);
+    /// Writes whether the JSON-RPC client is logged in.
+    void robotServiceGetConnectStatus(bool &connectStatus);
+    /// Logs both clients out; the links and topics stay. Returns 0.
+    int robotServiceLogout();
+    /// Powers the arm on and, once it is idle, starts it up: up to ten tries a second apart.
+    /// With `verbose` true the progress goes to the standard output stream. Returns 0, the
+    /// controller's non-zero power-on or start-up result, 10004 before a login, or the code of a
+    /// failed remote call.
+    int robotServiceRobotHandShake(bool verbose);
+    /// The library's version, "0.22.3".
+    std::string getVersion();
+
+    // -----------------------------------------------------------------------------------------
+    // Real-time callbacks and log forwarding. A null function keeps the function registered
+    // before; each registration returns 0. The functions run on the real-time polling thread and
+    // must not call a registration method of the same service.
+
+    /// Joint status of the six joints, 50 times a second.
+    int robotServiceRegisterRealTimeJointStatusCallback(ovra_robot_namespace::RealTimeJointStatusCallback function,
+                                                        void *arg);
+    /// The current way point, 50 times a second.
+    int robotServiceRegisterRealTimeRoadPointCallback(ovra_robot_namespace::RealTimeRoadPointCallback function,
+                                                      void *arg);
+    /// Stored only: the end speed is never pushed.
+    int robotServiceRegisterRealTimeEndSpeedCallback(ovra_robot_namespace::RealTimeEndSpeedCallback function,
+                                                     void *arg);
+    /// One call per controller message.
+    int robotServiceRegisterRobotEventInfoCallback(ovra_robot_namespace::RobotEventCallback function, void *arg);
+    /// The step number (always 0), 50 times a second.
+    int robotServiceRegisterMovepStepNumNotifyCallback(
+        ovra_robot_namespace::RealTimeMovepStepNumNotifyCallback function, void *arg);
+    /// Forwards the JSON-RPC client's log records, on the thread that makes the call that logs.
+    /// Returns 0, or 10002 for a null function.
+    int robotServiceRegisterLogPrintCallback(ovra_robot_namespace::RobotLogPrintCallback function, void *arg);
+
+    // -----------------------------------------------------------------------------------------
+    // Records: initialisers and error texts (usable without a service object).
+
+    /// x, y, z := 0.
+    static void initPosDataType(ovra_robot_namespace::Pos &position);
+    /// w := 1; x, y, z := 0.
+    static void initOriDataType(ovra_robot_namespace::Ori &orientation);
+    /// Disabled, no offset, identity orientation.
+    static void initMoveRelativeDataType(ovra_robot_namespace::MoveRelative &relative);
+    /// Zeroes the joint angles; the pose is left as it is.
+    static void initWayPointDataType(ovra_robot_namespace::wayPoint_S &wayPoint);
+    /// Zero position, identity orientation.
+    static void initToolInEndDescDataType(ovra_robot_namespace::ToolInEndDesc &tool);
+    /// Every field zero, then the tool's orientation w := 1.
+    static void initCoordCalibrateByJointAngleAndToolDataType(
+        ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
+    /// Six zeros.
+    static void initToolInertiaDataType(ovra_robot_namespace::ToolInertia &inertia);
+    /// Every field zero.
+    static void initToolDynamicsParamDataType(ovra_robot_namespace::ToolDynamicsParam &dynamics);
+    /// The text of a result code; empty for a code without text.
+    static std::string getErrDescByCode(ovra_robot_namespace::RobotErrorCode code);
+
+    // -----------------------------------------------------------------------------------------
+    // Orientation conversions (usable without a service object and from any thread).
+
+    /// Roll, pitch and yaw of a quaternion, computed in single precision. Returns 0.
+    static int quaternionToRPY(const ovra_robot_namespace::Ori &orientation, ovra_robot_namespace::Rpy &rpy);
+    /// The quaternion of roll, pitch and yaw (not normalised). Returns 0.
+    static int RPYToQuaternion(const ovra_robot_namespace::Rpy &rpy, ovra_robot_namespace::Ori &orientation);
+    /// The unit quaternion of a rotation matrix given row by row (nine values). Returns 0 (with
+    /// `orientation` untouched for NaN values), or 10002 for a null matrix.
+    static int robotServiceOriMatrixToQuaternion(const double *matrix, ovra_robot_namespace::Ori &orientation);
+
+    // -----------------------------------------------------------------------------------------
+    // Global move profile and way-point list. The limits are read by every later move; the
+    // refused values print a notice on the standard output stream and give 10018.
+
+    /// Joint limits 25, end-line limits 3.0, no blend radius, no relative offset, empty list.
+    /// Returns 0.
+    int robotServiceInitGlobalMoveProfile();
+    /// Six joint accelerations of at most 180 in magnitude; 0 or 10018.
+    int robotServiceSetGlobalMoveJointMaxAcc(const ovra_robot_namespace::JointVelcAccParam &acc);
+    /// Six joint velocities of at most 180 in magnitude; 0 or 10018.
+    int robotServiceSetGlobalMoveJointMaxVelc(const ovra_robot_namespace::JointVelcAccParam &velc);
+    /// The joint accelerations.
+    void robotServiceGetGlobalMoveJointMaxAcc(ovra_robot_namespace::JointVelcAccParam &acc);
+    /// The joint velocities.
+    void robotServiceGetGlobalMoveJointMaxVelc(ovra_robot_namespace::JointVelcAccParam &velc);
+    /// End-line acceleration of at most 2 in magnitude; 0 or 10018.
+    int robotServiceSetGlobalMoveEndMaxLineAcc(double acc);
+    /// End-line velocity of at most 2 in magnitude; 0 or 10018.
+    int robotServiceSetGlobalMoveEndMaxLineVelc(double velc);
+    /// End-angle acceleration of at most 2 in magnitude; 0 or 10018.
+    int robotServiceSetGlobalMoveEndMaxAngleAcc(double acc);
+    /// End-angle velocity of at most 2 in magnitude; 0 or 10018.
+    int robotServiceSetGlobalMoveEndMaxAngleVelc(double velc);
+    /// The end-line acceleration.
+    void robotServiceGetGlobalMoveEndMaxLineAcc(double &acc);
+    /// The end-line velocity.
+    void robotServiceGetGlobalMoveEndMaxLineVelc(double &velc);
+    /// The end-angle acceleration.
+    void robotServiceGetGlobalMoveEndMaxAngleAcc(double &acc);
+    /// The end-angle velocity.
+    void robotServiceGetGlobalMoveEndMaxAngleVelc(double &velc);
+    /// Stores the jerk ratio; returns 0.
+    int robotServiceSetJerkAccRatio(double ratio);
+    /// The jerk ratio.
+    void robotServiceGetJerkAccRatio(double &ratio);
+    /// Empties the way-point list.
+    void robotServiceClearGlobalWayPointVector();
+    /// Appends a way point; returns 0.
+    int robotServiceAddGlobalWayPoint(const ovra_robot_namespace::wayPoint_S &wayPoint);
+    /// Appends the way point of six joint angles (the controller's forward kinematics gives its
+    /// pose). Returns 0; 10001 when the kinematics fails; 10002 for a null array; 10004 before a
+    /// login; or the code of a failed remote call.
+    int robotServiceAddGlobalWayPoint(const double *jointAngle);
+    /// Replaces `wayPoints` by a copy of the list.
+    void robotServiceGetGlobalWayPointVector(std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+    /// The blend radius.
+    float robotServiceGetGlobalBlendRadius();
+    /// A blend radius from 0 to 0.05; 0 or 10018.
+    int robotServiceSetGlobalBlendRadius(float radius);
+    /// The track playback cycle.
+    double robotServiceGetTrackPlaybackCycle();
+    /// Stores the track playback cycle; returns 0.
+    int robotServiceSetTrackPlaybackCycle(double cycle);
+    /// The circular loop count.
+    int robotServiceGetGlobalCircularLoopTimes();
+    /// Stores the circular loop count.
+    void robotServiceSetGlobalCircularLoopTimes(int times);
+    /// The relative offset of the joint and line moves, in the base frame; returns 0.
+    int robotServiceSetMoveRelativeParam(const ovra_robot_namespace::MoveRelative &relative);
+    /// The relative offset of the joint and line moves in `coord`; returns 0.
+    int robotServiceSetMoveRelativeParam(const ovra_robot_namespace::MoveRelative &relative,
+                                         const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
+    /// No arrival ahead; returns 0.
+    int robotServiceSetNoArrivalAhead();
+    /// Arrival ahead by distance; returns 0.
+    int robotServiceSetArrivalAheadDistanceMode(double distance);
+    /// Stores the arrival-ahead time; returns 0.
+    int robotServiceSetArrivalAheadTimeMode(double time);
+    /// Stores the arrival-ahead blend distance; returns 0.
+    int robotServiceSetArrivalAheadBlendDistanceMode(double distance);
+    /// The coordinate system of the teach moves; returns 0.
+    int robotServiceSetTeachCoordinateSystem(const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
+    /// Waits for the end of the motion just commanded: up to four polls 50 ms apart for it to
+    /// start (a controller message meanwhile ends the wait with -1), then until the controller's
+    /// execution id changes. Returns 0, -1, 10004 before a login or when the link is lost, or the
+    /// code of a failed remote call.
+    int waitarrive();
+
+    // -----------------------------------------------------------------------------------------
+    // Joint and line moves.
+
+    // -----------------------------------------------------------------------------------------
+    // Relative and target-position moves.
+
+    // -----------------------------------------------------------------------------------------
+    // Teach mode, move control, offline track and Tcp2Canbus.
+
+    // -----------------------------------------------------------------------------------------
+    // Kinematics and coordinate calibration.
+
+    // -----------------------------------------------------------------------------------------
+    // Frame conversions, circle points and target positions.
+
+    // -----------------------------------------------------------------------------------------
+    // Robot control, power, start-up, status and parameters.
+
+    // -----------------------------------------------------------------------------------------
+    // Board and tool IO.
+
+    // -----------------------------------------------------------------------------------------
+    // Safety configuration, firmware, joint parameters and speed regulation.
+
+    // -----------------------------------------------------------------------------------------
+    // Rotation and track moves.
+
+    // -----------------------------------------------------------------------------------------
+    // Operations kept for older applications that do nothing: they read no argument, touch no
+    // state and return 0, 30000 (not implemented) or false.
+
+    /// Returns 0.
+    int robotServiceClearReducedModeError(std::uint8_t value);
+    /// Returns 0.
+    int robotServiceClearSystemEmergencyStop(std::uint8_t value);
+    /// Returns 0; `name` is left as it is.
+    int robotServiceGetRobotEthernetDeviceName(std::string &name);
+    /// Returns 0.
+    int robotServiceRobotSafetyguardResetSucc(std::uint8_t value);
+    /// Returns 0.
+    int robotServiceSetRealTimeEndSpeedPush(bool enable);
+    /// Returns 0.
+    int robotServiceSetRealTimeJointStatusPush(bool enable);
+    /// Returns 0.
+    int robotServiceSetRealTimeRoadPointPush(bool enable);
+    /// Returns 0.
+    int robotServiceSetRobotMaxACC(int acc);
+    /// Returns 0.
+    int robotServiceSetRobotTesqError(std::uint8_t *errors, int count);
+    /// Returns 0.
+    int robotServiceSetRobotProjectStartup();
+    /// Returns 0.
+    int robotServiceSetRobotProjectStop();
+    /// Returns 0.
+    int robotSetReducePara(double ratio, double *values, int count);
+
+    /// Returns 30000.
+    int HandlePosesFromFile(const char *path, const double *jointAngles, ovra_robot_namespace::ToolInEndDesc &tool,
+                            std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+    /// Returns 30000.
+    int belmorRoadPointHandle(const char *path, const double *jointAngles, ovra_robot_namespace::ToolInEndDesc &tool,
+                              ovra_robot_namespace::wayPoint_S &wayPoint);
+    /// Returns 30000.
+    int moveCacheTrack();
+    /// Returns 30000.
+    int moveBelmorTrack();
+    /// Returns 30000.
+    int parseFileAsRoadpointCollection(const char *path, ovra_robot_namespace::POSITION_ORIENTATION_TYPE type,
+                                       const double *jointAngles, const ovra_robot_namespace::ToolInEndDesc &tool,
+                                       std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+    /// Returns 30000.
+    int parsePoseListeAsRoadpointCollection(const double *jointAngles, const ovra_robot_namespace::ToolInEndDesc &tool,
+                                            const std::vector<ovra_robot_namespace::PositionAndQuaternion> &poses,
+                                            std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+    /// Returns 30000.
+    int parseRoadPointFileAndCacheResult(const char *path, const double *jointAngles,
+                                         ovra_robot_namespace::ToolInEndDesc &tool,
+                                         ovra_robot_namespace::wayPoint_S &wayPoint);
+    /// Returns 30000.
+    int robotServicEnableForceControlModeService(bool enable);
+    /// Returns 30000.
+    int robotServiceAppendObject2ConveyorTrackQueue(const ovra_robot_namespace::Pos &position,
+                                                    const ovra_robot_namespace::Ori &orientation,
+                                                    std::uint32_t timestamp);
+    /// Returns 30000.
+    int robotServiceEnableConveyorTrack();
+    /// Returns 30000.
+    int robotServiceEnableForceControlPlan(bool enable);
+    /// Returns 30000.
+    int robotServiceForceControlCalibrationZero();
+    /// Returns 30000.
+    int robotServiceGetConveyorEncoderVal(int &value);
+    /// Returns 30000.
+    int robotServiceGetForceControlModeAdmittancePatam(ovra_robot_namespace::AdmittancePatam_t &parameters);
+    /// Returns 30000.
+    int robotServiceGetForceControlModeExploreForceParam(double &force, double &distance);
+    /// Returns 30000.
+    int robotServiceGetTesqSafetyStatus(ovra_robot_namespace::TesqSafetyStatus &status);
+    /// Returns 30000.
+    int robotServiceGetRealtimeForceData(double *forces);
+    /// Returns 30000.
+    int robotServiceGetRobotGravityComponent(ovra_robot_namespace::RobotGravityComponent &component);
+    /// Returns 30000.
+    int robotServiceGetRobotSafetyConfig(ovra_robot_namespace::RobotSafetyConfig &config);
+    /// Returns 30000.
+    int robotServiceJointPosRecover(bool enable);
+    /// Returns 30000.
+    int robotServiceJointSaveDataFlash(int joint);
+    /// Returns 30000.
+    int robotServiceRefreshRobotArmParamter();
+    /// Returns 30000.
+    int robotServiceSetConveyorDir(int direction);
+    /// Returns 30000.
+    int robotServiceSetConveyorEncoderReset();
+    /// Returns 30000.
+    int robotServiceSetConveyorStartup();
+    /// Returns 30000.
+    int robotServiceSetConveyorStop();
+    /// Returns 30000.
+    int robotServiceSetConveyorTrackDownstream(double distance);
+    /// Returns 30000.
+    int robotServiceSetConveyorVelc(double velc);
+    /// Returns 30000.
+    int robotServiceSetEnableForceTeachWhenProjectIsRunning(bool enable);
+    /// Returns 30000.
+    int robotServiceSetEncoderValPerMeter(const std::uint32_t &value);
+    /// Returns 30000.
+    int robotServiceSetForceControlDamp(double *values);
+    /// Returns 30000.
+    int robotServiceSetForceControlMass(double *values);
+    /// Returns 30000.
+    int robotServiceSetForceControlModeAdmittancePatam(const ovra_robot_namespace::AdmittancePatam_t &parameters);
+    /// Returns 30000.
+    int robotServiceSetForceControlModeExploreForceParam(double force, double distance);
+    /// Returns 30000.
+    int robotServiceSetForceControlStiffness(double *values);
+    /// Returns 30000.
+    int robotServiceSetForceDeviation(double *values);
+    /// Returns 30000.
+    int robotServiceSetForceMaxValue(double *values);
+    /// Returns 30000.
+    int robotServiceSetJointParam_CurrentID(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_CurrentII(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_CurrentIP(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_PosD(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_PosDS(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_PosI(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_PosP(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_SpeedD(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_SpeedDS(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_SpeedI(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetJointParam_SpeedP(int joint, std::uint16_t value);
+    /// Returns 30000.
+    int robotServiceSetRobotAtOriginPose();
+    /// Returns 30000.
+    int robotServiceSetRobotCameraCalib(const ovra_robot_namespace::ToolInEndDesc &calibration);
+    /// Returns 30000.
+    int robotServiceSetRobotConveyorSystemDelay(double delay);
+    /// Returns 30000.
+    int robotServiceSetRobotConveyorTrackMaxAcc(double acc);
+    /// Returns 30000.
+    int robotServiceSetRobotConveyorTrackMaxVelc(double velc);
+    /// Returns 30000.
+    int robotServiceSetRobotJointOffset(ovra_robot_namespace::RobotJointOffset &offset);
+    /// Returns 30000.
+    int robotServiceSetRobotTool(const ovra_robot_namespace::ToolInEndDesc &tool);
+    /// Returns 30000.
+    int robotServiceSetStartWindowDownstream(double distance);
+    /// Returns 30000.
+    int robotServiceSetStartWindowUpstream(double distance);
+    /// Returns 30000.
+    int robotServiceSetWeaveMoveParameters(const ovra_robot_namespace::WeaveMove &weave);
+
+    /// Returns false.
+    bool robotServiceEnterRobotReduceMode();
+    /// Returns false.
+    bool robotServiceExitRobotReduceMode();
+
+private:
+    Impl *d_;
+};
+
+/// Does nothing.
+OVRA_SDK_API void print_move_relative_offset(const ovra_robot_namespace::MoveRelative &relative);
+/// Does nothing.
+OVRA_SDK_API void print_plan(const ovra_robot_namespace::MoveProfile_t &profile);
+/// Does nothing.
+OVRA_SDK_API void print_tool_dynamics(const ovra_robot_namespace::ToolDynamicsParam &dynamics);
+/// Does nothing.
+OVRA_SDK_API void print_waypoint(const ovra_robot_namespace::wayPoint_S &wayPoint);

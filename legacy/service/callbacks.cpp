@@ -1,0 +1,263 @@
+// Registration of the application's functions, the two real-time topic handlers and the
+// forwarding of the JSON-RPC client's log records.
+
+#include "legacy/service/callbacks.h"
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/error_texts.h"
+#include "foundation/json_forms.h"
+#include "legacy/service/guard.h"
+#include "rtde/record_access.h"
+
+using namespace ovra_robot_namespace;
+
+namespace kest {
+namespace legacy {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr std::size_t kJoints = 6;
+
+double degreesPerSecond(double radiansPerSecond) { return radiansPerSecond / kPi * 180.0; }
+
+template <class Function>
+int store(ServiceInterface::Impl &d, CallbackPair<Function> &pair, Function function, void *arg)
+{
+    if (!function)
+        return ERR_SUCCESS; // a null function keeps the one registered before
+    std::lock_guard<std::mutex> lock(d.callback_mutex);
+    pair.function = function;
+    pair.arg = arg;
+    return ERR_SUCCESS;
+}
+
+void stateRecord(ServiceInterface::Impl &d, ovra_sdk::InputParser &parser)
+{
+    std::lock_guard<std::mutex> lock(d.callback_mutex);
+    StateRecord record;
+    for (auto *list : {&record.actual_q, &record.actual_current, &record.target_q, &record.target_qd,
+                       &record.joint_temperatures, &record.actual_TCP_pose, &record.actual_qd,
+                       &record.actual_joint_voltage, &record.target_current})
+        *list = parser.popVectorDouble();
+    JointStatus joints[kJoints];
+    wayPoint_S wayPoint;
+    if (!convertState(record, joints, wayPoint))
+        return;
+    if (d.joint_status_callback.function)
+        d.joint_status_callback.function(joints, static_cast<int>(kJoints), d.joint_status_callback.arg);
+    if (d.road_point_callback.function)
+        d.road_point_callback.function(&wayPoint, d.road_point_callback.arg);
+    if (d.movep_step_num_callback.function)
+        d.movep_step_num_callback.function(0, d.movep_step_num_callback.arg);
+}
+
+void messageRecord(ServiceInterface::Impl &d, ovra_sdk::InputParser &parser)
+{
+    std::lock_guard<std::mutex> lock(d.callback_mutex);
+    for (const auto &message : popMessages(parser)) {
+        d.interrupted = -1;
+        const std::string content = eventContent(message.code, message.args);
+        RobotEventInfo event;
+        event.event_type = eventTypeOf(message.code);
+        event.event_code = message.code;
+        event.event_content = content.c_str();
+        if (d.event_info_callback.function)
+            d.event_info_callback.function(&event, d.event_info_callback.arg);
+    }
+}
+
+// A record that cannot be read is dropped: the handlers report nothing, and nothing may leave
+// the polling thread.
+template <class Handler>
+ovra_sdk::RtdeClient::Subscriber dropping(ServiceInterface::Impl &d, Handler handler)
+{
+    return [&d, handler](ovra_sdk::InputParser &parser) {
+        try {
+            handler(d, parser);
+#if defined(__GLIBCXX__)
+        } catch (abi::__forced_unwind &) {
+            throw;
+#endif
+        } catch (...) {
+        }
+    };
+}
+
+} // namespace
+
+ovra_sdk::RtdeClient::Subscriber stateHandler(ServiceInterface::Impl &d) { return dropping(d, stateRecord); }
+
+ovra_sdk::RtdeClient::Subscriber messageHandler(ServiceInterface::Impl &d) { return dropping(d, messageRecord); }
+
+std::int32_t truncatedInt32(double value)
+{
+    const double truncated = std::trunc(value);
+    if (!(truncated >= std::numeric_limits<std::int32_t>::min() && truncated <= std::numeric_limits<std::int32_t>::max()))
+        return 0;
+    return static_cast<std::int32_t>(truncated);
+}
+
+bool convertState(const StateRecord &r, JointStatus (&joints)[6], wayPoint_S &wayPoint)
+{
+    for (const auto *list : {&r.actual_q, &r.actual_current, &r.target_q, &r.target_qd, &r.joint_temperatures,
+                             &r.actual_TCP_pose, &r.actual_qd, &r.actual_joint_voltage, &r.target_current})
+        if (list->size() < kJoints)
+            return false;
+    for (std::size_t i = 0; i < kJoints; ++i) {
+        JointStatus &joint = joints[i];
+        joint.current = truncatedInt32(r.actual_current[i] * 1000.0);
+        joint.speed = truncatedInt32(degreesPerSecond(r.actual_qd[i]));
+        joint.position = static_cast<float>(r.actual_q[i]);
+        joint.voltage = static_cast<float>(r.actual_joint_voltage[i]);
+        joint.temperature = static_cast<float>(r.joint_temperatures[i]);
+        joint.target_current = truncatedInt32(r.target_current[i] * 1000.0);
+        joint.target_speed = static_cast<float>(degreesPerSecond(r.target_qd[i]));
+        joint.target_position = static_cast<float>(r.target_q[i]);
+        joint.error_code = 0;
+    }
+    const auto &pose = r.actual_TCP_pose;
+    wayPoint.position = {pose[0], pose[1], pose[2]};
+    ServiceInterface::RPYToQuaternion({pose[3], pose[4], pose[5]}, wayPoint.orientation);
+    for (std::size_t i = 0; i < kJoints; ++i)
+        wayPoint.joint_angles[i] = r.actual_q[i];
+    return true;
+}
+
+std::int32_t eventTypeOf(int code)
+{
+    if (code >= 10001 && code <= 10022)
+        return code - 7899;
+    if (code >= 20001 && code <= 20007)
+        return code - 17800;
+    if (code >= 20008 && code <= 20014)
+        return code - 17707;
+    if (code >= 20015 && code <= 20018)
+        return code - 17610;
+    switch (code) {
+    case 30001:
+    case 30010:
+        return 18;
+    case 30020:
+    case 30021:
+    case 30033:
+    case 30034:
+    case 30040:
+    case 30041:
+        return 1101;
+    case 30022:
+        return 16;
+    case 30023:
+    case 30024:
+    case 30025:
+        return 1004;
+    case 30047:
+    case 30048:
+        return 1102;
+    case 30050:
+        return 1006;
+    case 30082:
+    case 30084:
+    case 30085:
+        return 1104;
+    default:
+        break;
+    }
+    if ((code >= 30002 && code <= 30009) || (code >= 30011 && code <= 30016) || code == 30018 || code == 30044)
+        return 2402;
+    return 10000;
+}
+
+std::string eventContent(int code, const std::vector<std::string> &args)
+{
+    std::string content = common_interface::errorCode2Str(code);
+    for (const auto &arg : args) {
+        if (content.size() < 2)
+            break;
+        const auto at = content.find("{}");
+        if (at == std::string::npos)
+            break;
+        content.replace(at, 2, arg);
+    }
+    return content;
+}
+
+std::vector<common_interface::RobotMsg> popMessages(ovra_sdk::InputParser &parser)
+{
+    const nlohmann::json list = ovra_sdk::rtde::popJson(parser);
+    std::vector<common_interface::RobotMsg> messages;
+    if (!list.is_array())
+        return messages;
+    for (const auto &element : list) {
+        try {
+            messages.push_back(element.get<common_interface::RobotMsg>());
+        } catch (const nlohmann::json::exception &) {
+            // not a message: skipped, the others still count
+        }
+    }
+    return messages;
+}
+
+LOG_LEVEL legacyLogLevel(int level)
+{
+    switch (level) {
+    case 0:
+        return LOG_LEVEL_FATAL;
+    case 1:
+        return LOG_LEVEL_ERROR;
+    case 2:
+        return LOG_LEVEL_WARNING;
+    case 3:
+        return LOG_LEVEL_INFO;
+    default:
+        return LOG_LEVEL_DEBUG;
+    }
+}
+
+} // namespace legacy
+} // namespace kest
+
+using kest::legacy::store;
+
+int ServiceInterface::robotServiceRegisterRealTimeJointStatusCallback(RealTimeJointStatusCallback function, void *arg)
+{
+    return store(*d_, d_->joint_status_callback, function, arg);
+}
+
+int ServiceInterface::robotServiceRegisterRealTimeRoadPointCallback(RealTimeRoadPointCallback function, void *arg)
+{
+    return store(*d_, d_->road_point_callback, function, arg);
+}
+
+int ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback(RealTimeEndSpeedCallback function, void *arg)
+{
+    return store(*d_, d_->end_speed_callback, function, arg);
+}
+
+int ServiceInterface::robotServiceRegisterRobotEventInfoCallback(RobotEventCallback function, void *arg)
+{
+    return store(*d_, d_->event_info_callback, function, arg);
+}
+
+int ServiceInterface::robotServiceRegisterMovepStepNumNotifyCallback(RealTimeMovepStepNumNotifyCallback function,
+                                                                     void *arg)
+{
+    return store(*d_, d_->movep_step_num_callback, function, arg);
+}
+
+int ServiceInterface::robotServiceRegisterLogPrintCallback(RobotLogPrintCallback function, void *arg)
+{
+    if (!function)
+        return ERR_PARAMETER;
+    Impl &d = *d_;
+    return kest::legacy::guarded([&] {
+        d.rpc->setLogHandler([function, arg](int level, const char *, int, const std::string &message) {
+            function(kest::legacy::legacyLogLevel(level), message.c_str(), arg);
+        });
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}

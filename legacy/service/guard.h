@@ -1,0 +1,78 @@
+#pragma once
+
+// The legacy code mapping: every legacy operation that reaches the controller runs its remote
+// calls inside guarded() (or withRobot(), which also needs a login), and nowhere else is a remote
+// failure turned into a legacy code.
+//
+//     return withRobot(d.robot, [&](RobotInterface &robot) {
+//         return robot.getRobotManage()->poweron();
+//     });
+//
+// A failure ends the operation at once, skipping its remaining steps: its text and a line end go
+// to the standard error stream (output_sink.h) and the result is the legacy code of the failure.
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
+
+#include "ovra_sdk/legacy/records.h"
+#include "ovra_sdk/ovra_exception.h"
+#include "ovra_sdk/robot_interface.h"
+
+namespace kest {
+namespace legacy {
+
+/// The legacy code of an OvraException code: -1 and -2 give 10004, -3 10003, -6 10007, -7 10010,
+/// every other code (-4 and -5 among them, and the controller's own error codes) 10008.
+int mappedCode(int ovraCode) noexcept;
+
+/// Where a guarded operation stands, which decides the code of an exception other than
+/// OvraException (a host text that is no numeric address, a malformed greeting, no memory).
+enum class Boundary
+{
+    Login,     ///< the logins: 10003, "Socket connect failed."
+    Operation, ///< every other operation: 10001, "Failed."
+};
+
+namespace detail {
+int reportOvra(const common_interface::OvraException &e) noexcept;
+int reportOther(const std::exception &e, Boundary boundary) noexcept;
+int reportUnknown(Boundary boundary) noexcept;
+} // namespace detail
+
+/// Runs `body`, which returns the operation's result, and maps whatever it throws.
+template <class Body>
+int guarded(Body &&body, Boundary boundary = Boundary::Operation)
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (const common_interface::OvraException &e) {
+        return detail::reportOvra(e);
+#if defined(__GLIBCXX__)
+    } catch (abi::__forced_unwind &) {
+        throw; // a cancelled thread must finish unwinding
+#endif
+    } catch (const std::exception &e) {
+        return detail::reportOther(e, boundary);
+    } catch (...) {
+        return detail::reportUnknown(boundary);
+    }
+}
+
+/// As guarded(), for an operation on the first robot: without a successful login (no robot
+/// interface) the result is 10004 and `body` does not run. `body` takes the RobotInterface.
+template <class Body>
+int withRobot(std::shared_ptr<common_interface::RobotInterface> robot, Body &&body,
+              Boundary boundary = Boundary::Operation)
+{
+    if (!robot)
+        return ovra_robot_namespace::ERR_SOCKET_DISCONNECT;
+    return guarded([&] { return std::forward<Body>(body)(*robot); }, boundary);
+}
+
+} // namespace legacy
+} // namespace kest

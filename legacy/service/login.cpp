@@ -1,0 +1,214 @@
+// Login over JSON-RPC and the real-time link, connection status, logout and the power-on
+// hand-shake.
+
+#include <string>
+#include <vector>
+
+#include "legacy/service/callbacks.h"
+#include "legacy/service/guard.h"
+#include "legacy/service/output_sink.h"
+#include "legacy/service/service_impl.h"
+#include "legacy/service/time_seam.h"
+
+using namespace ovra_robot_namespace;
+using kest::common_interface::RobotInterface;
+using kest::common_interface::RobotModeType;
+using kest::legacy::Boundary;
+using kest::legacy::Stream;
+using kest::legacy::writeLine;
+
+namespace {
+
+constexpr int kRpcPortOffset = 4;
+constexpr int kRtdePortOffset = 10;
+constexpr int kLoginRequestTimeoutMs = 1000;
+constexpr double kStateTopicHz = 50.0;
+constexpr double kMessageTopicHz = 200.0;
+constexpr double kReferenceTemperature = 20.0;
+constexpr int kHandShakeTries = 10;
+constexpr std::chrono::milliseconds kHandShakePause{1000};
+
+const std::vector<std::string> &stateTopicNames()
+{
+    static const std::vector<std::string> names = {
+        "R1_actual_q",  "R1_actual_current",       "R1_target_q",      "R1_target_qd", "R1_joint_temperatures",
+        "R1_actual_TCP_pose", "R1_actual_qd", "R1_actual_joint_voltage", "R1_target_current"};
+    return names;
+}
+
+std::string text(const char *value) { return value ? value : ""; }
+
+// The robot types of the extended login, by the controller's model text.
+bool robotTypeOf(const std::string &model, RobotType &type)
+{
+    static const struct
+    {
+        const char *text;
+        RobotType type;
+    } kTypes[] = {
+        {"ovra_q3", ROBOT_TYPE_OVRA_Q3}, {"ovra_q4", ROBOT_TYPE_OVRA_Q4}, {"ovra_q6", ROBOT_TYPE_OVRA_Q6},
+        {"Q2V", ROBOT_TYPE_Q2V},         {"Q2", ROBOT_TYPE_Q2},           {"Q3V", ROBOT_TYPE_Q3V},
+        {"Q3W", ROBOT_TYPE_Q3W},         {"Q3M_B", ROBOT_TYPE_Q3M_B},     {"Q3M_C", ROBOT_TYPE_Q3M_C},
+        {"Q3K", ROBOT_TYPE_Q3K},         {"Q6V", ROBOT_TYPE_Q6V},         {"Q8", ROBOT_TYPE_Q8},
+        {"Q9", ROBOT_TYPE_Q9},           {"Q9_L1", ROBOT_TYPE_Q9_L1},     {"Q9_L2A", ROBOT_TYPE_Q9_L2A},
+        {"Q9D", ROBOT_TYPE_Q9D},         {"H2", ROBOT_TYPE_H2},           {"H4", ROBOT_TYPE_H4},
+        {"Z7B", ROBOT_TYPE_Z7B},
+    };
+    for (const auto &entry : kTypes) {
+        if (model == entry.text) {
+            type = entry.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The real-time steps of a login: connect and log in (a link that is already up counts as
+// connected), replace the topics of an earlier login, set up and subscribe the two topics.
+// Returns -1 when the message topic cannot be set, else `result` unchanged.
+int setUpRealtime(ServiceInterface::Impl &d, const std::string &host, int port, const std::string &user,
+                  const std::string &password, int &result)
+{
+    auto &rtde = *d.rtde;
+    const int connected = rtde.connect(host, port + kRtdePortOffset);
+    if (connected != 0 && connected != 1)
+        result = ERR_SOCKET_CONNECT;
+    else
+        result = rtde.login(user, password) == 0 ? ERR_SUCCESS : ERR_SOCKET_CONNECT;
+
+    // The topics of an earlier login go first, so that logging in again never uses up channels.
+    // Removing announces the removal, which needs the login above; a channel that cannot be
+    // removed now is tried again at the next login.
+    for (std::int32_t *registered : {&d.registered_state_topic, &d.registered_message_topic})
+        if (*registered >= 0 && rtde.removeTopic(false, *registered) == 0)
+            *registered = -1;
+
+    d.state_topic = rtde.setTopic(false, stateTopicNames(), kStateTopicHz, 0);
+    if (d.state_topic >= 0)
+        d.registered_state_topic = d.state_topic;
+    if (rtde.subscribe(d.state_topic, kest::legacy::stateHandler(d)) != 0)
+        writeLine(Stream::Out, "Subscribe to realtime state FAILED");
+
+    d.message_topic = rtde.setTopic(false, {"R1_message"}, kMessageTopicHz, 0);
+    if (d.message_topic >= 0)
+        d.registered_message_topic = d.message_topic;
+    if (d.message_topic < 0) {
+        writeLine(Stream::Out, "Set message topic fail!");
+        return -1;
+    }
+    if (rtde.subscribe(d.message_topic, kest::legacy::messageHandler(d)) != 0)
+        writeLine(Stream::Out, "Subscribe to realtime state FAILED");
+    return result;
+}
+
+} // namespace
+
+int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName, const char *password)
+{
+    Impl &d = *d_;
+    const std::string address = text(host), user = text(userName), secret = text(password);
+    return kest::legacy::guarded(
+        [&] {
+            auto &rpc = *d.rpc;
+            rpc.setRequestTimeout(kLoginRequestTimeoutMs);
+            const int connected = rpc.connect(address, port + kRpcPortOffset);
+            const int loggedIn = connected == 0 ? rpc.login(user, secret) : connected;
+            bool noRobot = false;
+            if (loggedIn == 0) {
+                const std::vector<std::string> names = rpc.getRobotNames();
+                noRobot = names.empty();
+                d.robot = noRobot ? nullptr : rpc.getRobotInterface(names.front());
+            }
+
+            int result = ERR_SUCCESS;
+            if (setUpRealtime(d, address, port, user, secret, result) < 0)
+                return -1;
+            if (connected != 0 || loggedIn != 0)
+                return static_cast<int>(ERR_SOCKET_CONNECT);
+            return noRobot ? static_cast<int>(ERR_SOCKET_DISCONNECT) : result;
+        },
+        Boundary::Login);
+}
+
+int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName, const char *password,
+                                        RobotType &robotType, RobotDhPara &robotDhPara)
+{
+    const int login = robotServiceLogin(host, port, userName, password);
+    if (login != ERR_SUCCESS)
+        return login;
+    return kest::legacy::withRobot(
+        d_->robot,
+        [&](RobotInterface &robot) {
+            const auto config = robot.getRobotConfig();
+            const auto parameters = config->getKinematicsCompensate(kReferenceTemperature);
+            const std::vector<double> *columns[4] = {};
+            const char *names[4] = {"alpha", "a", "d", "theta"};
+            for (int k = 0; k < 4; ++k) {
+                const auto found = parameters.find(names[k]);
+                if (found == parameters.end() || found->second.size() != 6)
+                    return -1;
+                columns[k] = &found->second;
+            }
+            for (int i = 0; i < 6; ++i) {
+                robotDhPara.alpha[i] = (*columns[0])[i];
+                robotDhPara.a[i] = (*columns[1])[i];
+                robotDhPara.d[i] = (*columns[2])[i];
+                robotDhPara.theta[i] = (*columns[3])[i];
+            }
+            robotTypeOf(config->getRobotType(), robotType);
+            return static_cast<int>(ERR_SUCCESS);
+        },
+        Boundary::Login);
+}
+
+void ServiceInterface::robotServiceGetConnectStatus(bool &connectStatus)
+{
+    Impl &d = *d_;
+    kest::legacy::guarded([&] {
+        connectStatus = d.rpc->hasLogined();
+        return 0;
+    });
+}
+
+int ServiceInterface::robotServiceLogout()
+{
+    Impl &d = *d_;
+    return kest::legacy::guarded([&] {
+        d.rpc->logout();
+        d.rtde->logout();
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}
+
+int ServiceInterface::robotServiceRobotHandShake(bool verbose)
+{
+    return kest::legacy::withRobot(d_->robot, [&](RobotInterface &robot) {
+        const auto manage = robot.getRobotManage();
+        const auto state = robot.getRobotState();
+        const auto idle = [&] { return state->getRobotModeType() == RobotModeType::Idle; };
+        int r = manage->poweron();
+        if (!verbose) {
+            for (int attempt = 0; attempt < kHandShakeTries; ++attempt) {
+                if (r == 0 && idle())
+                    return manage->startup();
+                kest::legacy::sleepFor(kHandShakePause);
+            }
+            return r;
+        }
+        for (int attempt = 0; attempt < kHandShakeTries; ++attempt) {
+            if (r == 0 && idle()) {
+                writeLine(Stream::Out, "power on success!");
+                r = manage->startup();
+                if (r == 0) {
+                    writeLine(Stream::Out, "Robot start up success!");
+                    return 0;
+                }
+                writeLine(Stream::Out, "Robot start up failed!");
+            } else {
+                writeLine(Stream::Out, "Robot power on failed!");
+            }
+            kest::legacy::sleepFor(kHandShakePause);
+        }
+        return r;
+    });
+}

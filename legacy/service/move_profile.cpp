@@ -1,0 +1,275 @@
+// The global move profile that every legacy move reads, the global way-point list and the wait
+// for the end of a commanded motion.
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "legacy/service/guard.h"
+#include "legacy/service/output_sink.h"
+#include "legacy/service/service_impl.h"
+#include "legacy/service/time_seam.h"
+
+using namespace ovra_robot_namespace;
+using kest::common_interface::RobotInterface;
+using kest::legacy::Stream;
+using kest::legacy::writeLine;
+
+namespace {
+
+constexpr double kDefaultJointLimit = 25.0;
+constexpr double kDefaultEndLineLimit = 3.0;
+constexpr double kJointLimitBound = 180.0;
+constexpr double kEndLimitBound = 2.0;
+constexpr float kBlendRadiusBound = 0.05f;
+constexpr int kStartPolls = 4;
+constexpr std::chrono::milliseconds kArrivalPoll{50};
+
+const char *const kJointAccRefused = "moveMaxAcc is greater than 180°/s2!";
+const char *const kJointVelcRefused = "moveMaxVelc is greater than 180°/s!";
+const char *const kEndAccRefused = "moveMaxAcc is greater than 2m/s2!";
+const char *const kEndVelcRefused = "moveMaxVelc is greater than 2m/s!";
+
+constexpr Ori kIdentity{1.0, 0.0, 0.0, 0.0};
+
+// Six joint limits of at most 180 in magnitude replace `limits`; others print `refusal`.
+int setJointLimits(double (&limits)[6], const JointVelcAccParam &values, const char *refusal)
+{
+    const bool accepted = std::all_of(std::begin(values.values), std::end(values.values),
+                                      [](double v) { return std::fabs(v) <= kJointLimitBound; });
+    if (!accepted) {
+        writeLine(Stream::Out, refusal);
+        return ERR_MOTION_VARIABLE;
+    }
+    std::copy(std::begin(values.values), std::end(values.values), limits);
+    return ERR_SUCCESS;
+}
+
+// An end limit of at most 2 in magnitude replaces `limit` (NaN is refused); others print `refusal`.
+int setEndLimit(double &limit, double value, const char *refusal)
+{
+    if (!(std::fabs(value) <= kEndLimitBound)) {
+        writeLine(Stream::Out, refusal);
+        return ERR_MOTION_VARIABLE;
+    }
+    limit = value;
+    return ERR_SUCCESS;
+}
+
+void copyOut(const double (&limits)[6], JointVelcAccParam &out) { std::copy(limits, limits + 6, out.values); }
+
+} // namespace
+
+int ServiceInterface::robotServiceInitGlobalMoveProfile()
+{
+    Impl &d = *d_;
+    std::fill(std::begin(d.joint_max_acc), std::end(d.joint_max_acc), kDefaultJointLimit);
+    std::fill(std::begin(d.joint_max_velc), std::end(d.joint_max_velc), kDefaultJointLimit);
+    d.end_max_line_velc = kDefaultEndLineLimit;
+    d.end_max_line_acc = kDefaultEndLineLimit;
+    std::lock_guard<std::mutex> lock(d.waypoint_mutex);
+    d.global_waypoints.clear();
+    d.blend_radius = 0.0f;
+    d.circular_loop_times = 0;
+    d.relative_move.enabled = false;
+    std::fill(std::begin(d.relative_move.position_offset), std::end(d.relative_move.position_offset), 0.0f);
+    d.relative_move.orientation_offset = kIdentity;
+    d.profile_tool.position = Pos{0.0, 0.0, 0.0};
+    d.profile_tool.orientation = kIdentity;
+    d.relative_move_coord.frame_type = 0;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceSetGlobalMoveJointMaxAcc(const JointVelcAccParam &acc)
+{
+    return setJointLimits(d_->joint_max_acc, acc, kJointAccRefused);
+}
+
+int ServiceInterface::robotServiceSetGlobalMoveJointMaxVelc(const JointVelcAccParam &velc)
+{
+    return setJointLimits(d_->joint_max_velc, velc, kJointVelcRefused);
+}
+
+void ServiceInterface::robotServiceGetGlobalMoveJointMaxAcc(JointVelcAccParam &acc) { copyOut(d_->joint_max_acc, acc); }
+
+void ServiceInterface::robotServiceGetGlobalMoveJointMaxVelc(JointVelcAccParam &velc)
+{
+    copyOut(d_->joint_max_velc, velc);
+}
+
+int ServiceInterface::robotServiceSetGlobalMoveEndMaxLineAcc(double acc)
+{
+    return setEndLimit(d_->end_max_line_acc, acc, kEndAccRefused);
+}
+
+int ServiceInterface::robotServiceSetGlobalMoveEndMaxLineVelc(double velc)
+{
+    return setEndLimit(d_->end_max_line_velc, velc, kEndVelcRefused);
+}
+
+int ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleAcc(double acc)
+{
+    return setEndLimit(d_->end_max_angle_acc, acc, kEndAccRefused);
+}
+
+int ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleVelc(double velc)
+{
+    return setEndLimit(d_->end_max_angle_velc, velc, kEndVelcRefused);
+}
+
+void ServiceInterface::robotServiceGetGlobalMoveEndMaxLineAcc(double &acc) { acc = d_->end_max_line_acc; }
+
+void ServiceInterface::robotServiceGetGlobalMoveEndMaxLineVelc(double &velc) { velc = d_->end_max_line_velc; }
+
+void ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleAcc(double &acc) { acc = d_->end_max_angle_acc; }
+
+void ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleVelc(double &velc) { velc = d_->end_max_angle_velc; }
+
+int ServiceInterface::robotServiceSetJerkAccRatio(double ratio)
+{
+    d_->jerk_ratio = ratio;
+    return ERR_SUCCESS;
+}
+
+void ServiceInterface::robotServiceGetJerkAccRatio(double &ratio) { ratio = d_->jerk_ratio; }
+
+void ServiceInterface::robotServiceClearGlobalWayPointVector()
+{
+    std::lock_guard<std::mutex> lock(d_->waypoint_mutex);
+    d_->global_waypoints.clear();
+}
+
+int ServiceInterface::robotServiceAddGlobalWayPoint(const wayPoint_S &wayPoint)
+{
+    std::lock_guard<std::mutex> lock(d_->waypoint_mutex);
+    d_->global_waypoints.push_back(wayPoint);
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceAddGlobalWayPoint(const double *jointAngle)
+{
+    if (!jointAngle)
+        return ERR_PARAMETER;
+    return kest::legacy::withRobot(d_->robot, [&](RobotInterface &robot) {
+        const std::vector<double> q(jointAngle, jointAngle + 6);
+        std::vector<double> pose;
+        int code = 0;
+        std::tie(pose, code) = robot.getRobotAlgorithm()->forwardKinematics(q);
+        if (code != 0 || pose.size() < 6)
+            return static_cast<int>(ERR_FAILED);
+        wayPoint_S wayPoint;
+        wayPoint.position = Pos{pose[0], pose[1], pose[2]};
+        RPYToQuaternion(Rpy{pose[3], pose[4], pose[5]}, wayPoint.orientation);
+        std::copy(q.begin(), q.end(), wayPoint.joint_angles);
+        return robotServiceAddGlobalWayPoint(wayPoint);
+    });
+}
+
+void ServiceInterface::robotServiceGetGlobalWayPointVector(std::vector<wayPoint_S> &wayPoints)
+{
+    std::lock_guard<std::mutex> lock(d_->waypoint_mutex);
+    wayPoints = d_->global_waypoints;
+}
+
+float ServiceInterface::robotServiceGetGlobalBlendRadius() { return d_->blend_radius; }
+
+int ServiceInterface::robotServiceSetGlobalBlendRadius(float radius)
+{
+    if (!(radius >= 0.0f && radius <= kBlendRadiusBound)) {
+        writeLine(Stream::Out, "Blend Radius is out of range!");
+        return ERR_MOTION_VARIABLE;
+    }
+    d_->blend_radius = radius;
+    return ERR_SUCCESS;
+}
+
+double ServiceInterface::robotServiceGetTrackPlaybackCycle() { return d_->track_playback_cycle; }
+
+int ServiceInterface::robotServiceSetTrackPlaybackCycle(double cycle)
+{
+    d_->track_playback_cycle = cycle;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceGetGlobalCircularLoopTimes() { return d_->circular_loop_times; }
+
+void ServiceInterface::robotServiceSetGlobalCircularLoopTimes(int times) { d_->circular_loop_times = times; }
+
+int ServiceInterface::robotServiceSetMoveRelativeParam(const MoveRelative &relative)
+{
+    d_->relative_move = relative;
+    d_->relative_move_coord = CoordCalibrateByJointAngleAndTool{}; // frame_type 0: the base frame
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceSetMoveRelativeParam(const MoveRelative &relative,
+                                                       const CoordCalibrateByJointAngleAndTool &coord)
+{
+    d_->relative_move = relative;
+    d_->relative_move_coord = coord;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceSetNoArrivalAhead()
+{
+    d_->arrival_ahead_mode = 0;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceSetArrivalAheadDistanceMode(double distance)
+{
+    d_->arrival_ahead_distance = distance;
+    d_->arrival_ahead_mode = 1;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceSetArrivalAheadTimeMode(double time)
+{
+    d_->arrival_ahead_time = time;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceSetArrivalAheadBlendDistanceMode(double distance)
+{
+    d_->arrival_ahead_blend_distance = distance;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceSetTeachCoordinateSystem(const CoordCalibrateByJointAngleAndTool &coord)
+{
+    d_->teach_coord = coord;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::waitarrive()
+{
+    Impl &d = *d_;
+    d.interrupted = 0;
+    // A failing id query (a lost link) ends the wait with its legacy code, never as "no motion".
+    return kest::legacy::withRobot(d.robot, [&](RobotInterface &robot) {
+        const auto motion = robot.getMotionControl();
+        const auto execId = [&] { return motion->getExecId(); };
+
+        // Start phase: give the motion up to four polls to show up; a controller message meanwhile
+        // ends the wait.
+        int id = execId();
+        for (int sleeps = 0; id == -1;) {
+            const int interrupted = d.interrupted;
+            if (interrupted != 0)
+                return interrupted;
+            kest::legacy::sleepFor(kArrivalPoll);
+            if (++sleeps == kStartPolls)
+                break;
+            id = execId();
+        }
+
+        // End phase: until the running id changes or no motion runs.
+        const int first = execId();
+        int current = execId();
+        while (current == first && current != -1) {
+            kest::legacy::sleepFor(kArrivalPoll);
+            current = execId();
+        }
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}

@@ -1,0 +1,50 @@
+#include "legacy/service/time_seam.h"
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kest {
+namespace legacy {
+
+namespace {
+std::mutex seamMutex;
+TimeSeam &installed()
+{
+    static TimeSeam seam;
+    return seam;
+}
+
+// A copy, so that a test may replace the seam while another thread sleeps in it.
+TimeSeam current()
+{
+    std::lock_guard<std::mutex> lock(seamMutex);
+    return installed();
+}
+} // namespace
+
+Clock::time_point now()
+{
+    const TimeSeam seam = current();
+    return seam.now ? seam.now() : Clock::now();
+}
+
+void sleepFor(std::chrono::milliseconds duration)
+{
+    const TimeSeam seam = current();
+    if (seam.sleep)
+        seam.sleep(duration);
+    else
+        std::this_thread::sleep_for(duration);
+}
+
+TimeSeam setTimeSeam(TimeSeam seam)
+{
+    std::lock_guard<std::mutex> lock(seamMutex);
+    TimeSeam previous = std::move(installed());
+    installed() = std::move(seam);
+    return previous;
+}
+
+} // namespace legacy
+} // namespace kest

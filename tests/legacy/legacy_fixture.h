@@ -1,0 +1,197 @@
+#pragma once
+
+// What the legacy service's tests share: the texts it writes to the standard streams, virtual
+// time for its sleeps, and a service next to a fake legacy controller.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fake_controller/legacy_controller.h"
+#include "legacy/service/output_sink.h"
+#include "legacy/service/service_impl.h"
+#include "legacy/service/time_seam.h"
+#include "wire/rpc_fixture.h"
+#include "wire/rtde_fixture.h"
+
+namespace legacy_test {
+
+using json = nlohmann::json;
+
+/// Captures what the legacy layer writes to the standard output and error streams.
+class OutputCapture
+{
+public:
+    OutputCapture()
+    {
+        previous_ = kest::legacy::setOutputSink([this](kest::legacy::Stream stream, const std::string &line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            (stream == kest::legacy::Stream::Out ? out_ : err_) += line;
+        });
+    }
+    ~OutputCapture() { kest::legacy::setOutputSink(std::move(previous_)); }
+    OutputCapture(const OutputCapture &) = delete;
+    OutputCapture &operator=(const OutputCapture &) = delete;
+
+    std::string out() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return out_;
+    }
+    std::string err() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return err_;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        out_.clear();
+        err_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string out_, err_;
+    kest::legacy::OutputSink previous_;
+};
+
+/// Virtual time for the legacy layer: a sleep returns at once, moves the clock and is recorded.
+/// `onSleep` (when set) runs inside each sleep, e.g. to let something happen meanwhile.
+class VirtualTime
+{
+public:
+    VirtualTime()
+    {
+        kest::legacy::TimeSeam seam;
+        seam.now = [this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return start_ + elapsed_;
+        };
+        seam.sleep = [this](std::chrono::milliseconds duration) {
+            std::function<void(std::size_t)> hook;
+            std::size_t index;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                sleeps_.push_back(duration);
+                elapsed_ += duration;
+                index = sleeps_.size() - 1;
+                hook = onSleep;
+            }
+            if (hook)
+                hook(index);
+        };
+        previous_ = kest::legacy::setTimeSeam(std::move(seam));
+    }
+    ~VirtualTime() { kest::legacy::setTimeSeam(std::move(previous_)); }
+    VirtualTime(const VirtualTime &) = delete;
+    VirtualTime &operator=(const VirtualTime &) = delete;
+
+    std::vector<std::chrono::milliseconds> sleeps() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sleeps_;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sleeps_.clear();
+    }
+
+    /// Called with the number of the sleep (from 0); set it before the operation that sleeps.
+    std::function<void(std::size_t)> onSleep;
+
+private:
+    mutable std::mutex mutex_;
+    kest::legacy::Clock::time_point start_ = kest::legacy::Clock::now();
+    std::chrono::milliseconds elapsed_{0};
+    std::vector<std::chrono::milliseconds> sleeps_;
+    kest::legacy::TimeSeam previous_;
+};
+
+/// `count` sleeps of `ms` milliseconds each.
+inline std::vector<std::chrono::milliseconds> sleepsOf(std::size_t count, int ms)
+{
+    return std::vector<std::chrono::milliseconds>(count, std::chrono::milliseconds(ms));
+}
+
+/// Counts and keeps values handed over from the polling thread; waits for them with a generous
+/// deadline (loaded machines, sanitizers).
+template <class T>
+class Received
+{
+public:
+    void add(T value)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            values_.push_back(std::move(value));
+        }
+        changed_.notify_all();
+    }
+    std::vector<T> values() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return values_;
+    }
+    std::size_t size() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return values_.size();
+    }
+    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return values_.size() >= count; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<T> values_;
+};
+
+/// The remote name of a method of the first robot ("rob1." + `method`).
+inline std::string robotMethod(const std::string &method) { return "rob1." + method; }
+
+/// Methods of the requests the controller received, in order.
+inline std::vector<std::string> methodsOf(const fake::RpcService &rpc)
+{
+    std::vector<std::string> methods;
+    for (const auto &request : rpc.requests())
+        methods.push_back(request.method);
+    return methods;
+}
+
+/// A legacy service next to a fake legacy controller, with its texts captured and its sleeps in
+/// virtual time. The real-time client's waits are generous (seams set before the service exists).
+struct ServiceFixture
+{
+    explicit ServiceFixture(fake::LegacyController::Options options = {}) : controller(std::move(options)) {}
+
+    /// Logs in to the controller as a legacy application does.
+    int login() { return service.robotServiceLogin("127.0.0.1", controller.basePort(), "user", "secret"); }
+    ServiceInterface::Impl &impl() { return ServiceInterface::Impl::of(service); }
+
+    kest::ovra_sdk::rtde::ScopedSeams seams{wire::testPeriods()};
+    OutputCapture output;
+    VirtualTime time;
+    fake::LegacyController controller;
+    ServiceInterface service;
+};
+
+/// A fixture whose real-time topics are not streamed by themselves: records come only when a
+/// test sends them.
+inline fake::LegacyController::Options quietRealtime()
+{
+    fake::LegacyController::Options options;
+    options.autoStream = false;
+    return options;
+}
+
+} // namespace legacy_test

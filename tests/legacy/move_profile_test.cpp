@@ -1,0 +1,362 @@
+// The global move profile, the way-point list and the wait for the end of a motion.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "legacy_fixture.h"
+
+using namespace legacy_test;
+using namespace ovra_robot_namespace;
+using fake::RpcReply;
+using testing::StartsWith;
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+JointVelcAccParam limits(std::initializer_list<double> values)
+{
+    JointVelcAccParam p{};
+    std::copy(values.begin(), values.end(), p.values);
+    return p;
+}
+
+bool sameBytes(const wayPoint_S &a, const wayPoint_S &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+// --- Profile -------------------------------------------------------------------------------------
+
+TEST(LegacyMoveProfile, InitialisationSetsTheDefaults)
+{
+    ServiceFixture f;
+    auto &d = f.impl();
+    d.relative_move.enabled = true;
+    d.relative_move_coord.frame_type = 2;
+    d.relative_move_coord.calibration_method = 4;
+    d.blend_radius = 0.02f;
+    d.circular_loop_times = 5;
+    d.end_max_angle_acc = 0.5;
+    d.jerk_ratio = 0.25;
+    d.profile_tool.position.x = 1.0;
+    wayPoint_S point{};
+    f.service.robotServiceAddGlobalWayPoint(point);
+
+    EXPECT_EQ(f.service.robotServiceInitGlobalMoveProfile(), 0);
+    JointVelcAccParam acc, velc;
+    f.service.robotServiceGetGlobalMoveJointMaxAcc(acc);
+    f.service.robotServiceGetGlobalMoveJointMaxVelc(velc);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(acc.values[i], 25.0);
+        EXPECT_EQ(velc.values[i], 25.0);
+    }
+    double value = 0;
+    f.service.robotServiceGetGlobalMoveEndMaxLineAcc(value);
+    EXPECT_EQ(value, 3.0);
+    f.service.robotServiceGetGlobalMoveEndMaxLineVelc(value);
+    EXPECT_EQ(value, 3.0);
+    f.service.robotServiceGetGlobalMoveEndMaxAngleAcc(value);
+    EXPECT_EQ(value, 0.5) << "unchanged";
+    f.service.robotServiceGetJerkAccRatio(value);
+    EXPECT_EQ(value, 0.25) << "unchanged";
+    EXPECT_EQ(f.service.robotServiceGetGlobalBlendRadius(), 0.0f);
+    EXPECT_EQ(f.service.robotServiceGetGlobalCircularLoopTimes(), 0);
+    std::vector<wayPoint_S> points(3);
+    f.service.robotServiceGetGlobalWayPointVector(points);
+    EXPECT_TRUE(points.empty());
+    EXPECT_FALSE(d.relative_move.enabled);
+    EXPECT_EQ(d.relative_move.position_offset[0], 0.0f);
+    EXPECT_EQ(d.relative_move.orientation_offset.w, 1.0);
+    EXPECT_EQ(d.relative_move.orientation_offset.z, 0.0);
+    EXPECT_EQ(d.relative_move_coord.frame_type, 0);
+    EXPECT_EQ(d.relative_move_coord.calibration_method, 4) << "only the frame type is reset";
+    EXPECT_EQ(d.profile_tool.position.x, 0.0);
+    EXPECT_EQ(d.profile_tool.orientation.w, 1.0);
+
+    // The default end-line limit lies above what its setter accepts.
+    EXPECT_EQ(f.service.robotServiceSetGlobalMoveEndMaxLineAcc(3.0), 10018);
+    EXPECT_EQ(f.output.out(), "moveMaxAcc is greater than 2m/s2!\n");
+}
+
+TEST(LegacyMoveProfile, SettersAcceptOrRefuseWithTheirTexts)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<int(ServiceInterface &)> set;
+        int result;
+        const char *out;
+        std::function<bool(ServiceInterface::Impl &)> stored; // what must hold afterwards
+    };
+    const std::vector<Row> rows = {
+        {"joint acc 180.5", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxAcc(limits({10, 10, 180.5, 10, 10, 10})); },
+         10018, "moveMaxAcc is greater than 180°/s2!\n", [](ServiceInterface::Impl &d) { return d.joint_max_acc[0] == 25.0; }},
+        {"joint acc 180", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxAcc(limits({180, 180, 180, 180, 180, 180})); },
+         0, "", [](ServiceInterface::Impl &d) { return d.joint_max_acc[5] == 180.0; }},
+        {"joint acc -180", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxAcc(limits({-180, 1, 2, 3, 4, 5})); },
+         0, "", [](ServiceInterface::Impl &d) { return d.joint_max_acc[0] == -180.0 && d.joint_max_acc[5] == 5.0; }},
+        {"joint acc NaN", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxAcc(limits({1, 1, 1, 1, 1, kNaN})); },
+         10018, "moveMaxAcc is greater than 180°/s2!\n", [](ServiceInterface::Impl &d) { return d.joint_max_acc[0] == 25.0; }},
+        {"joint velc -180.1", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxVelc(limits({1, 1, 1, 1, 1, -180.1})); },
+         10018, "moveMaxVelc is greater than 180°/s!\n", [](ServiceInterface::Impl &d) { return d.joint_max_velc[5] == 25.0; }},
+        {"joint velc 90", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxVelc(limits({90, 90, 90, 90, 90, 90})); },
+         0, "", [](ServiceInterface::Impl &d) { return d.joint_max_velc[3] == 90.0; }},
+        {"line acc 2", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(2.0); }, 0, "",
+         [](ServiceInterface::Impl &d) { return d.end_max_line_acc == 2.0; }},
+        {"line acc -2", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(-2.0); }, 0, "",
+         [](ServiceInterface::Impl &d) { return d.end_max_line_acc == -2.0; }},
+        {"line acc 2.01", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(2.01); }, 10018,
+         "moveMaxAcc is greater than 2m/s2!\n", [](ServiceInterface::Impl &d) { return d.end_max_line_acc == 3.0; }},
+        {"line acc NaN", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(kNaN); }, 10018,
+         "moveMaxAcc is greater than 2m/s2!\n", [](ServiceInterface::Impl &d) { return d.end_max_line_acc == 3.0; }},
+        {"line velc 1.5", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineVelc(1.5); }, 0, "",
+         [](ServiceInterface::Impl &d) { return d.end_max_line_velc == 1.5; }},
+        {"line velc -3", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineVelc(-3.0); }, 10018,
+         "moveMaxVelc is greater than 2m/s!\n", [](ServiceInterface::Impl &d) { return d.end_max_line_velc == 3.0; }},
+        {"angle acc 2.5", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxAngleAcc(2.5); }, 10018,
+         "moveMaxAcc is greater than 2m/s2!\n", [](ServiceInterface::Impl &d) { return d.end_max_angle_acc == 1.0; }},
+        {"angle acc 0.1", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxAngleAcc(0.1); }, 0, "",
+         [](ServiceInterface::Impl &d) { return d.end_max_angle_acc == 0.1; }},
+        {"angle velc 2.5", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxAngleVelc(2.5); }, 10018,
+         "moveMaxVelc is greater than 2m/s!\n", [](ServiceInterface::Impl &d) { return d.end_max_angle_velc == 1.0; }},
+        {"angle velc -2", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxAngleVelc(-2.0); }, 0, "",
+         [](ServiceInterface::Impl &d) { return d.end_max_angle_velc == -2.0; }},
+        {"blend 0", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(0.0f); }, 0, "",
+         [](ServiceInterface::Impl &d) { return d.blend_radius == 0.0f; }},
+        {"blend 0.05", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(0.05f); }, 0, "",
+         [](ServiceInterface::Impl &d) { return d.blend_radius == 0.05f; }},
+        {"blend -0.01", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(-0.01f); }, 10018,
+         "Blend Radius is out of range!\n", [](ServiceInterface::Impl &d) { return d.blend_radius == 0.0f; }},
+        {"blend 0.06", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(0.06f); }, 10018,
+         "Blend Radius is out of range!\n", [](ServiceInterface::Impl &d) { return d.blend_radius == 0.0f; }},
+        {"blend NaN", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(std::nanf("")); }, 10018,
+         "Blend Radius is out of range!\n", [](ServiceInterface::Impl &d) { return d.blend_radius == 0.0f; }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ServiceFixture f;
+        f.service.robotServiceInitGlobalMoveProfile();
+        EXPECT_EQ(row.set(f.service), row.result);
+        EXPECT_EQ(f.output.out(), row.out);
+        EXPECT_TRUE(row.stored(f.impl()));
+    }
+}
+
+TEST(LegacyMoveProfile, StoredValuesReadBack)
+{
+    ServiceFixture f;
+    auto &d = f.impl();
+    EXPECT_EQ(f.service.robotServiceSetJerkAccRatio(-7.5), 0);
+    double ratio = 0;
+    f.service.robotServiceGetJerkAccRatio(ratio);
+    EXPECT_EQ(ratio, -7.5);
+    EXPECT_EQ(f.service.robotServiceSetTrackPlaybackCycle(0.004), 0);
+    EXPECT_EQ(f.service.robotServiceGetTrackPlaybackCycle(), 0.004);
+    f.service.robotServiceSetGlobalCircularLoopTimes(5000);
+    EXPECT_EQ(f.service.robotServiceGetGlobalCircularLoopTimes(), 5000);
+
+    EXPECT_EQ(f.service.robotServiceSetArrivalAheadDistanceMode(0.03), 0);
+    EXPECT_EQ(d.arrival_ahead_mode, 1);
+    EXPECT_EQ(d.arrival_ahead_distance, 0.03);
+    EXPECT_EQ(f.service.robotServiceSetNoArrivalAhead(), 0);
+    EXPECT_EQ(f.service.robotServiceSetArrivalAheadTimeMode(0.2), 0);
+    EXPECT_EQ(f.service.robotServiceSetArrivalAheadBlendDistanceMode(0.01), 0);
+    EXPECT_EQ(d.arrival_ahead_mode, 0) << "time and blend distance leave the mode";
+    EXPECT_EQ(d.arrival_ahead_time, 0.2);
+    EXPECT_EQ(d.arrival_ahead_blend_distance, 0.01);
+
+    CoordCalibrateByJointAngleAndTool coord{};
+    coord.frame_type = 2;
+    coord.calibration_method = 6;
+    coord.calibration_points[2][5] = 1.25;
+    MoveRelative relative{};
+    relative.enabled = true;
+    relative.position_offset[1] = 0.5f;
+    EXPECT_EQ(f.service.robotServiceSetMoveRelativeParam(relative, coord), 0);
+    EXPECT_TRUE(d.relative_move.enabled);
+    EXPECT_EQ(d.relative_move_coord.calibration_points[2][5], 1.25);
+    EXPECT_EQ(f.service.robotServiceSetMoveRelativeParam(relative), 0);
+    EXPECT_EQ(d.relative_move_coord.frame_type, 0) << "the one-argument form is in the base frame";
+    EXPECT_EQ(d.relative_move.position_offset[1], 0.5f);
+
+    EXPECT_EQ(f.service.robotServiceSetTeachCoordinateSystem(coord), 0);
+    EXPECT_EQ(std::memcmp(&d.teach_coord, &coord, sizeof coord), 0);
+    EXPECT_EQ(f.output.out(), "");
+}
+
+TEST(LegacyMoveProfile, WayPointList)
+{
+    ServiceFixture f;
+    wayPoint_S a{}, b{};
+    a.position.x = 1.0;
+    b.joint_angles[3] = -2.0;
+    EXPECT_EQ(f.service.robotServiceAddGlobalWayPoint(a), 0);
+    EXPECT_EQ(f.service.robotServiceAddGlobalWayPoint(b), 0);
+    std::vector<wayPoint_S> points(5);
+    f.service.robotServiceGetGlobalWayPointVector(points);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_TRUE(sameBytes(points[0], a));
+    EXPECT_TRUE(sameBytes(points[1], b));
+    f.service.robotServiceClearGlobalWayPointVector();
+    f.service.robotServiceGetGlobalWayPointVector(points);
+    EXPECT_TRUE(points.empty());
+}
+
+// --- Add by joint angles -------------------------------------------------------------------------
+
+TEST(LegacyWayPointByJointAngles, AppendsTheForwardKinematicsPose)
+{
+    ServiceFixture f;
+    ASSERT_EQ(f.login(), 0);
+    f.controller.rpc().once(robotMethod("RobotAlgorithm.forwardKinematics"),
+                            RpcReply::withResult({{0.5, -0.25, 0.75, 0.1, 0.2, 0.3, 99.0}, 0}));
+    const double angles[6] = {0.0, -0.5, 1.5, 0.25, 1.0, -1.0};
+    EXPECT_EQ(f.service.robotServiceAddGlobalWayPoint(angles), 0);
+    wire::expectSent(f.controller.rpc(), robotMethod("RobotAlgorithm.forwardKinematics"),
+                     R"({"q":[0.0,-0.5,1.5,0.25,1.0,-1.0]})");
+    std::vector<wayPoint_S> points;
+    f.service.robotServiceGetGlobalWayPointVector(points);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].position.x, 0.5);
+    EXPECT_EQ(points[0].position.y, -0.25);
+    EXPECT_EQ(points[0].position.z, 0.75);
+    Ori expected;
+    ServiceInterface::RPYToQuaternion({0.1, 0.2, 0.3}, expected);
+    EXPECT_EQ(std::memcmp(&points[0].orientation, &expected, sizeof expected), 0);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(points[0].joint_angles[i], angles[i]);
+}
+
+TEST(LegacyWayPointByJointAngles, FailuresAddNothing)
+{
+    const struct
+    {
+        const char *name;
+        RpcReply reply;
+        int result;
+        const char *err;
+    } rows[] = {
+        {"kinematics code 3", RpcReply::withResult({{0.5, 0, 0, 0, 0, 0}, 3}), 10001, ""},
+        {"pose of five values", RpcReply::withResult({{0.5, 0, 0, 0, 0}, 0}), 10001, ""},
+        {"controller error", RpcReply::withError(-32000, "no"), 10008, "forwardKinematics--32000: no\n"},
+        {"answer that does not convert", RpcReply::withResult("pose"), 10004, "forwardKinematics-"},
+    };
+    ServiceFixture f;
+    ASSERT_EQ(f.login(), 0);
+    wayPoint_S existing{};
+    existing.position.z = 9.0;
+    f.service.robotServiceAddGlobalWayPoint(existing);
+    const double angles[6] = {0, 0, 0, 0, 0, 0};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        f.output.clear();
+        f.controller.rpc().once(robotMethod("RobotAlgorithm.forwardKinematics"), row.reply);
+        EXPECT_EQ(f.service.robotServiceAddGlobalWayPoint(angles), row.result);
+        EXPECT_THAT(f.output.err(), StartsWith(row.err));
+        std::vector<wayPoint_S> points;
+        f.service.robotServiceGetGlobalWayPointVector(points);
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_TRUE(sameBytes(points[0], existing));
+    }
+    EXPECT_EQ(f.service.robotServiceAddGlobalWayPoint(static_cast<const double *>(nullptr)), 10002);
+}
+
+// --- Wait for arrival ------------------------------------------------------------------------------
+
+TEST(LegacyWaitArrive, ExecutionIdSequences)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<int> ids; // answers in turn; the last holds
+        std::size_t sleeps;
+        std::size_t queries;
+    } rows[] = {
+        {"no motion ever starts", {-1}, 4, 6},
+        {"running at once, then done", {7, 7, 7, 7, -1}, 2, 5},
+        {"starts at the second poll, then the next motion", {-1, 5, 5, 5, 6}, 2, 5},
+        {"starts at the fourth poll", {-1, -1, -1, 8, 8, -1}, 3, 6},
+        {"ends between the two first end-phase reads", {3, 3, -1}, 0, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ServiceFixture f;
+        ASSERT_EQ(f.login(), 0);
+        auto &rpc = f.controller.rpc();
+        const std::string method = robotMethod("MotionControl.getExecId");
+        for (std::size_t i = 0; i + 1 < row.ids.size(); ++i)
+            rpc.once(method, RpcReply::withResult(row.ids[i]));
+        rpc.on(method, RpcReply::withResult(row.ids.back()));
+        rpc.clearRequests();
+        EXPECT_EQ(f.service.waitarrive(), 0);
+        EXPECT_EQ(f.time.sleeps(), sleepsOf(row.sleeps, 50));
+        EXPECT_EQ(rpc.requestCount(), row.queries);
+        wire::expectSent(rpc, method, "");
+        EXPECT_EQ(f.output.out() + f.output.err(), "");
+    }
+}
+
+TEST(LegacyWaitArrive, ControllerMessageInTheStartPhaseEndsTheWait)
+{
+    Received<int> events; // outlives the service, whose threads call it
+    ServiceFixture f(quietRealtime());
+    f.service.robotServiceRegisterRobotEventInfoCallback(
+        [](const RobotEventInfo *event, void *arg) { static_cast<Received<int> *>(arg)->add(event->event_code); },
+        &events);
+    ASSERT_EQ(f.login(), 0);
+    f.controller.rpc().on(robotMethod("MotionControl.getExecId"), RpcReply::withResult(-1));
+    f.impl().interrupted = -1; // a message before the wait does not count: the wait clears it
+    // During the first sleep a message arrives.
+    f.time.onSleep = [&](std::size_t index) {
+        if (index != 0)
+            return;
+        const json msg = {{"level", "WARNING"}, {"timestamp", 5}, {"code", 10021}, {"source", "c"}, {"args", json::array()}};
+        f.controller.sendOn("R1_message", json::array({json::array({msg})}));
+        events.waitFor(1);
+    };
+    EXPECT_EQ(f.service.waitarrive(), -1);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(f.time.sleeps(), sleepsOf(1, 50));
+}
+
+TEST(LegacyWaitArrive, LostLinkInTheEndPhaseIsReported)
+{
+    ServiceFixture f;
+    ASSERT_EQ(f.login(), 0);
+    auto &rpc = f.controller.rpc();
+    const std::string method = robotMethod("MotionControl.getExecId");
+    rpc.once(method, RpcReply::withResult(4));
+    rpc.once(method, RpcReply::withResult(4));
+    rpc.once(method, RpcReply::withResult(4));
+    rpc.on(method, RpcReply::close());
+    EXPECT_EQ(f.service.waitarrive(), 10004);
+    EXPECT_THAT(f.output.err(), StartsWith("getExecId-"));
+    EXPECT_EQ(f.time.sleeps(), sleepsOf(1, 50));
+}
+
+TEST(LegacyWaitArrive, RefusedQueryIsReportedNotReadAsNoMotion)
+{
+    ServiceFixture f;
+    ASSERT_EQ(f.login(), 0);
+    f.controller.rpc().on(robotMethod("MotionControl.getExecId"), RpcReply::withError(-32000, "busy"));
+    EXPECT_EQ(f.service.waitarrive(), 10008);
+    EXPECT_EQ(f.output.err(), "getExecId--32000: busy\n");
+    EXPECT_TRUE(f.time.sleeps().empty());
+}
+
+TEST(LegacyWaitArrive, SimulatedMotionEnds)
+{
+    // A move of the simulated robot runs for at least 50 ms of real time; the wait polls in
+    // virtual time, so let each poll wait a little for real.
+    ServiceFixture f;
+    ASSERT_EQ(f.login(), 0);
+    f.time.onSleep = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    auto motion = f.impl().robot->getMotionControl();
+    ASSERT_EQ(motion->moveJoint({0.0, -0.2, 1.7, 0.4, 1.5, 0.1}, 1.0, 1.0, 0.0, 0.0), 0);
+    EXPECT_EQ(f.service.waitarrive(), 0);
+    EXPECT_EQ(motion->getExecId(), -1) << "the motion has ended";
+}
