@@ -6,8 +6,8 @@
 // Typical use: construct, robotServiceLogin(host, port, user, password), register the real-time
 // callbacks, robotServiceInitGlobalMoveProfile(), then move and query the arm; robotServiceLogout()
 // and destroy. Results are legacy codes: 0 success, 10000 and up failure (getErrDescByCode gives
-// the text), 30000 not implemented, -1 where a method says so. No method throws. A failed remote
-// call writes its text and a line end to the standard error stream.
+// the text), 30000 not implemented, -1 where a method says so; failures come back as codes, not
+// exceptions. A failed remote call writes its text and a line end to the standard error stream.
 
 #include <cstdint>
 #include <string>
