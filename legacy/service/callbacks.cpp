@@ -92,12 +92,16 @@ ovra_sdk::RtdeClient::Subscriber dropping(ServiceInterface::Impl &d, Handler han
 
 ovra_sdk::RtdeClient::Subscriber stateHandler(ServiceInterface::Impl &d) { return dropping(d, stateRecord); }
 
-ovra_sdk::RtdeClient::Subscriber messageHandler(ServiceInterface::Impl &d) { return dropping(d, messageRecord); }
+ovra_sdk::RtdeClient::Subscriber messageHandler(ServiceInterface::Impl &d)
+{
+    return dropping(d, messageRecord);
+}
 
 std::int32_t truncatedInt32(double value)
 {
     const double truncated = std::trunc(value);
-    if (!(truncated >= std::numeric_limits<std::int32_t>::min() && truncated <= std::numeric_limits<std::int32_t>::max()))
+    if (!(truncated >= std::numeric_limits<std::int32_t>::min() &&
+          truncated <= std::numeric_limits<std::int32_t>::max()))
         return 0;
     return static_cast<std::int32_t>(truncated);
 }
@@ -167,7 +171,8 @@ std::int32_t eventTypeOf(int code)
     default:
         break;
     }
-    if ((code >= 30002 && code <= 30009) || (code >= 30011 && code <= 30016) || code == 30018 || code == 30044)
+    if ((code >= 30002 && code <= 30009) || (code >= 30011 && code <= 30016) || code == 30018 ||
+        code == 30044)
         return 2402;
     return 10000;
 }
@@ -223,17 +228,20 @@ LOG_LEVEL legacyLogLevel(int level)
 
 using kest::legacy::store;
 
-int ServiceInterface::robotServiceRegisterRealTimeJointStatusCallback(RealTimeJointStatusCallback function, void *arg)
+int ServiceInterface::robotServiceRegisterRealTimeJointStatusCallback(RealTimeJointStatusCallback function,
+                                                                      void *arg)
 {
     return store(*d_, d_->joint_status_callback, function, arg);
 }
 
-int ServiceInterface::robotServiceRegisterRealTimeRoadPointCallback(RealTimeRoadPointCallback function, void *arg)
+int ServiceInterface::robotServiceRegisterRealTimeRoadPointCallback(RealTimeRoadPointCallback function,
+                                                                    void *arg)
 {
     return store(*d_, d_->road_point_callback, function, arg);
 }
 
-int ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback(RealTimeEndSpeedCallback function, void *arg)
+int ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback(RealTimeEndSpeedCallback function,
+                                                                   void *arg)
 {
     return store(*d_, d_->end_speed_callback, function, arg);
 }
@@ -243,8 +251,8 @@ int ServiceInterface::robotServiceRegisterRobotEventInfoCallback(RobotEventCallb
     return store(*d_, d_->event_info_callback, function, arg);
 }
 
-int ServiceInterface::robotServiceRegisterMovepStepNumNotifyCallback(RealTimeMovepStepNumNotifyCallback function,
-                                                                     void *arg)
+int ServiceInterface::robotServiceRegisterMovepStepNumNotifyCallback(
+    RealTimeMovepStepNumNotifyCallback function, void *arg)
 {
     return store(*d_, d_->movep_step_num_callback, function, arg);
 }

@@ -31,8 +31,9 @@ constexpr std::chrono::milliseconds kHandShakePause{1000};
 const std::vector<std::string> &stateTopicNames()
 {
     static const std::vector<std::string> names = {
-        "R1_actual_q",  "R1_actual_current",       "R1_target_q",      "R1_target_qd", "R1_joint_temperatures",
-        "R1_actual_TCP_pose", "R1_actual_qd", "R1_actual_joint_voltage", "R1_target_current"};
+        "R1_actual_q",  "R1_actual_current",       "R1_target_q",
+        "R1_target_qd", "R1_joint_temperatures",   "R1_actual_TCP_pose",
+        "R1_actual_qd", "R1_actual_joint_voltage", "R1_target_current"};
     return names;
 }
 
@@ -103,7 +104,8 @@ int setUpRealtime(ServiceInterface::Impl &d, const std::string &host, int port, 
 
 } // namespace
 
-int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName, const char *password)
+int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName,
+                                        const char *password)
 {
     Impl &d = *d_;
     const std::string address = text(host), user = text(userName), secret = text(password);
@@ -130,8 +132,8 @@ int ServiceInterface::robotServiceLogin(const char *host, int port, const char *
         Boundary::Login);
 }
 
-int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName, const char *password,
-                                        RobotType &robotType, RobotDhPara &robotDhPara)
+int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName,
+                                        const char *password, RobotType &robotType, RobotDhPara &robotDhPara)
 {
     const int login = robotServiceLogin(host, port, userName, password);
     if (login != ERR_SUCCESS)

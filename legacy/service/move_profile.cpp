@@ -90,7 +90,10 @@ int ServiceInterface::robotServiceSetGlobalMoveJointMaxVelc(const JointVelcAccPa
     return setJointLimits(d_->joint_max_velc, velc, kJointVelcRefused);
 }
 
-void ServiceInterface::robotServiceGetGlobalMoveJointMaxAcc(JointVelcAccParam &acc) { copyOut(d_->joint_max_acc, acc); }
+void ServiceInterface::robotServiceGetGlobalMoveJointMaxAcc(JointVelcAccParam &acc)
+{
+    copyOut(d_->joint_max_acc, acc);
+}
 
 void ServiceInterface::robotServiceGetGlobalMoveJointMaxVelc(JointVelcAccParam &velc)
 {
@@ -123,7 +126,10 @@ void ServiceInterface::robotServiceGetGlobalMoveEndMaxLineVelc(double &velc) { v
 
 void ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleAcc(double &acc) { acc = d_->end_max_angle_acc; }
 
-void ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleVelc(double &velc) { velc = d_->end_max_angle_velc; }
+void ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleVelc(double &velc)
+{
+    velc = d_->end_max_angle_velc;
+}
 
 int ServiceInterface::robotServiceSetJerkAccRatio(double ratio)
 {

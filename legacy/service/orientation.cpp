@@ -48,7 +48,8 @@ int ServiceInterface::quaternionToRPY(const Ori &q, Rpy &rpy)
     const float g = single(2.0 * (y * z - w * x));
     const float h = single(2.0 * (w * x + y * z));
 
-    if (std::fabs(static_cast<double>(a)) < kGimbalBound && std::fabs(static_cast<double>(b)) < kGimbalBound) {
+    if (std::fabs(static_cast<double>(a)) < kGimbalBound &&
+        std::fabs(static_cast<double>(b)) < kGimbalBound) {
         rpy.rx = throughDegrees(std::atan2(-g, c));
         rpy.ry = throughDegrees(std::atan2(-d, a));
         rpy.rz = 0.0;
@@ -80,8 +81,8 @@ int ServiceInterface::robotServiceOriMatrixToQuaternion(const double *m, Ori &q)
 {
     if (!m)
         return ERR_PARAMETER;
-    const double m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6], m21 = m[7],
-                 m22 = m[8];
+    const double m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6],
+                 m21 = m[7], m22 = m[8];
     double a = rootOfNonNegative((m00 + m11 + m22 + 1.0) / 4.0);
     double b = rootOfNonNegative((m00 - m11 - m22 + 1.0) / 4.0);
     double c = rootOfNonNegative((m11 - m00 - m22 + 1.0) / 4.0);

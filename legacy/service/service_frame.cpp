@@ -3,9 +3,9 @@
 #include "legacy/service/service_impl.h"
 
 ServiceInterface::Impl::Impl()
-    : rpc(std::make_shared<kest::ovra_sdk::RpcClient>(0)), rtde(std::make_shared<kest::ovra_sdk::RtdeClient>(0))
-{
-}
+    : rpc(std::make_shared<kest::ovra_sdk::RpcClient>(0)),
+      rtde(std::make_shared<kest::ovra_sdk::RtdeClient>(0))
+{}
 
 ServiceInterface::Impl::~Impl()
 {

@@ -54,7 +54,8 @@ struct ServiceInterface::Impl
     kest::legacy::CallbackPair<ovra_robot_namespace::RealTimeRoadPointCallback> road_point_callback;
     kest::legacy::CallbackPair<ovra_robot_namespace::RealTimeEndSpeedCallback> end_speed_callback;
     kest::legacy::CallbackPair<ovra_robot_namespace::RobotEventCallback> event_info_callback;
-    kest::legacy::CallbackPair<ovra_robot_namespace::RealTimeMovepStepNumNotifyCallback> movep_step_num_callback;
+    kest::legacy::CallbackPair<ovra_robot_namespace::RealTimeMovepStepNumNotifyCallback>
+        movep_step_num_callback;
     double joint_max_acc[6]{};
     double joint_max_velc[6]{};
     double end_max_line_acc = 1.0;

@@ -14,8 +14,8 @@ using Clock = std::chrono::steady_clock;
 
 struct TimeSeam
 {
-    std::function<Clock::time_point()> now;                  ///< empty: the steady clock
-    std::function<void(std::chrono::milliseconds)> sleep;    ///< empty: this_thread::sleep_for
+    std::function<Clock::time_point()> now;               ///< empty: the steady clock
+    std::function<void(std::chrono::milliseconds)> sleep; ///< empty: this_thread::sleep_for
 };
 
 /// The time of the installed seam.

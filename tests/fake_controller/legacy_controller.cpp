@@ -26,7 +26,8 @@ LegacyController::LegacyController(Options options) : options_(std::move(options
             auto rtde = std::make_unique<RtdeService>(RtdeService::Transport::Tcp, 0);
             const int base = rtde->port() - kRtdeOffset;
             try {
-                rpc_ = std::make_unique<RpcService>(ListenAt::tcp(static_cast<std::uint16_t>(base + kRpcOffset)));
+                rpc_ = std::make_unique<RpcService>(
+                    ListenAt::tcp(static_cast<std::uint16_t>(base + kRpcOffset)));
             } catch (const std::exception &) {
                 continue; // taken: try another pair
             }

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "robot_model.h"
 #include "rpc_service.h"
 #include "rtde_service.h"
-#include "robot_model.h"
 
 namespace fake {
 
@@ -23,9 +23,9 @@ class LegacyController
 public:
     struct Options
     {
-        std::uint16_t basePort = 0;               ///< 0: any P for which P + 4 and P + 10 are free
+        std::uint16_t basePort = 0; ///< 0: any P for which P + 4 and P + 10 are free
         std::vector<std::string> robots = {"rob1"};
-        bool autoStream = true;                   ///< stream announced output topics from the model
+        bool autoStream = true; ///< stream announced output topics from the model
     };
 
     static constexpr int kRpcOffset = 4;

@@ -52,6 +52,22 @@ json stateValues(const StateRecord &r)
                         r.actual_TCP_pose, r.actual_qd, r.actual_joint_voltage, r.target_current});
 }
 
+// JointStatus is packed: its fields are copied out before the checks take references to them.
+struct Joint
+{
+    std::int32_t current, speed;
+    float position, voltage, temperature;
+    std::int32_t target_current;
+    float target_speed, target_position;
+    std::int16_t error_code;
+};
+
+Joint unpack(const JointStatus &j)
+{
+    return {j.current,        j.speed,        j.position,        j.voltage,   j.temperature,
+            j.target_current, j.target_speed, j.target_position, j.error_code};
+}
+
 json message(int code, std::vector<std::string> args, const char *level = "INFO")
 {
     return {{"level", level}, {"timestamp", 1}, {"code", code}, {"source", "controller"}, {"args", args}};
@@ -77,11 +93,15 @@ struct Recorder
     {
         static_cast<Recorder *>(arg)->joints.add(std::vector<JointStatus>(status, status + count));
     }
-    static void onWayPoint(const wayPoint_S *wayPoint, void *arg) { static_cast<Recorder *>(arg)->wayPoints.add(*wayPoint); }
+    static void onWayPoint(const wayPoint_S *wayPoint, void *arg)
+    {
+        static_cast<Recorder *>(arg)->wayPoints.add(*wayPoint);
+    }
     static void onStep(int step, void *arg) { static_cast<Recorder *>(arg)->steps.add(step); }
     static void onEvent(const RobotEventInfo *event, void *arg)
     {
-        static_cast<Recorder *>(arg)->events.add({event->event_type, event->event_code, event->event_content});
+        static_cast<Recorder *>(arg)->events.add(
+            {event->event_type, event->event_code, event->event_content});
     }
     static void onLog(LOG_LEVEL level, const char *text, void *arg)
     {
@@ -105,7 +125,7 @@ struct Recorder
 TEST(LegacyCallbacks, StateConversion)
 {
     StateRecord r = stateRecord();
-    r.actual_qd[0] = kPi;        // π rad/s is 180 °/s
+    r.actual_qd[0] = kPi;         // π rad/s is 180 °/s
     r.actual_current[1] = 1.2345; // amperes × 1000, truncated
     r.actual_current[2] = -1.9999;
     r.target_qd[3] = -kPi / 2;
@@ -114,23 +134,23 @@ TEST(LegacyCallbacks, StateConversion)
     JointStatus joints[6];
     wayPoint_S wayPoint;
     ASSERT_TRUE(kest::legacy::convertState(r, joints, wayPoint));
-    EXPECT_EQ(joints[0].speed, 180);
-    EXPECT_EQ(joints[1].current, 1234);
-    EXPECT_EQ(joints[2].current, -1999);
-    EXPECT_EQ(joints[3].target_speed, -90.0f);
-    EXPECT_EQ(joints[4].target_current, 0);
-    EXPECT_EQ(joints[5].speed, 0);
+    EXPECT_EQ(unpack(joints[0]).speed, 180);
+    EXPECT_EQ(unpack(joints[1]).current, 1234);
+    EXPECT_EQ(unpack(joints[2]).current, -1999);
+    EXPECT_EQ(unpack(joints[3]).target_speed, -90.0f);
+    EXPECT_EQ(unpack(joints[4]).target_current, 0);
+    EXPECT_EQ(unpack(joints[5]).speed, 0);
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(joints[i].position, static_cast<float>(r.actual_q[i]));
-        EXPECT_EQ(joints[i].target_position, static_cast<float>(r.target_q[i]));
-        EXPECT_EQ(joints[i].voltage, 48.0f);
-        EXPECT_EQ(joints[i].temperature, static_cast<float>(30.0 + i));
-        EXPECT_EQ(joints[i].error_code, 0);
+        EXPECT_EQ(unpack(joints[i]).position, static_cast<float>(r.actual_q[i]));
+        EXPECT_EQ(unpack(joints[i]).target_position, static_cast<float>(r.target_q[i]));
+        EXPECT_EQ(unpack(joints[i]).voltage, 48.0f);
+        EXPECT_EQ(unpack(joints[i]).temperature, static_cast<float>(30.0 + i));
+        EXPECT_EQ(unpack(joints[i]).error_code, 0);
         EXPECT_EQ(wayPoint.joint_angles[i], r.actual_q[i]);
     }
-    EXPECT_EQ(joints[0].target_current, 2000);
-    EXPECT_EQ(joints[1].speed, static_cast<int>(0.25 / kPi * 180.0));
+    EXPECT_EQ(unpack(joints[0]).target_current, 2000);
+    EXPECT_EQ(unpack(joints[1]).speed, static_cast<int>(0.25 / kPi * 180.0));
     EXPECT_EQ(wayPoint.position.x, 0.4);
     EXPECT_EQ(wayPoint.position.y, -0.1);
     EXPECT_EQ(wayPoint.position.z, 0.3);
@@ -145,9 +165,9 @@ TEST(LegacyCallbacks, StateWithAShortListIsDropped)
     for (int list = 0; list < 9; ++list) {
         SCOPED_TRACE(list);
         StateRecord r = stateRecord();
-        std::vector<double> *lists[] = {&r.actual_q,        &r.actual_current,       &r.target_q,
-                                        &r.target_qd,       &r.joint_temperatures,   &r.actual_TCP_pose,
-                                        &r.actual_qd,       &r.actual_joint_voltage, &r.target_current};
+        std::vector<double> *lists[] = {&r.actual_q,  &r.actual_current,       &r.target_q,
+                                        &r.target_qd, &r.joint_temperatures,   &r.actual_TCP_pose,
+                                        &r.actual_qd, &r.actual_joint_voltage, &r.target_current};
         lists[list]->pop_back();
         JointStatus joints[6];
         std::memset(joints, 0x5a, sizeof joints);
@@ -179,12 +199,13 @@ TEST(LegacyCallbacks, TruncationToInt32)
 TEST(LegacyCallbacks, EventTypeTable)
 {
     const std::pair<int, int> rows[] = {
-        {10000, 10000}, {10001, 2102}, {10005, 2106}, {10022, 2123}, {10023, 10000}, {20001, 2201}, {20007, 2207},
-        {20008, 2301},  {20014, 2307}, {20015, 2405}, {20018, 2408}, {20019, 10000}, {30000, 10000}, {30001, 18},
-        {30002, 2402},  {30009, 2402}, {30010, 18},   {30011, 2402}, {30016, 2402},  {30017, 10000}, {30018, 2402},
-        {30019, 10000}, {30020, 1101}, {30021, 1101}, {30022, 16},   {30023, 1004},  {30025, 1004},  {30026, 10000},
-        {30033, 1101},  {30034, 1101}, {30040, 1101}, {30041, 1101}, {30044, 2402},  {30047, 1102},  {30048, 1102},
-        {30050, 1006},  {30082, 1104}, {30083, 10000}, {30084, 1104}, {30085, 1104}, {0, 10000},     {-1, 10000},
+        {10000, 10000}, {10001, 2102},  {10005, 2106}, {10022, 2123},  {10023, 10000}, {20001, 2201},
+        {20007, 2207},  {20008, 2301},  {20014, 2307}, {20015, 2405},  {20018, 2408},  {20019, 10000},
+        {30000, 10000}, {30001, 18},    {30002, 2402}, {30009, 2402},  {30010, 18},    {30011, 2402},
+        {30016, 2402},  {30017, 10000}, {30018, 2402}, {30019, 10000}, {30020, 1101},  {30021, 1101},
+        {30022, 16},    {30023, 1004},  {30025, 1004}, {30026, 10000}, {30033, 1101},  {30034, 1101},
+        {30040, 1101},  {30041, 1101},  {30044, 2402}, {30047, 1102},  {30048, 1102},  {30050, 1006},
+        {30082, 1104},  {30083, 10000}, {30084, 1104}, {30085, 1104},  {0, 10000},     {-1, 10000},
     };
     for (const auto &row : rows)
         EXPECT_EQ(kest::legacy::eventTypeOf(row.first), row.second) << row.first;
@@ -228,7 +249,8 @@ TEST(LegacyCallbacks, TemplateWithTwoPlaceholders)
     const auto first = pattern.find("{}");
     const auto second = pattern.find("{}", first + 2);
     const std::string withA = pattern.substr(0, first) + "A" + pattern.substr(first + 2);
-    const std::string withAB = pattern.substr(0, first) + "A" + pattern.substr(first + 2, second - first - 2) + "B" +
+    const std::string withAB = pattern.substr(0, first) + "A" +
+                               pattern.substr(first + 2, second - first - 2) + "B" +
                                pattern.substr(second + 2);
     EXPECT_EQ(kest::legacy::eventContent(code, {"A"}), withA);
     EXPECT_EQ(kest::legacy::eventContent(code, {"A", "B"}), withAB);
@@ -262,10 +284,10 @@ TEST(LegacyCallbacksWire, EachStateRecordGivesOneCallOfEachFunction)
     const auto joints = recorder.joints.values();
     ASSERT_EQ(joints.size(), 2u);
     ASSERT_EQ(joints[0].size(), 6u);
-    EXPECT_EQ(joints[0][0].speed, 180);
-    EXPECT_EQ(joints[0][1].current, 1234);
+    EXPECT_EQ(unpack(joints[0][0]).speed, 180);
+    EXPECT_EQ(unpack(joints[0][1]).current, 1234);
     for (const auto &joint : joints[0])
-        EXPECT_EQ(joint.error_code, 0);
+        EXPECT_EQ(unpack(joint).error_code, 0);
     const auto wayPoints = recorder.wayPoints.values();
     ASSERT_EQ(wayPoints.size(), 2u);
     EXPECT_EQ(wayPoints[0].position.x, 0.4);
@@ -306,7 +328,7 @@ TEST(LegacyCallbacksWire, ShortOrMalformedStateRecordsAreDroppedAndLaterOnesArri
     ASSERT_TRUE(recorder.steps.waitFor(1));
     // Records are handled in order: the three bad ones gave nothing.
     ASSERT_EQ(recorder.joints.size(), 1u);
-    EXPECT_EQ(recorder.joints.values()[0][0].position, 1.5f);
+    EXPECT_EQ(unpack(recorder.joints.values()[0][0]).position, 1.5f);
     EXPECT_EQ(recorder.wayPoints.size(), 1u);
 }
 
@@ -317,8 +339,10 @@ TEST(LegacyCallbacksWire, MessagesBecomeEventsAndSetInterrupted)
     recorder.registerAll(f.service);
     ASSERT_EQ(f.login(), 0);
     EXPECT_EQ(f.impl().interrupted, 0);
-    const json messages = json::array({message(10005, {}), {{"level", "INFO"}, {"code", 30083}}, // no timestamp
-                                       message(30084, {}, "ERROR"), json("not a message"),
+    const json messages = json::array({message(10005, {}),
+                                       {{"level", "INFO"}, {"code", 30083}}, // no timestamp
+                                       message(30084, {}, "ERROR"),
+                                       json("not a message"),
                                        message(30083, {}, "DEBUG")});
     ASSERT_TRUE(f.controller.sendOn("R1_message", json::array({messages})));
     ASSERT_TRUE(recorder.events.waitFor(3));
@@ -338,7 +362,8 @@ TEST(LegacyCallbacksWire, MessageArgsFillTheTemplate)
     ServiceFixture f(quietRealtime());
     recorder.registerAll(f.service);
     ASSERT_EQ(f.login(), 0);
-    ASSERT_TRUE(f.controller.sendOn("R1_message", json::array({json::array({message(0, {"first", "second"})})})));
+    ASSERT_TRUE(
+        f.controller.sendOn("R1_message", json::array({json::array({message(0, {"first", "second"})})})));
     ASSERT_TRUE(recorder.events.waitFor(1));
     EXPECT_EQ(recorder.events.values()[0].content, "Debug message first");
     EXPECT_EQ(recorder.steps.size(), 0u);
@@ -373,7 +398,7 @@ TEST(LegacyCallbacksWire, NullRegistrationKeepsTheEarlierFunction)
 TEST(LegacyCallbacksWire, RecordsStreamedByTheSimulatedRobot)
 {
     Recorder recorder; // outlives the service, whose threads call it
-    ServiceFixture f; // the controller streams both topics from the simulated robot
+    ServiceFixture f;  // the controller streams both topics from the simulated robot
     recorder.registerAll(f.service);
     ASSERT_EQ(f.login(), 0);
     ASSERT_TRUE(recorder.joints.waitFor(3));
@@ -382,8 +407,8 @@ TEST(LegacyCallbacksWire, RecordsStreamedByTheSimulatedRobot)
     const auto wayPoint = recorder.wayPoints.values().back();
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(wayPoint.joint_angles[i], home[i]);
-    EXPECT_EQ(recorder.joints.values().back()[2].temperature, 33.0f);
-    EXPECT_EQ(recorder.joints.values().back()[0].voltage, 48.0f);
+    EXPECT_EQ(unpack(recorder.joints.values().back()[2]).temperature, 33.0f);
+    EXPECT_EQ(unpack(recorder.joints.values().back()[0]).voltage, 48.0f);
     EXPECT_EQ(recorder.events.size(), 0u) << "empty message lists give no event";
 
     // Logout stops the records; a login brings them back; destruction ends them cleanly.
@@ -402,7 +427,8 @@ TEST(LegacyLogForwarding, RecordsOfTheJsonRpcClientReachTheLogFunction)
     ASSERT_EQ(f.login(), 0);
     // The connect logs the versions at level 3 (Info), which the log function sees as 0.
     const auto logs = recorder.logs.values();
-    EXPECT_NE(std::find(logs.begin(), logs.end(), std::make_pair(static_cast<int>(LOG_LEVEL_INFO),
-                                                                 std::string("SDK INTERFACE VERSION: 0.22.3"))),
+    EXPECT_NE(std::find(logs.begin(), logs.end(),
+                        std::make_pair(static_cast<int>(LOG_LEVEL_INFO),
+                                       std::string("SDK INTERFACE VERSION: 0.22.3"))),
               logs.end());
 }

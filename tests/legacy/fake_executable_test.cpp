@@ -103,10 +103,10 @@ std::string writeScenario(const json &scenario)
 
 TEST(LegacyFakeExecutable, ServesTheLegacyBasePortWithTheScenario)
 {
-    const json scenario = {
-        {"rpc",
-         {{"methods",
-           {{"rob1.RobotState.getRobotModeType", {{"sequence", {{{"result", "PowerOn"}}}}, {"result", "Idle"}}}}}}}};
+    const json scenario = {{"rpc",
+                            {{"methods",
+                              {{"rob1.RobotState.getRobotModeType",
+                                {{"sequence", {{{"result", "PowerOn"}}}}, {"result", "Idle"}}}}}}}};
     const std::string scenarioPath = writeScenario(scenario);
     ASSERT_FALSE(scenarioPath.empty());
     FakeProcess process({"--legacy-port", "0", "--scenario", scenarioPath});

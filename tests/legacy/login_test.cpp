@@ -52,17 +52,18 @@ TEST(LegacyLogin, Table)
 {
     const std::vector<LoginRow> rows = {
         {"both links up", nullptr, "127.0.0.1", 0, true, true, ""},
-        {"JSON-RPC port closed", [](fake::LegacyController &c) { c.closeRpc(); }, "127.0.0.1", 10003, false, true,
-         ""},
-        {"real-time port closed", [](fake::LegacyController &c) { c.closeRtde(); }, "127.0.0.1", -1, true, false,
-         "Set message topic fail!\n"},
+        {"JSON-RPC port closed", [](fake::LegacyController &c) { c.closeRpc(); }, "127.0.0.1", 10003, false,
+         true, ""},
+        {"real-time port closed", [](fake::LegacyController &c) { c.closeRtde(); }, "127.0.0.1", -1, true,
+         false, "Set message topic fail!\n"},
         {"both ports closed",
          [](fake::LegacyController &c) {
              c.closeRpc();
              c.closeRtde();
          },
          "127.0.0.1", -1, false, false, "Set message topic fail!\n"},
-        {"no robot name", [](fake::LegacyController &c) { c.rpc().on("getRobotNames", RpcReply::withResult(json::array())); },
+        {"no robot name",
+         [](fake::LegacyController &c) { c.rpc().on("getRobotNames", RpcReply::withResult(json::array())); },
          "127.0.0.1", 10004, false, true, ""},
         {"robot names refused",
          [](fake::LegacyController &c) { c.rpc().on("getRobotNames", RpcReply::withError(-32000, "busy")); },
@@ -73,12 +74,14 @@ TEST(LegacyLogin, Table)
         ServiceFixture f;
         if (row.setUp)
             row.setUp(f.controller);
-        EXPECT_EQ(f.service.robotServiceLogin(row.host, f.controller.basePort(), "user", "secret"), row.result);
+        EXPECT_EQ(f.service.robotServiceLogin(row.host, f.controller.basePort(), "user", "secret"),
+                  row.result);
         EXPECT_EQ(f.impl().robot != nullptr, row.robotSet);
         EXPECT_EQ(f.output.out(), row.out);
         if (row.topicsAnnounced) {
             ASSERT_TRUE(f.controller.rtde().waitForRecords(2, std::chrono::seconds(10)));
-            EXPECT_THAT(dumps(f.controller.rtde().announcements()), ElementsAre(kStateAnnouncement, kMessageAnnouncement));
+            EXPECT_THAT(dumps(f.controller.rtde().announcements()),
+                        ElementsAre(kStateAnnouncement, kMessageAnnouncement));
             EXPECT_EQ(f.impl().state_topic, 0);
             EXPECT_EQ(f.impl().message_topic, 1);
         } else {
@@ -92,7 +95,8 @@ TEST(LegacyLogin, SendsTheVersionCheckAndTheRobotNamesAndStoresTheFirstRobot)
     ServiceFixture f;
     f.controller.rpc().on("getRobotNames", RpcReply::withResult({"arm_a", "arm_b"}));
     ASSERT_EQ(f.login(), 0);
-    EXPECT_THAT(methodsOf(f.controller.rpc()), ElementsAre("SystemInfo.getInterfaceVersionCode", "getRobotNames"));
+    EXPECT_THAT(methodsOf(f.controller.rpc()),
+                ElementsAre("SystemInfo.getInterfaceVersionCode", "getRobotNames"));
     wire::expectSent(f.controller.rpc(), "SystemInfo.getInterfaceVersionCode", "");
     wire::expectSent(f.controller.rpc(), "getRobotNames", "");
     ASSERT_TRUE(f.impl().robot);
@@ -109,7 +113,8 @@ TEST(LegacyLogin, HostThatIsNoNumericAddressSendsNothingAndThrowsNothing)
 {
     ServiceFixture f;
     int result = 0;
-    EXPECT_NO_THROW(result = f.service.robotServiceLogin("robot.local", f.controller.basePort(), "user", "secret"));
+    EXPECT_NO_THROW(
+        result = f.service.robotServiceLogin("robot.local", f.controller.basePort(), "user", "secret"));
     EXPECT_EQ(result, 10003);
     EXPECT_NE(f.output.err(), "");
     EXPECT_EQ(f.output.err().back(), '\n');
@@ -146,9 +151,11 @@ TEST(LegacyLogin, LogoutAndLoginAgainSixtyTimesKeepsTwoTopics)
 
     // The last login's handlers run: a state record reaches the joint-status callback.
     f.service.robotServiceRegisterRealTimeJointStatusCallback(
-        [](const JointStatus *, int count, void *arg) { static_cast<Received<int> *>(arg)->add(count); }, &counts);
+        [](const JointStatus *, int count, void *arg) { static_cast<Received<int> *>(arg)->add(count); },
+        &counts);
     const json six = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
-    ASSERT_TRUE(f.controller.sendOn("R1_actual_q", json::array({six, six, six, six, six, six, six, six, six})));
+    ASSERT_TRUE(
+        f.controller.sendOn("R1_actual_q", json::array({six, six, six, six, six, six, six, six, six})));
     ASSERT_TRUE(counts.waitFor(1));
     EXPECT_EQ(counts.values().front(), 6);
 }
@@ -160,12 +167,13 @@ TEST(LegacyLogin, SecondLoginReplacesTheTopicsOfTheFirst)
     ASSERT_EQ(f.login(), 0) << "an existing real-time link counts as connected";
     ASSERT_TRUE(f.controller.rtde().waitForRecords(6, std::chrono::seconds(10)));
     const auto announced = dumps(f.controller.rtde().announcements());
-    EXPECT_THAT(announced,
-                ElementsAre(kStateAnnouncement, kMessageAnnouncement,
-                            R"({"chanel":0,"frequency":0.0,"segments":[],"to_server":false,"trigger":0})",
-                            R"({"chanel":1,"frequency":0.0,"segments":[],"to_server":false,"trigger":0})",
-                            kStateAnnouncement,
-                            R"({"chanel":2,"frequency":200.0,"segments":["R1_message"],"to_server":false,"trigger":0})"));
+    EXPECT_THAT(
+        announced,
+        ElementsAre(
+            kStateAnnouncement, kMessageAnnouncement,
+            R"({"chanel":0,"frequency":0.0,"segments":[],"to_server":false,"trigger":0})",
+            R"({"chanel":1,"frequency":0.0,"segments":[],"to_server":false,"trigger":0})", kStateAnnouncement,
+            R"({"chanel":2,"frequency":200.0,"segments":["R1_message"],"to_server":false,"trigger":0})"));
     EXPECT_EQ(f.impl().message_topic, 2);
 }
 
@@ -243,10 +251,10 @@ TEST(LegacyService, StartValues)
 TEST(LegacyExtendedLogin, RobotTypeTable)
 {
     const std::vector<std::pair<const char *, int>> rows = {
-        {"ovra_q3", 0},  {"ovra_q4", 1},   {"ovra_q6", 2},   {"Q2V", 3}, {"Q2", 4},   {"Q3V", 5},     {"Q3W", 501},
-        {"Q3M_B", 502}, {"Q3M_C", 503},   {"Q3K", 6},       {"Q6V", 7}, {"Q8", 8},   {"Q9", 9},      {"Q9_L1", 901},
-        {"Q9_L2A", 902}, {"Q9D", 10},     {"H2", 11},       {"H4", 12}, {"Z7B", 20}, {"q3v", -7},    {"Q3V ", -7},
-        {"", -7},
+        {"ovra_q3", 0}, {"ovra_q4", 1}, {"ovra_q6", 2},  {"Q2V", 3},  {"Q2", 4},  {"Q3V", 5},
+        {"Q3W", 501},   {"Q3M_B", 502}, {"Q3M_C", 503},  {"Q3K", 6},  {"Q6V", 7}, {"Q8", 8},
+        {"Q9", 9},      {"Q9_L1", 901}, {"Q9_L2A", 902}, {"Q9D", 10}, {"H2", 11}, {"H4", 12},
+        {"Z7B", 20},    {"q3v", -7},    {"Q3V ", -7},    {"", -7},
     };
     ServiceFixture f;
     for (const auto &row : rows) {
@@ -254,7 +262,8 @@ TEST(LegacyExtendedLogin, RobotTypeTable)
         f.controller.rpc().once(robotMethod("RobotConfig.getRobotType"), RpcReply::withResult(row.first));
         auto type = static_cast<RobotType>(-7);
         RobotDhPara dh{};
-        ASSERT_EQ(f.service.robotServiceLogin("127.0.0.1", f.controller.basePort(), "user", "secret", type, dh), 0);
+        ASSERT_EQ(
+            f.service.robotServiceLogin("127.0.0.1", f.controller.basePort(), "user", "secret", type, dh), 0);
         EXPECT_EQ(static_cast<int>(type), row.second) << "an unknown text keeps the caller's value";
     }
 }
@@ -272,7 +281,8 @@ TEST(LegacyExtendedLogin, CopiesTheDhParametersJointByJoint)
     RobotDhPara dh;
     for (double &slot : dh.reserved)
         slot = -5.0;
-    ASSERT_EQ(f.service.robotServiceLogin("127.0.0.1", f.controller.basePort(), "user", "secret", type, dh), 0);
+    ASSERT_EQ(f.service.robotServiceLogin("127.0.0.1", f.controller.basePort(), "user", "secret", type, dh),
+              0);
     wire::expectSent(f.controller.rpc(), robotMethod("RobotConfig.getKinematicsCompensate"),
                      R"({"ref_temperature":20.0})");
     wire::expectSent(f.controller.rpc(), robotMethod("RobotConfig.getRobotType"), "");
@@ -296,9 +306,15 @@ TEST(LegacyExtendedLogin, IncompleteParametersOrAFailedLoginLeaveTheOutputsUntou
         bool rpcClosed;
         int result;
     } rows[] = {
-        {"theta with five values", {{"a", six}, {"d", six}, {"alpha", six}, {"theta", {1, 2, 3, 4, 5}}}, false, -1},
+        {"theta with five values",
+         {{"a", six}, {"d", six}, {"alpha", six}, {"theta", {1, 2, 3, 4, 5}}},
+         false,
+         -1},
         {"alpha missing", {{"a", six}, {"d", six}, {"theta", six}}, false, -1},
-        {"a with seven values", {{"a", {1, 2, 3, 4, 5, 6, 7}}, {"d", six}, {"alpha", six}, {"theta", six}}, false, -1},
+        {"a with seven values",
+         {{"a", {1, 2, 3, 4, 5, 6, 7}}, {"d", six}, {"alpha", six}, {"theta", six}},
+         false,
+         -1},
         {"login fails", {}, true, 10003},
     };
     for (const auto &row : rows) {
@@ -313,7 +329,8 @@ TEST(LegacyExtendedLogin, IncompleteParametersOrAFailedLoginLeaveTheOutputsUntou
         RobotDhPara dh;
         std::memset(&dh, 0x5a, sizeof dh);
         RobotDhPara before = dh;
-        EXPECT_EQ(f.service.robotServiceLogin("127.0.0.1", f.controller.basePort(), "u", "p", type, dh), row.result);
+        EXPECT_EQ(f.service.robotServiceLogin("127.0.0.1", f.controller.basePort(), "u", "p", type, dh),
+                  row.result);
         EXPECT_EQ(type, ROBOT_TYPE_H4);
         EXPECT_EQ(std::memcmp(&dh, &before, sizeof dh), 0);
         const auto methods = methodsOf(f.controller.rpc());
@@ -409,13 +426,27 @@ TEST(LegacyHandShake, ModeSequencesInVirtualTime)
         std::size_t startupCalls;
     } rows[] = {
         {"idle at once", true, 0, {"Idle"}, {0}, 0, success, 0, 1},
-        {"idle at the third try", true, 0, {"PowerOn", "PowerOn", "Idle"}, {0}, 0,
-         "Robot power on failed!\nRobot power on failed!\n" + success, 2, 1},
+        {"idle at the third try",
+         true,
+         0,
+         {"PowerOn", "PowerOn", "Idle"},
+         {0},
+         0,
+         "Robot power on failed!\nRobot power on failed!\n" + success,
+         2,
+         1},
         {"never idle", true, 0, {"PowerOn"}, {0}, 0, tenFailures, 10, 0},
         {"power-on refused", true, 7, {"Idle"}, {0}, 7, tenFailures, 10, 0},
-        {"start-up refused", true, 0, {"Idle"}, {3}, 3,
-         "power on success!\nRobot start up failed!\n" + tenFailures.substr(std::string("Robot power on failed!\n").size()),
-         10, 1},
+        {"start-up refused",
+         true,
+         0,
+         {"Idle"},
+         {3},
+         3,
+         "power on success!\nRobot start up failed!\n" +
+             tenFailures.substr(std::string("Robot power on failed!\n").size()),
+         10,
+         1},
         {"quiet, idle at once", false, 0, {"Idle"}, {0}, 0, "", 0, 1},
         {"quiet, idle at the second try", false, 0, {"Booting", "Idle"}, {4}, 4, "", 1, 1},
         {"quiet, never idle", false, 0, {"PowerOn"}, {0}, 0, "", 10, 0},

@@ -82,67 +82,98 @@ TEST(LegacyMoveProfile, InitialisationSetsTheDefaults)
     EXPECT_EQ(f.output.out(), "moveMaxAcc is greater than 2m/s2!\n");
 }
 
-TEST(LegacyMoveProfile, SettersAcceptOrRefuseWithTheirTexts)
+TEST(LegacyMoveProfile, JointLimitSettersAcceptOrRefuseWithTheirTexts)
 {
-    struct Row
+    using Setter = int (ServiceInterface::*)(const JointVelcAccParam &);
+    using Member = double(ServiceInterface::Impl::*)[6];
+    const Setter acc = &ServiceInterface::robotServiceSetGlobalMoveJointMaxAcc;
+    const Setter velc = &ServiceInterface::robotServiceSetGlobalMoveJointMaxVelc;
+    const Member accMember = &ServiceInterface::Impl::joint_max_acc;
+    const Member velcMember = &ServiceInterface::Impl::joint_max_velc;
+    const char *const accText = "moveMaxAcc is greater than 180°/s2!\n";
+    const char *const velcText = "moveMaxVelc is greater than 180°/s!\n";
+    const struct
     {
-        const char *name;
-        std::function<int(ServiceInterface &)> set;
+        Setter set;
+        Member member;
+        JointVelcAccParam values;
         int result;
         const char *out;
-        std::function<bool(ServiceInterface::Impl &)> stored; // what must hold afterwards
-    };
-    const std::vector<Row> rows = {
-        {"joint acc 180.5", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxAcc(limits({10, 10, 180.5, 10, 10, 10})); },
-         10018, "moveMaxAcc is greater than 180°/s2!\n", [](ServiceInterface::Impl &d) { return d.joint_max_acc[0] == 25.0; }},
-        {"joint acc 180", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxAcc(limits({180, 180, 180, 180, 180, 180})); },
-         0, "", [](ServiceInterface::Impl &d) { return d.joint_max_acc[5] == 180.0; }},
-        {"joint acc -180", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxAcc(limits({-180, 1, 2, 3, 4, 5})); },
-         0, "", [](ServiceInterface::Impl &d) { return d.joint_max_acc[0] == -180.0 && d.joint_max_acc[5] == 5.0; }},
-        {"joint acc NaN", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxAcc(limits({1, 1, 1, 1, 1, kNaN})); },
-         10018, "moveMaxAcc is greater than 180°/s2!\n", [](ServiceInterface::Impl &d) { return d.joint_max_acc[0] == 25.0; }},
-        {"joint velc -180.1", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxVelc(limits({1, 1, 1, 1, 1, -180.1})); },
-         10018, "moveMaxVelc is greater than 180°/s!\n", [](ServiceInterface::Impl &d) { return d.joint_max_velc[5] == 25.0; }},
-        {"joint velc 90", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveJointMaxVelc(limits({90, 90, 90, 90, 90, 90})); },
-         0, "", [](ServiceInterface::Impl &d) { return d.joint_max_velc[3] == 90.0; }},
-        {"line acc 2", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(2.0); }, 0, "",
-         [](ServiceInterface::Impl &d) { return d.end_max_line_acc == 2.0; }},
-        {"line acc -2", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(-2.0); }, 0, "",
-         [](ServiceInterface::Impl &d) { return d.end_max_line_acc == -2.0; }},
-        {"line acc 2.01", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(2.01); }, 10018,
-         "moveMaxAcc is greater than 2m/s2!\n", [](ServiceInterface::Impl &d) { return d.end_max_line_acc == 3.0; }},
-        {"line acc NaN", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(kNaN); }, 10018,
-         "moveMaxAcc is greater than 2m/s2!\n", [](ServiceInterface::Impl &d) { return d.end_max_line_acc == 3.0; }},
-        {"line velc 1.5", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineVelc(1.5); }, 0, "",
-         [](ServiceInterface::Impl &d) { return d.end_max_line_velc == 1.5; }},
-        {"line velc -3", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxLineVelc(-3.0); }, 10018,
-         "moveMaxVelc is greater than 2m/s!\n", [](ServiceInterface::Impl &d) { return d.end_max_line_velc == 3.0; }},
-        {"angle acc 2.5", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxAngleAcc(2.5); }, 10018,
-         "moveMaxAcc is greater than 2m/s2!\n", [](ServiceInterface::Impl &d) { return d.end_max_angle_acc == 1.0; }},
-        {"angle acc 0.1", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxAngleAcc(0.1); }, 0, "",
-         [](ServiceInterface::Impl &d) { return d.end_max_angle_acc == 0.1; }},
-        {"angle velc 2.5", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxAngleVelc(2.5); }, 10018,
-         "moveMaxVelc is greater than 2m/s!\n", [](ServiceInterface::Impl &d) { return d.end_max_angle_velc == 1.0; }},
-        {"angle velc -2", [](ServiceInterface &s) { return s.robotServiceSetGlobalMoveEndMaxAngleVelc(-2.0); }, 0, "",
-         [](ServiceInterface::Impl &d) { return d.end_max_angle_velc == -2.0; }},
-        {"blend 0", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(0.0f); }, 0, "",
-         [](ServiceInterface::Impl &d) { return d.blend_radius == 0.0f; }},
-        {"blend 0.05", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(0.05f); }, 0, "",
-         [](ServiceInterface::Impl &d) { return d.blend_radius == 0.05f; }},
-        {"blend -0.01", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(-0.01f); }, 10018,
-         "Blend Radius is out of range!\n", [](ServiceInterface::Impl &d) { return d.blend_radius == 0.0f; }},
-        {"blend 0.06", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(0.06f); }, 10018,
-         "Blend Radius is out of range!\n", [](ServiceInterface::Impl &d) { return d.blend_radius == 0.0f; }},
-        {"blend NaN", [](ServiceInterface &s) { return s.robotServiceSetGlobalBlendRadius(std::nanf("")); }, 10018,
-         "Blend Radius is out of range!\n", [](ServiceInterface::Impl &d) { return d.blend_radius == 0.0f; }},
+    } rows[] = {
+        {acc, accMember, limits({10, 10, 180.5, 10, 10, 10}), 10018, accText},
+        {acc, accMember, limits({180, 180, 180, 180, 180, 180}), 0, ""},
+        {acc, accMember, limits({-180, 1, 2, 3, 4, 5}), 0, ""},
+        {acc, accMember, limits({1, 1, 1, 1, 1, kNaN}), 10018, accText},
+        {velc, velcMember, limits({1, 1, 1, 1, 1, -180.1}), 10018, velcText},
+        {velc, velcMember, limits({90, 90, 90, 90, 90, 90}), 0, ""},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(testing::Message() << row.values.values[0] << " ... " << row.values.values[5]);
         ServiceFixture f;
         f.service.robotServiceInitGlobalMoveProfile();
-        EXPECT_EQ(row.set(f.service), row.result);
+        EXPECT_EQ((f.service.*row.set)(row.values), row.result);
         EXPECT_EQ(f.output.out(), row.out);
-        EXPECT_TRUE(row.stored(f.impl()));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ((f.impl().*row.member)[i], row.result == 0 ? row.values.values[i] : 25.0) << i;
+    }
+}
+
+TEST(LegacyMoveProfile, EndLimitSettersAcceptOrRefuseWithTheirTexts)
+{
+    using Setter = int (ServiceInterface::*)(double);
+    using Member = double ServiceInterface::Impl::*;
+    using Impl = ServiceInterface::Impl;
+    const char *const accText = "moveMaxAcc is greater than 2m/s2!\n";
+    const char *const velcText = "moveMaxVelc is greater than 2m/s!\n";
+    const struct
+    {
+        Setter set;
+        Member member;
+        double value;
+        int result;
+        const char *out;
+    } rows[] = {
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxLineAcc, &Impl::end_max_line_acc, 2.0, 0, ""},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxLineAcc, &Impl::end_max_line_acc, -2.0, 0, ""},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxLineAcc, &Impl::end_max_line_acc, 2.01, 10018,
+         accText},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxLineAcc, &Impl::end_max_line_acc, kNaN, 10018,
+         accText},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxLineVelc, &Impl::end_max_line_velc, 1.5, 0, ""},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxLineVelc, &Impl::end_max_line_velc, -3.0, 10018,
+         velcText},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleAcc, &Impl::end_max_angle_acc, 0.1, 0, ""},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleAcc, &Impl::end_max_angle_acc, 2.5, 10018,
+         accText},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleVelc, &Impl::end_max_angle_velc, -2.0, 0, ""},
+        {&ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleVelc, &Impl::end_max_angle_velc, 2.5, 10018,
+         velcText},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.value);
+        ServiceFixture f;
+        f.service.robotServiceInitGlobalMoveProfile();
+        const double before = f.impl().*row.member;
+        EXPECT_EQ((f.service.*row.set)(row.value), row.result);
+        EXPECT_EQ(f.output.out(), row.out);
+        EXPECT_EQ(f.impl().*row.member, row.result == 0 ? row.value : before);
+    }
+}
+
+TEST(LegacyMoveProfile, BlendRadiusFromZeroToFiveCentimetres)
+{
+    const struct
+    {
+        float radius;
+        int result;
+    } rows[] = {{0.0f, 0}, {0.05f, 0}, {0.025f, 0}, {-0.01f, 10018}, {0.06f, 10018}, {std::nanf(""), 10018}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.radius);
+        ServiceFixture f;
+        f.impl().blend_radius = 0.01f;
+        EXPECT_EQ(f.service.robotServiceSetGlobalBlendRadius(row.radius), row.result);
+        EXPECT_EQ(f.output.out(), row.result == 0 ? "" : "Blend Radius is out of range!\n");
+        EXPECT_EQ(f.service.robotServiceGetGlobalBlendRadius(), row.result == 0 ? row.radius : 0.01f);
     }
 }
 
@@ -305,7 +336,9 @@ TEST(LegacyWaitArrive, ControllerMessageInTheStartPhaseEndsTheWait)
     Received<int> events; // outlives the service, whose threads call it
     ServiceFixture f(quietRealtime());
     f.service.robotServiceRegisterRobotEventInfoCallback(
-        [](const RobotEventInfo *event, void *arg) { static_cast<Received<int> *>(arg)->add(event->event_code); },
+        [](const RobotEventInfo *event, void *arg) {
+            static_cast<Received<int> *>(arg)->add(event->event_code);
+        },
         &events);
     ASSERT_EQ(f.login(), 0);
     f.controller.rpc().on(robotMethod("MotionControl.getExecId"), RpcReply::withResult(-1));
@@ -314,7 +347,11 @@ TEST(LegacyWaitArrive, ControllerMessageInTheStartPhaseEndsTheWait)
     f.time.onSleep = [&](std::size_t index) {
         if (index != 0)
             return;
-        const json msg = {{"level", "WARNING"}, {"timestamp", 5}, {"code", 10021}, {"source", "c"}, {"args", json::array()}};
+        const json msg = {{"level", "WARNING"},
+                          {"timestamp", 5},
+                          {"code", 10021},
+                          {"source", "c"},
+                          {"args", json::array()}};
         f.controller.sendOn("R1_message", json::array({json::array({msg})}));
         events.waitFor(1);
     };

@@ -21,9 +21,15 @@ Matrix matrixOf(const Rpy &r) // Rz(rz)·Ry(ry)·Rx(rx), row by row
 {
     const double cr = std::cos(r.rx), sr = std::sin(r.rx), cp = std::cos(r.ry), sp = std::sin(r.ry),
                  cy = std::cos(r.rz), sy = std::sin(r.rz);
-    return {cy * cp, cy * sp * sr - sy * cr, cy * sp * cr + sy * sr,
-            sy * cp, sy * sp * sr + cy * cr, sy * sp * cr - cy * sr,
-            -sp,     cp * sr,                cp * cr};
+    return {cy * cp,
+            cy * sp * sr - sy * cr,
+            cy * sp * cr + sy * sr,
+            sy * cp,
+            sy * sp * sr + cy * cr,
+            sy * sp * cr - cy * sr,
+            -sp,
+            cp * sr,
+            cp * cr};
 }
 
 double largestDifference(const Matrix &a, const Matrix &b)
@@ -116,7 +122,8 @@ TEST(LegacyOrientation, RpyToQuaternionIsNotNormalised)
 
 TEST(LegacyOrientation, RoundTripsAwayFromGimbal)
 {
-    const Rpy rows[] = {{0.1, 0.2, 0.3}, {-2.5, 1.2, 3.0}, {3.0, -1.5, -0.1}, {0.0, 1.57, 0.0}, {1.0, -0.3, -3.1}};
+    const Rpy rows[] = {
+        {0.1, 0.2, 0.3}, {-2.5, 1.2, 3.0}, {3.0, -1.5, -0.1}, {0.0, 1.57, 0.0}, {1.0, -0.3, -3.1}};
     for (const auto &rpy : rows) {
         SCOPED_TRACE(testing::Message() << rpy.rx << " " << rpy.ry << " " << rpy.rz);
         EXPECT_LT(largestDifference(matrixOf(rpy), matrixOf(roundTrip(rpy))), 1e-6);
@@ -157,7 +164,8 @@ TEST(LegacyOrientation, AwayFromGimbalEveryResultIsTheRecipesBitForBit)
         Rpy mine;
         ServiceInterface::quaternionToRPY(q, mine);
         const Rpy expected = recipe(q);
-        ASSERT_TRUE(sameBits(mine.rx, expected.rx) && sameBits(mine.ry, expected.ry) && sameBits(mine.rz, expected.rz))
+        ASSERT_TRUE(sameBits(mine.rx, expected.rx) && sameBits(mine.ry, expected.ry) &&
+                    sameBits(mine.rz, expected.rz))
             << q.w << " " << q.x << " " << q.y << " " << q.z;
     }
 }
@@ -175,7 +183,9 @@ TEST(LegacyOrientation, MatrixToQuaternionCases)
         {"half turn about x", {1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 1, 0, 0}},
         {"half turn about y", {-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0, 1, 0}},
         {"quarter turn about x", {1, 0, 0, 0, 0, -1, 0, 1, 0}, {std::sqrt(0.5), std::sqrt(0.5), 0, 0}},
-        {"quarter turn about z, negative", {0, 1, 0, -1, 0, 0, 0, 0, 1}, {std::sqrt(0.5), 0, 0, -std::sqrt(0.5)}},
+        {"quarter turn about z, negative",
+         {0, 1, 0, -1, 0, 0, 0, 0, 1},
+         {std::sqrt(0.5), 0, 0, -std::sqrt(0.5)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -96,7 +96,8 @@ TEST(LegacyRecords, ErrorTextsFromManyThreadsAtOnce)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&wrong] {
             for (int i = 0; i < 1000; ++i)
-                if (ServiceInterface::getErrDescByCode(ERR_MOTION_INTERRUPTED) != "The movement was interrupted by the event.")
+                if (ServiceInterface::getErrDescByCode(ERR_MOTION_INTERRUPTED) !=
+                    "The movement was interrupted by the event.")
                     ++wrong;
         });
     for (auto &thread : threads)
@@ -122,7 +123,8 @@ TEST(LegacyRecords, Initialisers)
     ServiceInterface::initMoveRelativeDataType(relative);
     EXPECT_FALSE(relative.enabled);
     EXPECT_TRUE(allBytes(relative, 0, 4, 0)) << "the flag and its padding";
-    EXPECT_TRUE(allBytes(relative, offsetof(MoveRelative, position_offset), offsetof(MoveRelative, orientation_offset), 0));
+    EXPECT_TRUE(allBytes(relative, offsetof(MoveRelative, position_offset),
+                         offsetof(MoveRelative, orientation_offset), 0));
     EXPECT_EQ(relative.orientation_offset.w, 1.0);
     EXPECT_EQ(relative.orientation_offset.x, 0.0);
     EXPECT_EQ(relative.orientation_offset.z, 0.0);
@@ -300,13 +302,14 @@ TEST(LegacyGuard, WhatIsThrownBecomesACodeAndItsTextGoesToStandardError)
         {"result", [] { return 7; }, Boundary::Operation, 7, ""},
         {"OvraException", []() -> int { throw OvraException(-6, "getExecId", "RPC request timeout."); },
          Boundary::Operation, 10007, "getExecId-RPC request timeout.\n"},
-        {"OvraException at a login", []() -> int { throw OvraException(-3, "socket"); }, Boundary::Login, 10003,
-         "socket\n"},
+        {"OvraException at a login", []() -> int { throw OvraException(-3, "socket"); }, Boundary::Login,
+         10003, "socket\n"},
         {"another exception", []() -> int { throw std::runtime_error("connect: Invalid argument"); },
          Boundary::Operation, 10001, "connect: Invalid argument\n"},
-        {"another exception at a login", []() -> int { throw std::runtime_error("greeting"); }, Boundary::Login,
-         10003, "greeting\n"},
-        {"no memory", []() -> int { throw std::bad_alloc(); }, Boundary::Operation, 10001, "std::bad_alloc\n"},
+        {"another exception at a login", []() -> int { throw std::runtime_error("greeting"); },
+         Boundary::Login, 10003, "greeting\n"},
+        {"no memory", []() -> int { throw std::bad_alloc(); }, Boundary::Operation, 10001,
+         "std::bad_alloc\n"},
         {"not an exception", []() -> int { throw 42; }, Boundary::Login, 10003, "unknown exception\n"},
     };
     for (const auto &row : rows) {

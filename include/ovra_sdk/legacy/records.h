@@ -59,9 +59,9 @@ struct PositionAndQuaternion
 /// A relative offset applied to moves.
 struct MoveRelative
 {
-    bool enabled;              ///< whether the global offset applies to the joint and line moves
-    float position_offset[3];  ///< x, y, z in metres
-    Ori orientation_offset;    ///< rotation of the offset
+    bool enabled;             ///< whether the global offset applies to the joint and line moves
+    float position_offset[3]; ///< x, y, z in metres
+    Ori orientation_offset;   ///< rotation of the offset
 };
 
 /// A tool: its end in the flange frame.
@@ -75,10 +75,10 @@ struct ToolInEndDesc
 /// three arm poses (their joint angles) and a tool.
 struct CoordCalibrateByJointAngleAndTool
 {
-    std::int32_t frame_type;            ///< 0 base, 1 flange, 2 user frame
-    std::int32_t calibration_method;    ///< which axes the three points fix (user frames)
-    double calibration_points[3][6];    ///< three sets of six joint angles
-    ToolInEndDesc tool;                 ///< the tool the points were taken with
+    std::int32_t frame_type;         ///< 0 base, 1 flange, 2 user frame
+    std::int32_t calibration_method; ///< which axes the three points fix (user frames)
+    double calibration_points[3][6]; ///< three sets of six joint angles
+    ToolInEndDesc tool;              ///< the tool the points were taken with
 };
 
 /// Inertia tensor components, in the order the controller takes them.
@@ -140,14 +140,14 @@ struct RobotDhPara
 /// A move profile given to a single call.
 struct MoveProfile_t
 {
-    double joint_max_acc[6];                              ///< joint accelerations
-    double joint_max_velc[6];                             ///< joint velocities
-    double end_max_line_acc;                              ///< end-line acceleration
-    double end_max_line_velc;                             ///< end-line velocity
-    MoveRelative relative_move;                           ///< relative offset
+    double joint_max_acc[6];                               ///< joint accelerations
+    double joint_max_velc[6];                              ///< joint velocities
+    double end_max_line_acc;                               ///< end-line acceleration
+    double end_max_line_velc;                              ///< end-line velocity
+    MoveRelative relative_move;                            ///< relative offset
     CoordCalibrateByJointAngleAndTool relative_move_coord; ///< frame of the relative offset
-    double blend_radius;                                  ///< blend radius
-    ToolInEndDesc tool;                                   ///< tool
+    double blend_radius;                                   ///< blend radius
+    ToolInEndDesc tool;                                    ///< tool
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -183,9 +183,9 @@ struct RobotEventInfo
 /// Device information: model and version texts (each NUL-terminated within its field).
 struct RobotDevInfo
 {
-    std::uint8_t type;              ///< device type
-    std::uint8_t reserved[32];      ///< never written by this library
-    char info_text[16];             ///< device information
+    std::uint8_t type;         ///< device type
+    std::uint8_t reserved[32]; ///< never written by this library
+    char info_text[16];        ///< device information
     /// Versions of one joint.
     struct JointVersions
     {
@@ -236,11 +236,11 @@ struct JointCommonData
 /// One input or output of the controller board or the tool.
 struct RobotIoDesc
 {
-    char io_id[32];        ///< never written by this library
-    std::int32_t io_type;  ///< a RobotIoType value
-    char io_name[32];      ///< NUL-terminated name
-    std::int32_t io_addr;  ///< address
-    double io_value;       ///< value (-1.0 in configuration lists)
+    char io_id[32];       ///< never written by this library
+    std::int32_t io_type; ///< a RobotIoType value
+    char io_name[32];     ///< NUL-terminated name
+    std::int32_t io_addr; ///< address
+    double io_value;      ///< value (-1.0 in configuration lists)
 };
 
 /// Safety configuration of the arm.
@@ -329,9 +329,9 @@ struct WeaveMove
 /// Trajectory of a dynamics identification.
 struct Robot_Dyn_identify_traj
 {
-    std::int32_t traj_type;  ///< trajectory kind
-    std::int32_t duration;   ///< seconds
-    double joint_range[6];   ///< radians
+    std::int32_t traj_type; ///< trajectory kind
+    std::int32_t duration;  ///< seconds
+    double joint_range[6];  ///< radians
 };
 
 // Records of the flat functions.
@@ -340,11 +340,11 @@ struct Robot_Dyn_identify_traj
 /// orientation.
 struct ToolCalibrationWaypoints
 {
-    std::int32_t position_count;        ///< way points used of position_points
-    wayPoint_S position_points[4];      ///< way points for the position
-    std::int32_t orientation_count;     ///< way points used of orientation_points
-    wayPoint_S orientation_points[3];   ///< way points for the orientation
-    std::int32_t orientation_method;    ///< a ToolKinematicsOriCalibrateMathod value
+    std::int32_t position_count;      ///< way points used of position_points
+    wayPoint_S position_points[4];    ///< way points for the position
+    std::int32_t orientation_count;   ///< way points used of orientation_points
+    wayPoint_S orientation_points[3]; ///< way points for the orientation
+    std::int32_t orientation_method;  ///< a ToolKinematicsOriCalibrateMathod value
 };
 
 /// Every inverse-kinematics solution of a pose, up to eight.
@@ -424,9 +424,9 @@ enum RobotErrorCode : int
     ERR_FAST_STOP = 11026,
     ERR_PAUSE = 11027,
     ERR_CONTINUE = 11028,
-    ERR_NOT_AT_TRACK_START = 21007,  ///< no text
-    ERR_NO_IK_SOLUTION = 21104,      ///< no text
-    ERR_NOT_IMPLEMENTED = 30000,     ///< no text
+    ERR_NOT_AT_TRACK_START = 21007, ///< no text
+    ERR_NO_IK_SOLUTION = 21104,     ///< no text
+    ERR_NOT_IMPLEMENTED = 30000,    ///< no text
 };
 
 /// A command of the robot control operation.
@@ -610,20 +610,23 @@ static_assert(sizeof(ToolDynamicsParam) == 80 && offsetof(ToolDynamicsParam, pay
               "ToolDynamicsParam");
 static_assert(sizeof(JointVelcAccParam) == 48 && sizeof(JointParam) == 48 && sizeof(ForceSensorData) == 48,
               "six doubles");
-static_assert(sizeof(JointRangeOfMotion) == 104 && offsetof(JointRangeOfMotion, ranges) == 8, "JointRangeOfMotion");
-static_assert(sizeof(RobotDhPara) == 240 && offsetof(RobotDhPara, alpha) == 48 && offsetof(RobotDhPara, a) == 96 &&
-                  offsetof(RobotDhPara, d) == 144 && offsetof(RobotDhPara, theta) == 192,
+static_assert(sizeof(JointRangeOfMotion) == 104 && offsetof(JointRangeOfMotion, ranges) == 8,
+              "JointRangeOfMotion");
+static_assert(sizeof(RobotDhPara) == 240 && offsetof(RobotDhPara, alpha) == 48 &&
+                  offsetof(RobotDhPara, a) == 96 && offsetof(RobotDhPara, d) == 144 &&
+                  offsetof(RobotDhPara, theta) == 192,
               "RobotDhPara");
 static_assert(sizeof(MoveProfile_t) == 432 && offsetof(MoveProfile_t, end_max_line_acc) == 96 &&
-                  offsetof(MoveProfile_t, end_max_line_velc) == 104 && offsetof(MoveProfile_t, relative_move) == 112 &&
-                  offsetof(MoveProfile_t, relative_move_coord) == 160 && offsetof(MoveProfile_t, blend_radius) == 368 &&
-                  offsetof(MoveProfile_t, tool) == 376,
+                  offsetof(MoveProfile_t, end_max_line_velc) == 104 &&
+                  offsetof(MoveProfile_t, relative_move) == 112 &&
+                  offsetof(MoveProfile_t, relative_move_coord) == 160 &&
+                  offsetof(MoveProfile_t, blend_radius) == 368 && offsetof(MoveProfile_t, tool) == 376,
               "MoveProfile_t");
-static_assert(sizeof(JointStatus) == 34 && sizeof(JointStatus[6]) == 204 && offsetof(JointStatus, speed) == 4 &&
-                  offsetof(JointStatus, position) == 8 && offsetof(JointStatus, voltage) == 12 &&
-                  offsetof(JointStatus, temperature) == 16 && offsetof(JointStatus, target_current) == 20 &&
-                  offsetof(JointStatus, target_speed) == 24 && offsetof(JointStatus, target_position) == 28 &&
-                  offsetof(JointStatus, error_code) == 32,
+static_assert(sizeof(JointStatus) == 34 && sizeof(JointStatus[6]) == 204 &&
+                  offsetof(JointStatus, speed) == 4 && offsetof(JointStatus, position) == 8 &&
+                  offsetof(JointStatus, voltage) == 12 && offsetof(JointStatus, temperature) == 16 &&
+                  offsetof(JointStatus, target_current) == 20 && offsetof(JointStatus, target_speed) == 24 &&
+                  offsetof(JointStatus, target_position) == 28 && offsetof(JointStatus, error_code) == 32,
               "JointStatus");
 static_assert(sizeof(RobotEventInfo) == 16 && offsetof(RobotEventInfo, event_code) == 4 &&
                   offsetof(RobotEventInfo, event_content) == 8,
@@ -641,17 +644,21 @@ static_assert(sizeof(RobotDiagnosis) == 22 && offsetof(RobotDiagnosis, robot_cur
                   offsetof(RobotDiagnosis, arm_running) == 17 && offsetof(RobotDiagnosis, end_speed) == 18,
               "RobotDiagnosis");
 static_assert(sizeof(JointCommonData) == 60 && offsetof(JointCommonData, servo_mode) == 4 &&
-                  offsetof(JointCommonData, target_current) == 10 && offsetof(JointCommonData, target_speed) == 14 &&
-                  offsetof(JointCommonData, target_position) == 18 && offsetof(JointCommonData, max_speed) == 24 &&
+                  offsetof(JointCommonData, target_current) == 10 &&
+                  offsetof(JointCommonData, target_speed) == 14 &&
+                  offsetof(JointCommonData, target_position) == 18 &&
+                  offsetof(JointCommonData, max_speed) == 24 &&
                   offsetof(JointCommonData, max_acceleration) == 26 &&
-                  offsetof(JointCommonData, min_position) == 28 && offsetof(JointCommonData, max_position) == 32,
+                  offsetof(JointCommonData, min_position) == 28 &&
+                  offsetof(JointCommonData, max_position) == 32,
               "JointCommonData");
 static_assert(sizeof(RobotIoDesc) == 80 && offsetof(RobotIoDesc, io_type) == 32 &&
                   offsetof(RobotIoDesc, io_name) == 36 && offsetof(RobotIoDesc, io_addr) == 68 &&
                   offsetof(RobotIoDesc, io_value) == 72,
               "RobotIoDesc");
 static_assert(sizeof(RobotSafetyConfig) == 32 && offsetof(RobotSafetyConfig, tcp_speed_limit) == 12 &&
-                  offsetof(RobotSafetyConfig, power_limit) == 24 && offsetof(RobotSafetyConfig, operational_mode) == 29,
+                  offsetof(RobotSafetyConfig, power_limit) == 24 &&
+                  offsetof(RobotSafetyConfig, operational_mode) == 29,
               "RobotSafetyConfig");
 static_assert(sizeof(RobotRecongnitionParam) == 258 && sizeof(SeamTracking) == 272 &&
                   sizeof(RobotBaseParameters) == 1136 && sizeof(RobotJointsParameter) == 168,
@@ -659,12 +666,14 @@ static_assert(sizeof(RobotRecongnitionParam) == 258 && sizeof(SeamTracking) == 2
 static_assert(sizeof(RegulateSpeedModeParamConfig_t) == 112 &&
                   offsetof(RegulateSpeedModeParamConfig_t, reference_speed) == 16,
               "RegulateSpeedModeParamConfig_t");
-static_assert(sizeof(ToolCalibrationWaypoints) == 752 && offsetof(ToolCalibrationWaypoints, position_points) == 8 &&
+static_assert(sizeof(ToolCalibrationWaypoints) == 752 &&
+                  offsetof(ToolCalibrationWaypoints, position_points) == 8 &&
                   offsetof(ToolCalibrationWaypoints, orientation_count) == 424 &&
                   offsetof(ToolCalibrationWaypoints, orientation_points) == 432 &&
                   offsetof(ToolCalibrationWaypoints, orientation_method) == 744,
               "ToolCalibrationWaypoints");
-static_assert(sizeof(InverseKinSolutions) == 840 && offsetof(InverseKinSolutions, count) == 832, "InverseKinSolutions");
+static_assert(sizeof(InverseKinSolutions) == 840 && offsetof(InverseKinSolutions, count) == 832,
+              "InverseKinSolutions");
 static_assert(sizeof(RobotType) == 4 && sizeof(LOG_LEVEL) == 4 && sizeof(RobotErrorCode) == 4 &&
                   sizeof(RobotIoType) == 4 && sizeof(move_track) == 4,
               "int-sized enumerations");

@@ -53,7 +53,8 @@ public:
     /// untouched); else 0 or the code of a failed remote call. A model text the library does not
     /// know leaves `robotType` as it was.
     int robotServiceLogin(const char *host, int port, const char *userName, const char *password,
-                          ovra_robot_namespace::RobotType &robotType, ovra_robot_namespace::RobotDhPara &robotDhPara);
+                          ovra_robot_namespace::RobotType &robotType,
+                          ovra_robot_namespace::RobotDhPara &robotDhPara);
     /// Writes whether the JSON-RPC client is logged in.
     void robotServiceGetConnectStatus(bool &connectStatus);
     /// Logs both clients out; the links and topics stay. Returns 0.
@@ -72,16 +73,18 @@ public:
     // must not call a registration method of the same service.
 
     /// Joint status of the six joints, 50 times a second.
-    int robotServiceRegisterRealTimeJointStatusCallback(ovra_robot_namespace::RealTimeJointStatusCallback function,
-                                                        void *arg);
+    int robotServiceRegisterRealTimeJointStatusCallback(
+        ovra_robot_namespace::RealTimeJointStatusCallback function, void *arg);
     /// The current way point, 50 times a second.
-    int robotServiceRegisterRealTimeRoadPointCallback(ovra_robot_namespace::RealTimeRoadPointCallback function,
-                                                      void *arg);
+    int
+    robotServiceRegisterRealTimeRoadPointCallback(ovra_robot_namespace::RealTimeRoadPointCallback function,
+                                                  void *arg);
     /// Stored only: the end speed is never pushed.
     int robotServiceRegisterRealTimeEndSpeedCallback(ovra_robot_namespace::RealTimeEndSpeedCallback function,
                                                      void *arg);
     /// One call per controller message.
-    int robotServiceRegisterRobotEventInfoCallback(ovra_robot_namespace::RobotEventCallback function, void *arg);
+    int robotServiceRegisterRobotEventInfoCallback(ovra_robot_namespace::RobotEventCallback function,
+                                                   void *arg);
     /// The step number (always 0), 50 times a second.
     int robotServiceRegisterMovepStepNumNotifyCallback(
         ovra_robot_namespace::RealTimeMovepStepNumNotifyCallback function, void *arg);
@@ -121,7 +124,8 @@ public:
     static int RPYToQuaternion(const ovra_robot_namespace::Rpy &rpy, ovra_robot_namespace::Ori &orientation);
     /// The unit quaternion of a rotation matrix given row by row (nine values). Returns 0 (with
     /// `orientation` untouched for NaN values), or 10002 for a null matrix.
-    static int robotServiceOriMatrixToQuaternion(const double *matrix, ovra_robot_namespace::Ori &orientation);
+    static int robotServiceOriMatrixToQuaternion(const double *matrix,
+                                                 ovra_robot_namespace::Ori &orientation);
 
     // -----------------------------------------------------------------------------------------
     // Global move profile and way-point list. The limits are read by every later move; the
@@ -183,8 +187,9 @@ public:
     /// The relative offset of the joint and line moves, in the base frame; returns 0.
     int robotServiceSetMoveRelativeParam(const ovra_robot_namespace::MoveRelative &relative);
     /// The relative offset of the joint and line moves in `coord`; returns 0.
-    int robotServiceSetMoveRelativeParam(const ovra_robot_namespace::MoveRelative &relative,
-                                         const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
+    int
+    robotServiceSetMoveRelativeParam(const ovra_robot_namespace::MoveRelative &relative,
+                                     const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
     /// No arrival ahead; returns 0.
     int robotServiceSetNoArrivalAhead();
     /// Arrival ahead by distance; returns 0.
@@ -194,7 +199,8 @@ public:
     /// Stores the arrival-ahead blend distance; returns 0.
     int robotServiceSetArrivalAheadBlendDistanceMode(double distance);
     /// The coordinate system of the teach moves; returns 0.
-    int robotServiceSetTeachCoordinateSystem(const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
+    int robotServiceSetTeachCoordinateSystem(
+        const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
     /// Waits for the end of the motion just commanded: up to four polls 50 ms apart for it to
     /// start (a controller message meanwhile ends the wait with -1), then until the controller's
     /// execution id changes. Returns 0, -1, 10004 before a login or when the link is lost, or the
@@ -258,10 +264,12 @@ public:
     int robotSetReducePara(double ratio, double *values, int count);
 
     /// Returns 30000.
-    int HandlePosesFromFile(const char *path, const double *jointAngles, ovra_robot_namespace::ToolInEndDesc &tool,
+    int HandlePosesFromFile(const char *path, const double *jointAngles,
+                            ovra_robot_namespace::ToolInEndDesc &tool,
                             std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
     /// Returns 30000.
-    int belmorRoadPointHandle(const char *path, const double *jointAngles, ovra_robot_namespace::ToolInEndDesc &tool,
+    int belmorRoadPointHandle(const char *path, const double *jointAngles,
+                              ovra_robot_namespace::ToolInEndDesc &tool,
                               ovra_robot_namespace::wayPoint_S &wayPoint);
     /// Returns 30000.
     int moveCacheTrack();
@@ -269,12 +277,15 @@ public:
     int moveBelmorTrack();
     /// Returns 30000.
     int parseFileAsRoadpointCollection(const char *path, ovra_robot_namespace::POSITION_ORIENTATION_TYPE type,
-                                       const double *jointAngles, const ovra_robot_namespace::ToolInEndDesc &tool,
+                                       const double *jointAngles,
+                                       const ovra_robot_namespace::ToolInEndDesc &tool,
                                        std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
     /// Returns 30000.
-    int parsePoseListeAsRoadpointCollection(const double *jointAngles, const ovra_robot_namespace::ToolInEndDesc &tool,
-                                            const std::vector<ovra_robot_namespace::PositionAndQuaternion> &poses,
-                                            std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+    int
+    parsePoseListeAsRoadpointCollection(const double *jointAngles,
+                                        const ovra_robot_namespace::ToolInEndDesc &tool,
+                                        const std::vector<ovra_robot_namespace::PositionAndQuaternion> &poses,
+                                        std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
     /// Returns 30000.
     int parseRoadPointFileAndCacheResult(const char *path, const double *jointAngles,
                                          ovra_robot_namespace::ToolInEndDesc &tool,
@@ -332,7 +343,8 @@ public:
     /// Returns 30000.
     int robotServiceSetForceControlMass(double *values);
     /// Returns 30000.
-    int robotServiceSetForceControlModeAdmittancePatam(const ovra_robot_namespace::AdmittancePatam_t &parameters);
+    int
+    robotServiceSetForceControlModeAdmittancePatam(const ovra_robot_namespace::AdmittancePatam_t &parameters);
     /// Returns 30000.
     int robotServiceSetForceControlModeExploreForceParam(double force, double distance);
     /// Returns 30000.
