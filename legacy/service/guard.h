@@ -16,7 +16,7 @@
 #include <utility>
 
 #if defined(__GLIBCXX__)
-#include <cxxabi.h>
+#  include <cxxabi.h>
 #endif
 
 #include "ovra_sdk/legacy/records.h"

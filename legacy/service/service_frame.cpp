@@ -5,7 +5,8 @@
 ServiceInterface::Impl::Impl()
     : rpc(std::make_shared<kest::ovra_sdk::RpcClient>(0)),
       rtde(std::make_shared<kest::ovra_sdk::RtdeClient>(0))
-{}
+{
+}
 
 ServiceInterface::Impl::~Impl()
 {

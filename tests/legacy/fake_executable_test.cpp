@@ -117,7 +117,7 @@ TEST(LegacyFakeExecutable, ServesTheLegacyBasePortWithTheScenario)
     EXPECT_TRUE(ports.contains("rpc_port"));
     const int base = ports["legacy_port"].get<int>();
 
-    kest::ovra_sdk::rtde::ScopedSeams seams{wire::testPeriods()};
+    kest::ovra_sdk::rtde::ScopedSeams seams{generousRealtimeWaits()};
     OutputCapture output;
     VirtualTime time;
     ServiceInterface service;

@@ -16,8 +16,7 @@
 #include "legacy/service/output_sink.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/time_seam.h"
-#include "wire/rpc_fixture.h"
-#include "wire/rtde_fixture.h"
+#include "rtde/rtde_seams.h"
 
 namespace legacy_test {
 
@@ -159,6 +158,26 @@ private:
 /// The remote name of a method of the first robot ("rob1." + `method`).
 inline std::string robotMethod(const std::string &method) { return "rob1." + method; }
 
+/// Checks the last request of `method` byte for byte: the frame of {"id", "jsonrpc", "method",
+/// "params"}, without "params" when `params` is "".
+inline void expectRequest(const fake::RpcService &rpc, const std::string &method, const std::string &params)
+{
+    const auto request = rpc.last(method);
+    std::string text = R"({"id":")" + request.id + R"(","jsonrpc":"2.0","method":")" + method + "\"";
+    if (!params.empty())
+        text += ",\"params\":" + params;
+    EXPECT_EQ(request.frame, fake::frame(text + "}")) << method;
+}
+
+/// Waits of the real-time client generous enough for loaded machines and the sanitizers.
+inline kest::ovra_sdk::rtde::Periods generousRealtimeWaits()
+{
+    kest::ovra_sdk::rtde::Periods periods;
+    periods.loginWait = std::chrono::milliseconds(10000);
+    periods.sendWait = std::chrono::milliseconds(5000);
+    return periods;
+}
+
 /// Methods of the requests the controller received, in order.
 inline std::vector<std::string> methodsOf(const fake::RpcService &rpc)
 {
@@ -178,7 +197,7 @@ struct ServiceFixture
     int login() { return service.robotServiceLogin("127.0.0.1", controller.basePort(), "user", "secret"); }
     ServiceInterface::Impl &impl() { return ServiceInterface::Impl::of(service); }
 
-    kest::ovra_sdk::rtde::ScopedSeams seams{wire::testPeriods()};
+    kest::ovra_sdk::rtde::ScopedSeams seams{generousRealtimeWaits()};
     OutputCapture output;
     VirtualTime time;
     fake::LegacyController controller;

@@ -1,3 +1,9 @@
 ovra_sources(legacy
+  callbacks_test.cpp
+  fake_executable_test.cpp
+  login_test.cpp
+  move_profile_test.cpp
+  orientation_test.cpp
   pose_arithmetic_test.cpp
+  records_test.cpp
 )
