@@ -132,7 +132,8 @@ void applyMethods(fake::RpcService &service, const fake::json &methods)
         const fake::json &entry = method.value();
         for (const auto &step : entry.value("sequence", fake::json::array()))
             service.once(method.key(), replyFrom(step));
-        if (!entry.contains("sequence") || entry.contains("result") || entry.contains("error"))
+        if (!entry.contains("sequence") || entry.contains("result") || entry.contains("error") ||
+            entry.contains("payload"))
             service.on(method.key(), replyFrom(entry));
     }
 }

@@ -128,6 +128,33 @@ TEST(LegacyFakeExecutable, ServesTheLegacyBasePortWithTheScenario)
     EXPECT_EQ(service.robotServiceLogout(), 0);
 }
 
+TEST(LegacyFakeExecutable, SequenceThenVerbatimPayload)
+{
+    // The first id query meets the sequence, the next one the verbatim text, which is no JSON.
+    const json scenario = {{"rpc",
+                            {{"methods",
+                              {{"rob1.MotionControl.getExecId",
+                                {{"sequence", {{{"result", -1}}}}, {"payload", "not JSON"}}}}}}}};
+    const std::string scenarioPath = writeScenario(scenario);
+    ASSERT_FALSE(scenarioPath.empty());
+    FakeProcess process({"--legacy-port", "0", "--scenario", scenarioPath});
+    const json ports = json::parse(process.firstLine(), nullptr, false);
+    std::remove(scenarioPath.c_str());
+    ASSERT_TRUE(ports.is_object()) << ports.dump();
+    const int base = ports.value("legacy_port", -1);
+    ASSERT_GT(base, 0);
+
+    kest::ovra_sdk::rtde::ScopedSeams seams{generousRealtimeWaits()};
+    OutputCapture output;
+    VirtualTime time;
+    ServiceInterface service;
+    ASSERT_EQ(service.robotServiceLogin("127.0.0.1", base, "user", "secret"), 0);
+    EXPECT_EQ(service.waitarrive(), 10008);
+    EXPECT_EQ(time.sleeps(), sleepsOf(1, 50));
+    EXPECT_NE(output.err().find("getExecId--32700"), std::string::npos) << output.err();
+    EXPECT_EQ(service.robotServiceLogout(), 0);
+}
+
 TEST(LegacyFakeExecutable, GivenBasePortIsTaken)
 {
     // Ask for a base whose two ports were free a moment ago.
