@@ -8,9 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/json_number.h"
+#include "support/failure.h"
 
 using kest::jsonToInteger;
 using nlohmann::json;
+using support::exactly;
+using support::expectFailure;
 
 namespace {
 
@@ -79,12 +82,7 @@ TEST(JsonToInteger, FailuresAreLibraryExceptions)
         {"object", [] { jsonToInteger<int>(json::object()); }, 302, type + "object"},
     };
     for (const auto &c : cases) {
-        try {
-            c.convert();
-            ADD_FAILURE() << c.name << ": no exception";
-        } catch (const json::exception &e) {
-            EXPECT_EQ(e.id, c.id) << c.name;
-            EXPECT_EQ(std::string(e.what()), c.what) << c.name;
-        }
+        SCOPED_TRACE(c.name);
+        expectFailure<json::exception>(c.convert, c.id, exactly(c.what));
     }
 }

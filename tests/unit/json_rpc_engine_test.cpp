@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jsonrpc/json_rpc_client.h"
+#include "support/failure.h"
 
 using jsonrpccxx::JsonRpcClient;
 using jsonrpccxx::JsonRpcException;
@@ -82,12 +83,9 @@ TEST(JsonRpcEngine, InvalidUtf8FailsBeforeSending)
 {
     ConnectorDouble connector;
     JsonRpcClient engine(connector);
-    try {
-        engine.call(std::string("x"), "m", json{{"s", std::string("\xff\xfe")}});
-        FAIL() << "expected a type error";
-    } catch (const json::type_error &e) {
-        EXPECT_EQ(e.id, 316);
-    }
+    support::expectFailure<json::exception>(
+        [&] { engine.call(std::string("x"), "m", json{{"s", std::string("\xff\xfe")}}); }, 316,
+        "[json.exception.type_error.316] ");
     EXPECT_TRUE(connector.sent.empty());
 }
 

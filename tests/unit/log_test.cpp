@@ -2,46 +2,33 @@
 
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "foundation/log.h"
+#include "support/log_recorder.h"
 
 using kest::Log;
 using kest::LogHandler;
-
-namespace {
-using Record = std::tuple<int, std::string, int, std::string>;
-
-struct Recorder
-{
-    std::vector<Record> records;
-    LogHandler handler()
-    {
-        return [this](int level, const char *file, int line, const std::string &message) {
-            records.emplace_back(level, file, line, message);
-        };
-    }
-};
-} // namespace
+using support::LogRecord;
+using support::LogRecorder;
 
 TEST(Log, OneRecordPerStatementWithItsSite)
 {
-    Recorder r;
+    LogRecorder r;
     { Log(r.handler(), {3, "connector_asio", 110}) << "Connect to " << "1.2.3.4" << ":" << 30004; }
     { Log(r.handler(), {4, "rpc", 93}); } // nothing streamed: no record
-    EXPECT_EQ(r.records, (std::vector<Record>{{3, "connector_asio", 110, "Connect to 1.2.3.4:30004"}}));
+    EXPECT_EQ(r.records(), (std::vector<LogRecord>{{3, "connector_asio", 110, "Connect to 1.2.3.4:30004"}}));
 }
 
 TEST(Log, FlushingLineEndDeliversTextWithTheLineEnd)
 {
-    Recorder r;
+    LogRecorder r;
     {
         Log log(r.handler(), {2, "connector_rtde_tcp", 7});
         log << "first" << std::endl;
         log << "second";
     }
-    EXPECT_EQ(r.records, (std::vector<Record>{{2, "connector_rtde_tcp", 7, "first\n"}, {2, "connector_rtde_tcp", 7, "second"}}));
+    EXPECT_EQ(r.records(), (std::vector<LogRecord>{{2, "connector_rtde_tcp", 7, "first\n"}, {2, "connector_rtde_tcp", 7, "second"}}));
 }
 
 TEST(Log, DefaultHandlerLineFormat)

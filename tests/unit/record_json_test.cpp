@@ -8,24 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/json_forms.h"
+#include "support/failure.h"
 
 using nlohmann::json;
+using support::exactly;
+using support::expectFailure;
 using namespace kest::common_interface;
 
 namespace {
-
-// Runs `read` and checks that it throws the library exception with this id and text.
-template <class F>
-void expectJsonError(F read, int id, const std::string &what, const std::string &label)
-{
-    try {
-        read();
-        ADD_FAILURE() << label << ": no exception";
-    } catch (const json::exception &e) {
-        EXPECT_EQ(e.id, id) << label;
-        EXPECT_EQ(std::string(e.what()), what) << label;
-    }
-}
 
 json message(const json &changes = json::object())
 {
@@ -99,8 +89,10 @@ TEST(RobotMsgJson, ReadErrorsNameTheFirstBadKey)
         {message({{"timestamp", std::numeric_limits<double>::quiet_NaN()}}), 406,
          "[json.exception.out_of_range.406] number NaN does not fit uint64"},
     };
-    for (const auto &c : cases)
-        expectJsonError([&] { c.input.get<RobotMsg>(); }, c.id, c.what, c.input.dump());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input.dump());
+        expectFailure<json::exception>([&] { c.input.get<RobotMsg>(); }, c.id, exactly(c.what));
+    }
 }
 
 TEST(RobotMsgJson, FieldsReadBeforeAFailureStayChanged)
@@ -123,10 +115,10 @@ TEST(RobotMsgJson, ListsReadWholeOrNotAtAll)
 
     json secondBroken = json::array({message(), message()});
     secondBroken[1].erase("source");
-    expectJsonError([&] { secondBroken.get<std::vector<RobotMsg>>(); }, 403,
-                    "[json.exception.out_of_range.403] key 'source' not found", "second element");
-    expectJsonError([] { message().get<std::vector<RobotMsg>>(); }, 302,
-                    "[json.exception.type_error.302] type must be array, but is object", "object");
+    expectFailure<json::exception>([&] { secondBroken.get<std::vector<RobotMsg>>(); }, 403,
+                                   exactly("[json.exception.out_of_range.403] key 'source' not found"));
+    expectFailure<json::exception>([] { message().get<std::vector<RobotMsg>>(); }, 302,
+                                   exactly("[json.exception.type_error.302] type must be array, but is object"));
 }
 
 TEST(RecordJson, CircleParameters)

@@ -11,6 +11,8 @@
 #include "ovra_sdk/ovra_exception.h"
 #include "rtde/record_access.h"
 #include "rtde/record_codec.h"
+#include "support/failure.h"
+#include "support/hex.h"
 
 using kest::common_interface::JointStateType;
 using kest::common_interface::OperationalModeType;
@@ -23,27 +25,10 @@ using kest::common_interface::SafetyModeType;
 using kest::ovra_sdk::InputParser;
 using kest::ovra_sdk::OutputBuilder;
 using kest::ovra_sdk::rtde::RecordDecoder;
+using support::expectFailure;
 using json = nlohmann::json;
 
 namespace {
-
-std::string hex(const std::vector<std::uint8_t> &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (auto byte : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
-
-std::string hex(const std::vector<char> &bytes)
-{
-    return hex(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
 
 // A builder over a fresh record [5], as a publish makes it.
 struct Built
@@ -57,7 +42,7 @@ struct Built
         kest::ovra_sdk::rtde::release(impl);
         impl->attach(record);
     }
-    std::string cbor() const { return hex(json::to_cbor(record)); }
+    std::string cbor() const { return support::hexOf(json::to_cbor(record)); }
 };
 
 // A reader over `record` (encoded as CBOR, decoded as the transports do), as a dispatch makes it.
@@ -147,12 +132,7 @@ TEST(RtdeRecords, RecipeKeysComeInNameOrder)
 TEST(RtdeRecords, BuilderWithoutRecordThrowsAndCopiesShareIt)
 {
     OutputBuilder plain;
-    try {
-        plain.push(1);
-        FAIL() << "push without a record";
-    } catch (const OvraException &e) {
-        EXPECT_EQ(e.code(), -1);
-    }
+    expectFailure([&] { plain.push(1); }, -1, support::exactly("OutputBuilder has no record"));
 
     Built built;
     OutputBuilder copy = built.builder;
@@ -298,12 +278,7 @@ TEST(RtdeRecords, ParserWithoutRecordThrowsAndCopiesShareIt)
     EXPECT_EQ(copy.popInt32(), 2); // one reader, one position
     received->impl->detach();
     delete received; // the record is gone; the copy keeps a detached reader
-    try {
-        copy.popInt32();
-        FAIL() << "pop after detach";
-    } catch (const OvraException &e) {
-        EXPECT_EQ(e.code(), -1);
-    }
+    expectFailure([&] { copy.popInt32(); }, -1, support::exactly("InputParser has no record"));
 }
 
 // ---- decoding ------------------------------------------------------------------------------
@@ -445,7 +420,7 @@ TEST(RtdeRecords, FrameHeaderCarriesTheLengthBigEndian)
     std::vector<char> frame;
     kest::ovra_sdk::rtde::writeFrame(payload.data(), payload.size(), frame);
     ASSERT_EQ(frame.size(), 306u);
-    EXPECT_EQ(hex(std::vector<char>(frame.begin(), frame.begin() + 6)), "53 4f 46 00 01 2c");
+    EXPECT_EQ(support::hexOf(std::vector<char>(frame.begin(), frame.begin() + 6)), "53 4f 46 00 01 2c");
     EXPECT_EQ(static_cast<unsigned char>(frame[6]), 0xab);
 }
 

@@ -8,25 +8,17 @@
 #include "ovra_sdk/ovra_exception.h"
 #include "script/script_events.h"
 #include "script/script_writer.h"
+#include "support/failure.h"
+#include "support/hex.h"
 
 using kest::common_interface::OvraException;
 using kest::ovra_sdk::ScriptWriter;
 using kest::ovra_sdk::detail::namedScript;
+using support::exactly;
+using support::expectFailure;
+using support::hexOf;
 
 namespace {
-
-std::string hex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty())
-            out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 TEST(ScriptTerminator, MayStandOnlyAtTheVeryEnd)
 {
@@ -48,7 +40,7 @@ TEST(ScriptTerminator, MayStandOnlyAtTheVeryEnd)
         {"a\r\n\r\rb\r\n\r\n", sendable},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(kest::ovra_sdk::misplacedTerminator(c.script), c.refusedAt) << hex(c.script);
+        EXPECT_EQ(kest::ovra_sdk::misplacedTerminator(c.script), c.refusedAt) << hexOf(c.script);
 }
 
 TEST(ScriptWriter, NamedScriptBytes)
@@ -59,18 +51,18 @@ TEST(ScriptWriter, NamedScriptBytes)
         std::function<int(ScriptWriter &)> body;
         std::string hexWithTerminator;
     } cases[] = {
-        {"", [](ScriptWriter &) { return 0; }, "64 65 66 20 28 29 20 0A 65 6E 64 0A 0D 0A 0D 0A"},
+        {"", [](ScriptWriter &) { return 0; }, "64 65 66 20 28 29 20 0a 65 6e 64 0a 0d 0a 0d 0a"},
         {"go", [](ScriptWriter &w) { return w.append("a = 1"), 0; },
-         "64 65 66 20 67 6F 28 29 20 0A 61 20 3D 20 31 0A 65 6E 64 0A 0D 0A 0D 0A"},
+         "64 65 66 20 67 6f 28 29 20 0a 61 20 3d 20 31 0a 65 6e 64 0a 0d 0a 0d 0a"},
         // Neither name nor body is examined: a terminator inside goes out unchanged.
         {"a\r\n\r\nb", [](ScriptWriter &w) { return w.append("x\r\n\r\ny", 6), -7; },
-         "64 65 66 20 61 0D 0A 0D 0A 62 28 29 20 0A 78 0D 0A 0D 0A 79 65 6E 64 0A 0D 0A 0D 0A"},
+         "64 65 66 20 61 0d 0a 0d 0a 62 28 29 20 0a 78 0d 0a 0d 0a 79 65 6e 64 0a 0d 0a 0d 0a"},
         // A body that ends the script itself gets a second "end".
         {"e", [](ScriptWriter &w) { return w.end(), 1; },
-         "64 65 66 20 65 28 29 20 0A 65 6E 64 0A 65 6E 64 0A 0D 0A 0D 0A"},
+         "64 65 66 20 65 28 29 20 0a 65 6e 64 0a 65 6e 64 0a 0d 0a 0d 0a"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(hex(namedScript(c.name, c.body) + kest::ovra_sdk::kScriptTerminator), c.hexWithTerminator) << c.name;
+        EXPECT_EQ(hexOf(namedScript(c.name, c.body) + kest::ovra_sdk::kScriptTerminator), c.hexWithTerminator) << c.name;
 }
 
 TEST(ScriptWriter, AppendWritesExactlyWhatItIsGiven)
@@ -125,14 +117,8 @@ TEST(ScriptWriter, SharedWriterWritesDuringTheCallAndThrowsAfterIt)
         [&] { kept->append("late"); },   [&] { kept->append("late", 2); }, [&] { kept->end(); },
         [&] { kept->moveJoint(); },      [&] { kept->whileCondition(); },
     };
-    for (const auto &use : uses) {
-        try {
-            use();
-            ADD_FAILURE() << "a writer used after its send must throw";
-        } catch (const OvraException &e) {
-            EXPECT_EQ(e.code(), -1);
-        }
-    }
+    for (const auto &use : uses)
+        expectFailure(use, -1, exactly("ScriptWriter used after its script was sent"));
 
     // Also when the body failed.
     kept.reset();

@@ -16,12 +16,14 @@
 #include "connector_asio.h"
 #include "jsonrpc/json_rpc_client.h"
 #include "rpc_fixture.h"
+#include "support/wait.h"
 
 using namespace std::chrono_literals;
 using fake::RpcReply;
 using kest::ovra_sdk::ConnectorAsio;
-using wire::LogRecorder;
-using wire::thrown;
+using support::exactly;
+using support::expectFailure;
+using support::LogRecorder;
 using json = nlohmann::json;
 
 namespace {
@@ -57,16 +59,12 @@ TEST(Connector, FlagsGateRequests)
     ConnectorAsio connector;
     EXPECT_EQ(connector.login("u", "p"), 0);
     EXPECT_FALSE(connector.hasLogined()) << "login before connect changes nothing";
-    auto e = thrown([&] { connector.Send("{}"); });
-    EXPECT_EQ(e.code(), -1);
-    EXPECT_STREQ(e.what(), "RPC client has not connected");
+    expectFailure([&] { connector.Send("{}"); }, -1, exactly("RPC client has not connected"));
     EXPECT_EQ(connector.disconnect(), 0);
 
     fake::RpcService rpc;
     ASSERT_EQ(connector.connect("127.0.0.1", rpc.port()), 0);
-    e = thrown([&] { connector.Send("{}"); });
-    EXPECT_EQ(e.code(), -2);
-    EXPECT_STREQ(e.what(), "RPC client has not logined");
+    expectFailure([&] { connector.Send("{}"); }, -2, exactly("RPC client has not logined"));
     connector.login("u", "p");
     EXPECT_TRUE(connector.hasLogined());
     connector.logout();
@@ -79,9 +77,7 @@ TEST(Connector, DefaultTimeoutIsTenMilliseconds)
     link.connector.setRequestTimeout(0);
     link.rpc.once("slow", RpcReply::withResult(1).delayed(300ms));
     const auto start = std::chrono::steady_clock::now();
-    const auto e = thrown([&] { link.call("slow"); });
-    EXPECT_EQ(e.code(), -6);
-    EXPECT_STREQ(e.what(), "RPC request timeout.");
+    expectFailure([&] { link.call("slow"); }, -6, exactly("RPC request timeout."));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
     EXPECT_TRUE(link.connector.hasConnected()) << "the probe keeps a live link";
 }
@@ -94,10 +90,9 @@ TEST(Connector, SecondThreadIsBusyAndQuotesTheRequestInFlight)
     ASSERT_TRUE(link.rpc.waitForRequests(1, 2s));
 
     const auto start = std::chrono::steady_clock::now();
-    const auto e = thrown([&] { link.call("fast", "second-id"); });
+    expectFailure([&] { link.call("fast", "second-id"); }, -4,
+                  exactly("RPC client is busy(" + link.rpc.last("slow").payload + ")"));
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(e.code(), -4);
-    EXPECT_EQ(std::string(e.what()), "RPC client is busy(" + link.rpc.last("slow").payload + ")");
     EXPECT_GE(waited, 90ms);
     EXPECT_EQ(first.get(), 1);
 }
@@ -106,7 +101,7 @@ TEST(Connector, LateReplyNeverAnswersTheNextRequest)
 {
     Link link(100);
     link.rpc.once("slow", RpcReply::withResult("late").delayed(300ms));
-    EXPECT_EQ(thrown([&] { link.call("slow", "a"); }).code(), -6);
+    expectFailure([&] { link.call("slow", "a"); }, -6, exactly("RPC request timeout."));
 
     link.connector.setRequestTimeout(3000);
     link.rpc.once("next", RpcReply::withResult("mine").delayed(500ms));
@@ -129,7 +124,7 @@ TEST(Connector, FramesOfOneReadAndEmptyPayloads)
     EXPECT_EQ(link.call("empty"), 3);
     link.connector.setRequestTimeout(150);
     link.rpc.once("only-empty", RpcReply::raw(""));
-    EXPECT_EQ(thrown([&] { link.call("only-empty"); }).code(), -6);
+    expectFailure([&] { link.call("only-empty"); }, -6, exactly("RPC request timeout."));
 }
 
 TEST(Connector, AnEmptyReplyFrameEndsTheRequest)
@@ -190,11 +185,11 @@ TEST(Connector, PeerCloseEndsWithTimeoutThenEventThenNotConnected)
     Link link;
     link.rpc.once("bye", RpcReply::close());
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(thrown([&] { link.call("bye"); }).code(), -6);
+    expectFailure([&] { link.call("bye"); }, -6, exactly("RPC request timeout."));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "no need to wait out the deadline";
     EXPECT_EQ(link.events, 1);
     EXPECT_TRUE(link.log.has(4, "connector_asio", 128, "Check connection with server FAILED: End of file"));
-    EXPECT_EQ(thrown([&] { link.call("again"); }).code(), -1);
+    expectFailure([&] { link.call("again"); }, -1, exactly("RPC client has not connected"));
     EXPECT_EQ(link.connector.disconnect(), 0);
     EXPECT_EQ(link.events, 1) << "no second event";
 }
@@ -203,9 +198,7 @@ TEST(Connector, ResetFailsTheReceive)
 {
     Link link;
     link.rpc.once("boom", RpcReply::reset());
-    const auto e = thrown([&] { link.call("boom"); });
-    EXPECT_EQ(e.code(), -7);
-    EXPECT_STREQ(e.what(), "RPC client recv package failed: Connection reset by peer");
+    expectFailure([&] { link.call("boom"); }, -7, exactly("RPC client recv package failed: Connection reset by peer"));
     EXPECT_EQ(link.events, 1);
     EXPECT_TRUE(link.log.has(3, "connector_asio", 198, "RPC client disconnected."));
     EXPECT_FALSE(link.connector.hasConnected());
@@ -217,9 +210,7 @@ TEST(Connector, ProbeReportsALinkClosedBetweenRequests)
     EXPECT_THROW(link.call("unknown"), jsonrpccxx::JsonRpcException); // the service has accepted us
     EXPECT_TRUE(link.connector.hasConnected());
     link.rpc.dropConnections();
-    for (int i = 0; i < 100 && link.connector.hasConnected(); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(link.connector.hasConnected());
+    EXPECT_TRUE(support::waitUntil([&] { return !link.connector.hasConnected(); }));
     EXPECT_EQ(link.events, 1);
     EXPECT_FALSE(link.connector.hasLogined());
 }

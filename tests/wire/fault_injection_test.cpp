@@ -118,7 +118,7 @@ TEST(FaultInjection, RpcPeerFailsAtEachStep)
             }
         }
         EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
-        EXPECT_TRUE(eventually([&] { return events.load() == c.events; }));
+        EXPECT_TRUE(waitUntil([&] { return events.load() == c.events; }));
         EXPECT_EQ(client.hasConnected(), c.fault == Fault::Silence);
         expectRpcUsable(rpc, client);
         EXPECT_EQ(events.load(), c.events) << "no further loss reported";
@@ -184,7 +184,7 @@ TEST(FaultInjection, RpcHostileReplies)
             expectFailure([&] { jointPositions(cc.client); }, c.code, c.prefix);
         }
         EXPECT_EQ(cc.client.hasConnected(), !c.linkDropped);
-        EXPECT_TRUE(eventually([&] { return events.load() == (c.linkDropped ? 1 : 0); }));
+        EXPECT_TRUE(waitUntil([&] { return events.load() == (c.linkDropped ? 1 : 0); }));
         expectRpcUsable(cc.rpc, cc.client);
     }
 }
@@ -228,7 +228,7 @@ void expectRtdeUsable(RtdeSetup &s)
     std::atomic<int> value{0};
     ASSERT_EQ(s.client.subscribe(5, [&value](InputParser &p) { value = p.popInt32(); }), 0);
     s.service.sendRecord({5, 42});
-    EXPECT_TRUE(eventually([&] { return value.load() == 42; }));
+    EXPECT_TRUE(waitUntil([&] { return value.load() == 42; }));
     EXPECT_EQ(s.client.disconnect(), 0); // before `value` goes
 }
 
@@ -285,7 +285,7 @@ TEST_P(FaultInjectionRtde, PeerFailsAtEachStep)
         } else if (c.step == Step::Login) {
             ASSERT_EQ(s.connect(), 0);
             fail();
-            EXPECT_TRUE(eventually([&] { return s.service.connections() == 0; }));
+            EXPECT_TRUE(waitUntil([&] { return s.service.connections() == 0; }));
             std::this_thread::sleep_for(50ms); // the end of stream reaches the client
             EXPECT_EQ(s.client.login("user", "password"), c.result);
         } else {
@@ -300,7 +300,7 @@ TEST_P(FaultInjectionRtde, PeerFailsAtEachStep)
             }
         }
         EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
-        EXPECT_TRUE(eventually([&] { return events.load() == c.events; })) << events.load();
+        EXPECT_TRUE(waitUntil([&] { return events.load() == c.events; })) << events.load();
         const bool up = c.step == Step::Stream && c.fault == Fault::Silence;
         EXPECT_EQ(s.client.hasConnected(), up);
         if (up) {
@@ -323,7 +323,7 @@ TEST_P(FaultInjectionRtde, HostileLengthsDropTheLink)
         s.client.setEventHandler([&events](int event) { events += event; });
         s.connectAndLogin();
         s.service.sendRaw(header + "{");
-        EXPECT_TRUE(eventually([&] { return !s.client.hasConnected(); }));
+        EXPECT_TRUE(waitUntil([&] { return !s.client.hasConnected(); }));
         EXPECT_FALSE(s.client.hasLogined());
         expectRtdeUsable(s);
     }
@@ -349,7 +349,7 @@ TEST_P(FaultInjectionRtde, AFloodOfRecordsLeavesTheClientResponsive)
     flood.perWrite = 50; // 100000 records a second
     flood.count = 50000;
     s.service.startStream(flood);
-    EXPECT_TRUE(eventually([&] { return received.load() >= 1000; }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return received.load() >= 1000; }, 20s));
     // The caller's side stays responsive while the polling thread is busy.
     EXPECT_GE(s.client.setTopic(false, {"R1_actual_q"}, 10.0, 1), 0);
     const auto started = std::chrono::steady_clock::now();
@@ -360,8 +360,7 @@ TEST_P(FaultInjectionRtde, AFloodOfRecordsLeavesTheClientResponsive)
     expectRtdeUsable(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stream, FaultInjectionRtde, ::testing::Values(Mode::Tcp, Mode::Local),
-                         [](const ::testing::TestParamInfo<Mode> &param) { return std::string(modeName(param.param)); });
+INSTANTIATE_TEST_SUITE_P(Stream, FaultInjectionRtde, ::testing::Values(Mode::Tcp, Mode::Local), modeParamName);
 
 // ---- Script ------------------------------------------------------------------------------------
 

@@ -4,15 +4,12 @@
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
-using kest::common_interface::ForceControl;
 using kest::common_interface::TaskFrameType;
-using wire::json;
-using wire::thrown;
-using Vec = std::vector<double>;
 
+namespace wire {
 namespace {
 
+const std::string prefix = "rob1.ForceControl.";
 const Vec kFrame{0.1, 0.2, 0.3, 0.0, 0.0, 1.5};
 const std::string kFrameText = "[0.1,0.2,0.3,0.0,0.0,1.5]";
 const Vec kMin{-1.0, -2.0, -3.0};
@@ -20,8 +17,9 @@ const std::string kMinText = "[-1.0,-2.0,-3.0]";
 const Vec kMax{1.0, 2.0, 3.0};
 const std::string kMaxText = "[1.0,2.0,3.0]";
 
-std::vector<wire::Row> forceRows(std::shared_ptr<ForceControl> fc)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto fc = c.robot->getForceControl();
     using Model = std::tuple<Vec, Vec, Vec>;
     return {
         {"fcEnable", "", 0, [=] { EXPECT_EQ(fc->fcEnable(), 0); }},
@@ -81,22 +79,9 @@ std::vector<wire::Row> forceRows(std::shared_ptr<ForceControl> fc)
     };
 }
 
-} // namespace
-
-TEST(ForceControlWire, OneRowPerMethod)
+// Compliance and frame types of target forces; extra elements of a tuple result.
+std::vector<Row> forms(ConnectedClient &c)
 {
-    wire::expectOneRowPerMethod(forceRows(nullptr), 31);
-}
-
-TEST(ForceControlWire, EveryMethodSendsItsNamedParameters)
-{
-    wire::ConnectedClient c;
-    wire::runWireTable(c, "rob1.ForceControl.", forceRows(c.robot->getForceControl()));
-}
-
-TEST(ForceControlWire, TargetForceComplianceAndFrameTypes)
-{
-    wire::ConnectedClient c;
     const auto fc = c.robot->getForceControl();
     struct Case
     {
@@ -111,48 +96,35 @@ TEST(ForceControlWire, TargetForceComplianceAndFrameTypes)
          R"("compliance":[true,true,true,false,false,false],"feature":[],"limits":[],"type":"MOTION_FORCE")"},
         {{true}, static_cast<TaskFrameType>(7), R"("compliance":[true],"feature":[],"limits":[],"type":"NONE")"},
     };
-    std::vector<wire::Row> rows;
+    std::vector<Row> rows;
     for (const auto &k : cases)
         rows.push_back({"setTargetForce", "{" + k.sent + R"(,"wrench":[]})", 0,
                         [=] { EXPECT_EQ(fc->setTargetForce({}, k.compliance, {}, {}, k.type), 0); }});
-    wire::runWireTable(c, "rob1.ForceControl.", rows);
+    rows.push_back({"getDynamicModel", "", json::parse(R"([[1],[2],[3],"more"])"),
+                    [=] { EXPECT_EQ(fc->getDynamicModel(), std::make_tuple(Vec{1}, Vec{2}, Vec{3})); }});
+    return rows;
 }
 
-TEST(ForceControlWire, ResultsOfTheWrongShapeFailWithMinusOne)
+// A result of the wrong shape fails with -1; a controller error keeps its code.
+std::vector<FailureRow> failures(ConnectedClient &c)
 {
-    wire::ConnectedClient c;
     const auto fc = c.robot->getForceControl();
-    struct Bad
-    {
-        std::string method;
-        json reply;
-        std::function<void()> call;
+    const auto model = [=] { fc->getDynamicModel(); };
+    const std::string jsonError = "[json.exception.";
+    return {
+        {"getDynamicModel", "", RpcReply::withResult(json::parse("[[1],[2]]")), model, jsonError},
+        {"getDynamicModel", "", RpcReply::withResult(json::parse("[[1],[2],3]")), model, jsonError},
+        {"getDynamicModel", "", RpcReply::withResult(json::parse(R"([[1],["x"],[]])")), model, jsonError},
+        {"getDynamicModel", "", RpcReply::withResult(json::object()), model, jsonError},
+        {"isCondFullfiled", "", RpcReply::withResult(0), [=] { fc->isCondFullfiled(); }, jsonError},
+        {"fcEnable", "", RpcReply::withResult(nullptr), [=] { fc->fcEnable(); }, jsonError},
+        {"setCondForce", R"({"max":[],"min":[],"outside":false,"timeout":0.0})", RpcReply::withError(-20, "bad range"), [=] { fc->setCondForce({}, {}, false, 0); }, exactly("-20: bad range"), -20},
     };
-    const std::vector<Bad> rows = {
-        {"getDynamicModel", json::parse("[[1],[2]]"), [=] { fc->getDynamicModel(); }},
-        {"getDynamicModel", json::parse("[[1],[2],3]"), [=] { fc->getDynamicModel(); }},
-        {"getDynamicModel", json::parse(R"([[1],["x"],[]])"), [=] { fc->getDynamicModel(); }},
-        {"getDynamicModel", json::object(), [=] { fc->getDynamicModel(); }},
-        {"isCondFullfiled", 0, [=] { fc->isCondFullfiled(); }},
-        {"fcEnable", nullptr, [=] { fc->fcEnable(); }},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.method + " " + row.reply.dump());
-        c.rpc.once("rob1.ForceControl." + row.method, RpcReply::withResult(row.reply));
-        wire::expectFailure(row.call, -1, row.method + "-[json.exception.");
-    }
-
-    // Extra elements are ignored.
-    c.rpc.once("rob1.ForceControl.getDynamicModel", RpcReply::withResult(json::parse(R"([[1],[2],[3],"more"])")));
-    EXPECT_EQ(fc->getDynamicModel(), std::make_tuple(Vec{1}, Vec{2}, Vec{3}));
 }
 
-TEST(ForceControlWire, ControllerErrorsKeepTheirCode)
-{
-    wire::ConnectedClient c;
-    const auto fc = c.robot->getForceControl();
-    c.rpc.once("rob1.ForceControl.setCondForce", RpcReply::withError(-20, "bad range"));
-    const auto e = thrown([&] { fc->setCondForce({}, {}, false, 0); });
-    EXPECT_EQ(e.code(), -20);
-    EXPECT_STREQ(e.what(), "setCondForce--20: bad range");
-}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(ForceControl, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 31, everyMethod, forms, failures}));
+
+} // namespace wire

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -12,16 +11,14 @@
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
 using kest::common_interface::IoControl;
-using wire::json;
 using Action = kest::common_interface::StandardInputAction;
 using RunState = kest::common_interface::StandardOutputRunState;
 
+namespace wire {
 namespace {
 
-const std::string kPrefix = "rob1.IoControl.";
-constexpr std::size_t kMethodCount = 74;
+const std::string prefix = "rob1.IoControl.";
 
 // Checks the value and, at compile time, the declared result type.
 template <class T, class U>
@@ -32,8 +29,9 @@ void is(T actual, U expected)
 }
 
 // One row per method, in the order of the class.
-std::vector<wire::Row> everyMethod(const std::shared_ptr<IoControl> &io)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto io = c.robot->getIoControl();
     return {
         {"getStandardDigitalInputNum", "", 16, [io] { is(io->getStandardDigitalInputNum(), 16); }},
         {"getToolDigitalInputNum", "", 4, [io] { is(io->getToolDigitalInputNum(), 4); }},
@@ -153,70 +151,74 @@ const std::string kOutOfRange = "[json.exception.out_of_range.406] ";
 const std::string kNumber = "[json.exception.type_error.302] type must be number, but is ";
 const std::string kBoolean = "[json.exception.type_error.302] type must be boolean, but is ";
 
+// Actions and run states travel as texts. 8 and 9 have two names each: the first pair is sent, all
+// four are read; anything outside the tables (a number, another case, a value without an entry)
+// falls back to the first entry.
+std::vector<Row> forms(ConnectedClient &c)
+{
+    const auto io = c.robot->getIoControl();
+    const auto state = [](RunState s) { return static_cast<int>(s); };
+    return {
+        {"setStandardDigitalOutputRunstate", R"({"index":0,"runstate":"InternalEmergencyStop"})", 0,
+         [=] { io->setStandardDigitalOutputRunstate(0, RunState::InternalEmergencyStop); }},
+        {"setToolAnalogOutputRunstate", R"({"index":1,"runstate":"InternalEmergencyStop"})", 0,
+         [=] { io->setToolAnalogOutputRunstate(1, RunState::RobotEmergencyStop); }},
+        {"setStandardAnalogOutputRunstate", R"({"index":0,"runstate":"ExternalEmergencyStop"})", 0,
+         [=] { io->setStandardAnalogOutputRunstate(0, RunState::SystemEmergencyStop); }},
+        {"setToolDigitalOutputRunstate", R"({"index":0,"runstate":"ExternalEmergencyStop"})", 0,
+         [=] { io->setToolDigitalOutputRunstate(0, RunState::ExternalEmergencyStop); }},
+        {"setConfigurableDigitalOutputRunstate", R"({"index":0,"runstate":"None"})", 0,
+         [=] { io->setConfigurableDigitalOutputRunstate(0, static_cast<RunState>(42)); }},
+        {"setToolDigitalInputAction", R"({"action":"Default","index":0})", 0,
+         [=] { io->setToolDigitalInputAction(0, static_cast<Action>(-1)); }},
+        {"getStandardDigitalOutputRunstate", R"({"index":0})", "RobotEmergencyStop",
+         [=] { EXPECT_EQ(state(io->getStandardDigitalOutputRunstate(0)), 8); }},
+        {"getToolDigitalOutputRunstate", R"({"index":0})", "InternalEmergencyStop",
+         [=] { EXPECT_EQ(state(io->getToolDigitalOutputRunstate(0)), 8); }},
+        {"getConfigurableDigitalOutputRunstate", R"({"index":0})", "SystemEmergencyStop",
+         [=] { EXPECT_EQ(state(io->getConfigurableDigitalOutputRunstate(0)), 9); }},
+        {"getStandardAnalogOutputRunstate", R"({"index":0})", "ExternalEmergencyStop",
+         [=] { EXPECT_EQ(state(io->getStandardAnalogOutputRunstate(0)), 9); }},
+        {"getToolAnalogOutputRunstate", R"({"index":0})", 3, [=] { is(io->getToolAnalogOutputRunstate(0), RunState::None); }},
+        {"getToolAnalogOutputRunstate", R"({"index":0})", "stoplow",
+         [=] { is(io->getToolAnalogOutputRunstate(0), RunState::None); }},
+        {"getToolAnalogOutputRunstate", R"({"index":0})", nullptr,
+         [=] { is(io->getToolAnalogOutputRunstate(0), RunState::None); }},
+        {"getStandardDigitalInputAction", R"({"index":0})", 1, [=] { is(io->getStandardDigitalInputAction(0), Action::Default); }},
+        {"getStandardDigitalInputAction", R"({"index":0})", "handguide",
+         [=] { is(io->getStandardDigitalInputAction(0), Action::Default); }},
+        {"getStandardDigitalInputAction", R"({"index":0})", json::array({"Handguide"}),
+         [=] { is(io->getStandardDigitalInputAction(0), Action::Default); }},
+        {"getToolDigitalInputAction", R"({"index":0})", "Handguide", [=] { is(io->getToolDigitalInputAction(0), Action::Handguide); }},
+        // Values go out unchecked; the JSON writer turns a non-finite number into null.
+        {"setStandardAnalogOutput", R"({"index":1,"value":null})", 0,
+         [=] { io->setStandardAnalogOutput(1, std::numeric_limits<double>::quiet_NaN()); }},
+        {"setToolAnalogOutput", R"({"index":0,"value":null})", 0,
+         [=] { io->setToolAnalogOutput(0, -std::numeric_limits<double>::infinity()); }},
+        {"setToolAnalogOutput", R"({"index":0,"value":-20.0})", 0, [=] { io->setToolAnalogOutput(0, -20.0); }},
+        {"setStandardDigitalOutputPulse", R"({"duration":-1.0,"index":0,"value":true})", 0,
+         [=] { io->setStandardDigitalOutputPulse(0, true, -1.0); }},
+    };
+}
+
+std::vector<FailureRow> failures(ConnectedClient &c)
+{
+    const auto io = c.robot->getIoControl();
+    return {
+        {"getToolAnalogOutputRunstate", R"({"index":9})", RpcReply::withError(-32000, "no such output"), [io] { io->getToolAnalogOutputRunstate(9); }, exactly("-32000: no such output"), -32000},
+    };
+}
+
 } // namespace
 
-TEST(IoControlWire, EveryMethodSendsItsRequestAndReadsItsResult)
-{
-    wire::ConnectedClient c;
-    const auto io = c.robot->getIoControl();
-    ASSERT_NE(io, nullptr);
-    wire::runWireTable(c, kPrefix, everyMethod(io));
-}
-
-TEST(IoControlWire, OneRowPerMethod)
-{
-    // The rows are built only, never called.
-    wire::expectOneRowPerMethod(everyMethod(std::make_shared<IoControl>()), kMethodCount);
-}
-
-// 8 and 9 have two names each: the first pair is sent, all four are read; anything outside the
-// tables (a number, another case, a value without an entry) falls back to the first entry.
-TEST(IoControlWire, ActionsAndRunStatesTravelAsTexts)
-{
-    wire::ConnectedClient c;
-    auto &io = *c.robot->getIoControl();
-    const auto state = [](RunState s) { return static_cast<int>(s); };
-    const std::vector<wire::Row> rows = {
-        {"setStandardDigitalOutputRunstate", R"({"index":0,"runstate":"InternalEmergencyStop"})", 0,
-         [&] { io.setStandardDigitalOutputRunstate(0, RunState::InternalEmergencyStop); }},
-        {"setToolAnalogOutputRunstate", R"({"index":1,"runstate":"InternalEmergencyStop"})", 0,
-         [&] { io.setToolAnalogOutputRunstate(1, RunState::RobotEmergencyStop); }},
-        {"setStandardAnalogOutputRunstate", R"({"index":0,"runstate":"ExternalEmergencyStop"})", 0,
-         [&] { io.setStandardAnalogOutputRunstate(0, RunState::SystemEmergencyStop); }},
-        {"setToolDigitalOutputRunstate", R"({"index":0,"runstate":"ExternalEmergencyStop"})", 0,
-         [&] { io.setToolDigitalOutputRunstate(0, RunState::ExternalEmergencyStop); }},
-        {"setConfigurableDigitalOutputRunstate", R"({"index":0,"runstate":"None"})", 0,
-         [&] { io.setConfigurableDigitalOutputRunstate(0, static_cast<RunState>(42)); }},
-        {"setToolDigitalInputAction", R"({"action":"Default","index":0})", 0,
-         [&] { io.setToolDigitalInputAction(0, static_cast<Action>(-1)); }},
-        {"getStandardDigitalOutputRunstate", R"({"index":0})", "RobotEmergencyStop",
-         [&] { EXPECT_EQ(state(io.getStandardDigitalOutputRunstate(0)), 8); }},
-        {"getToolDigitalOutputRunstate", R"({"index":0})", "InternalEmergencyStop",
-         [&] { EXPECT_EQ(state(io.getToolDigitalOutputRunstate(0)), 8); }},
-        {"getConfigurableDigitalOutputRunstate", R"({"index":0})", "SystemEmergencyStop",
-         [&] { EXPECT_EQ(state(io.getConfigurableDigitalOutputRunstate(0)), 9); }},
-        {"getStandardAnalogOutputRunstate", R"({"index":0})", "ExternalEmergencyStop",
-         [&] { EXPECT_EQ(state(io.getStandardAnalogOutputRunstate(0)), 9); }},
-        {"getToolAnalogOutputRunstate", R"({"index":0})", 3, [&] { is(io.getToolAnalogOutputRunstate(0), RunState::None); }},
-        {"getToolAnalogOutputRunstate", R"({"index":0})", "stoplow",
-         [&] { is(io.getToolAnalogOutputRunstate(0), RunState::None); }},
-        {"getToolAnalogOutputRunstate", R"({"index":0})", nullptr,
-         [&] { is(io.getToolAnalogOutputRunstate(0), RunState::None); }},
-        {"getStandardDigitalInputAction", R"({"index":0})", 1, [&] { is(io.getStandardDigitalInputAction(0), Action::Default); }},
-        {"getStandardDigitalInputAction", R"({"index":0})", "handguide",
-         [&] { is(io.getStandardDigitalInputAction(0), Action::Default); }},
-        {"getStandardDigitalInputAction", R"({"index":0})", json::array({"Handguide"}),
-         [&] { is(io.getStandardDigitalInputAction(0), Action::Default); }},
-        {"getToolDigitalInputAction", R"({"index":0})", "Handguide", [&] { is(io.getToolDigitalInputAction(0), Action::Handguide); }},
-    };
-    wire::runWireTable(c, kPrefix, rows);
-}
+INSTANTIATE_TEST_SUITE_P(IoControl, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 74, everyMethod, forms, failures}));
 
 // Family masks follow the typed uint32_t call: booleans count, integers keep their low 32 bits, a
 // fraction is cut off, and a floating-point number outside the range fails the call.
 TEST(IoControlWire, FamilyMaskConversions)
 {
-    wire::ConnectedClient c;
+    ConnectedClient c;
     auto &io = *c.robot->getIoControl();
     const std::vector<Reader<std::uint32_t>> readers = {
         {"getStandardDigitalInputs", &IoControl::getStandardDigitalInputs},
@@ -228,7 +230,7 @@ TEST(IoControlWire, FamilyMaskConversions)
         {"getStaticLinkInputs", &IoControl::getStaticLinkInputs},
         {"getStaticLinkOutputs", &IoControl::getStaticLinkOutputs},
     };
-    const std::vector<wire::Conversion<std::uint32_t>> rows = {
+    const std::vector<Conversion<std::uint32_t>> rows = {
         {5, 5u, ""},
         {true, 1u, ""},
         {false, 0u, ""},
@@ -247,14 +249,14 @@ TEST(IoControlWire, FamilyMaskConversions)
     // Each case goes through another of the eight readers, so every one of them is exercised.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &reader = readers[i % readers.size()];
-        wire::expectConversions<std::uint32_t>(c, kPrefix + reader.method, [&] { return (io.*reader.read)(); },
-                                               {rows[i]});
+        expectConversions<std::uint32_t>(c.rpc, prefix + reader.method, [&] { return (io.*reader.read)(); },
+                                                  {rows[i]});
     }
 }
 
 TEST(IoControlWire, AnalogConversions)
 {
-    wire::ConnectedClient c;
+    ConnectedClient c;
     auto &io = *c.robot->getIoControl();
     const std::vector<IndexedReader<double>> readers = {
         {"getStandardAnalogInput", &IoControl::getStandardAnalogInput},
@@ -262,7 +264,7 @@ TEST(IoControlWire, AnalogConversions)
         {"getStandardAnalogOutput", &IoControl::getStandardAnalogOutput},
         {"getToolAnalogOutput", &IoControl::getToolAnalogOutput},
     };
-    const std::vector<wire::Conversion<double>> rows = {
+    const std::vector<Conversion<double>> rows = {
         {2, 2.0, ""},
         {-3, -3.0, ""},
         {0.1, 0.1, ""},
@@ -273,67 +275,38 @@ TEST(IoControlWire, AnalogConversions)
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &reader = readers[i % readers.size()];
-        wire::expectConversions<double>(c, kPrefix + reader.method, [&] { return (io.*reader.read)(0); },
-                                        {rows[i]});
+        expectConversions<double>(c.rpc, prefix + reader.method, [&] { return (io.*reader.read)(0); },
+                                           {rows[i]});
     }
-
-    // Values go out unchecked; the JSON writer turns a non-finite number into null.
-    const std::vector<wire::Row> sent = {
-        {"setStandardAnalogOutput", R"({"index":1,"value":null})", 0,
-         [&] { io.setStandardAnalogOutput(1, std::numeric_limits<double>::quiet_NaN()); }},
-        {"setToolAnalogOutput", R"({"index":0,"value":null})", 0,
-         [&] { io.setToolAnalogOutput(0, -std::numeric_limits<double>::infinity()); }},
-        {"setToolAnalogOutput", R"({"index":0,"value":-20.0})", 0, [&] { io.setToolAnalogOutput(0, -20.0); }},
-        {"setStandardDigitalOutputPulse", R"({"duration":-1.0,"index":0,"value":true})", 0,
-         [&] { io.setStandardDigitalOutputPulse(0, true, -1.0); }},
-    };
-    wire::runWireTable(c, kPrefix, sent);
 }
 
 // The bool readers take only booleans; the int results follow the typed int call.
 TEST(IoControlWire, WrongKindsAndIntegerResults)
 {
-    wire::ConnectedClient c;
+    ConnectedClient c;
     auto &io = *c.robot->getIoControl();
-    wire::expectConversions<bool>(c, kPrefix + "isToolIoInput", [&] { return io.isToolIoInput(0); },
-                                  {{1, false, kBoolean + "number"}});
-    wire::expectConversions<bool>(c, kPrefix + "getStandardDigitalInput", [&] { return io.getStandardDigitalInput(0); },
-                                  {{"true", false, kBoolean + "string"}});
-    wire::expectConversions<bool>(c, kPrefix + "hasEncoderSensor", [&] { return io.hasEncoderSensor(); },
-                                  {{0.0, false, kBoolean + "number"}});
-    wire::expectConversions<int>(c, kPrefix + "getEncTickCount", [&] { return io.getEncTickCount(); },
-                                 {{3.9, 3, ""}, {true, 1, ""}, {3e9, 0, kOutOfRange}});
-    wire::expectConversions<int>(c, kPrefix + "setEncTickCount", [&] { return io.setEncTickCount(0); },
-                                 {{"0", 0, kNumber + "string"}});
-}
-
-TEST(IoControlWire, ControllerErrorsKeepTheirCode)
-{
-    wire::ConnectedClient c;
-    auto &io = *c.robot->getIoControl();
-    c.rpc.once(kPrefix + "getToolAnalogOutputRunstate", RpcReply::withError(-32000, "no such output"));
-    const auto e = wire::thrown([&] { io.getToolAnalogOutputRunstate(9); });
-    EXPECT_EQ(e.code(), -32000);
-    EXPECT_STREQ(e.what(), "getToolAnalogOutputRunstate--32000: no such output");
+    expectConversions<bool>(c.rpc, prefix + "isToolIoInput", [&] { return io.isToolIoInput(0); },
+                                     {{1, false, kBoolean + "number"}});
+    expectConversions<bool>(c.rpc, prefix + "getStandardDigitalInput", [&] { return io.getStandardDigitalInput(0); },
+                                     {{"true", false, kBoolean + "string"}});
+    expectConversions<bool>(c.rpc, prefix + "hasEncoderSensor", [&] { return io.hasEncoderSensor(); },
+                                     {{0.0, false, kBoolean + "number"}});
+    expectConversions<int>(c.rpc, prefix + "getEncTickCount", [&] { return io.getEncTickCount(); },
+                                    {{3.9, 3, ""}, {true, 1, ""}, {3e9, 0, kOutOfRange}});
+    expectConversions<int>(c.rpc, prefix + "setEncTickCount", [&] { return io.setEncTickCount(0); },
+                                    {{"0", 0, kNumber + "string"}});
 }
 
 TEST(IoControlWire, EachRobotHasItsOwnPrefix)
 {
-    fake::RpcService rpc;
-    rpc.on("getRobotNames", RpcReply::withResult({"left", "right"}));
-    rpc.on("right.IoControl.getToolDigitalInputs", RpcReply::withResult(1));
-    wire::LogRecorder log;
-    kest::ovra_sdk::RpcClient client;
-    client.setLogHandler(log.handler());
-    client.setRequestTimeout(2000);
-    ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
-    ASSERT_EQ(client.login("u", "p"), 0);
+    ConnectedClient c(fake::ListenAt::tcp(), {"left", "right"});
+    auto &client = c.client;
     const auto right = client.getRobotInterface("right")->getIoControl();
     EXPECT_EQ(right, client.getRobotInterface("right")->getIoControl());
     EXPECT_NE(right, client.getRobotInterface("left")->getIoControl());
-
-    rpc.clearRequests();
-    EXPECT_EQ(right->getToolDigitalInputs(), 1u);
-    ASSERT_EQ(rpc.requestCount(), 1u);
-    wire::expectSent(rpc, "right.IoControl.getToolDigitalInputs", "");
+    runWireTable(c.rpc, "right.IoControl.", {
+        {"getToolDigitalInputs", "", 1, [&] { EXPECT_EQ(right->getToolDigitalInputs(), 1u); }},
+    });
 }
+
+} // namespace wire

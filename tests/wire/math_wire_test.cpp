@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <limits>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -10,13 +8,10 @@
 #include "ovra_sdk/math_service.h"
 #include "rpc_fixture.h"
 
-using kest::common_interface::Math;
-using wire::ConnectedClient;
-using wire::expectConversions;
-using wire::json;
-
+namespace wire {
 namespace {
 
+const std::string prefix = "Math.";
 using Pose = std::vector<double>;
 using PoseAndCode = std::tuple<std::vector<double>, int>;
 
@@ -33,8 +28,9 @@ std::string params(std::initializer_list<std::pair<const char *, std::string>> m
     return text + "}";
 }
 
-std::vector<wire::Row> mathRows(const std::shared_ptr<Math> &m)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto m = c.client.getMath();
     const json pose = json::parse(kB);
     const json pair = json::parse("[[1.0,2.0,3.0,0.0,0.0,0.0],0]");
     const PoseAndCode expectedPair{b, 0};
@@ -58,35 +54,39 @@ std::vector<wire::Row> mathRows(const std::shared_ptr<Math> &m)
     };
 }
 
-} // namespace
-
-TEST(MathWire, EveryMethodSendsItsRequestAndReadsItsResult)
+// Arguments go out as given.
+std::vector<Row> forms(ConnectedClient &c)
 {
-    ConnectedClient c;
-    const auto rows = mathRows(c.client.getMath());
-    wire::expectOneRowPerMethod(rows, 16);
-    wire::runWireTable(c, "Math.", rows);
-}
-
-TEST(MathWire, ArgumentsGoOutAsGiven)
-{
-    ConnectedClient c;
     const auto m = c.client.getMath();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    wire::runWireTable(c, "Math.", {
+    return {
         {"poseInverse", R"({"pose":[]})", json::array(), [m] { EXPECT_TRUE(m->poseInverse({}).empty()); }},
         {"poseAdd", R"({"p1":[1.0,2.0,3.0,4.0,5.0],"p2":[1.0,2.0,3.0,4.0,5.0,6.0,7.0]})", {9}, [m] { EXPECT_EQ(m->poseAdd({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6, 7}), Pose{9}); }},
         {"poseDistance", R"({"p1":[null],"p2":[-1.5]})", 0, [m, nan] { EXPECT_EQ(m->poseDistance({nan}, {-1.5}), 0.0); }},
         {"tcpOffsetIdentify", R"({"poses":[]})", {json::array(), -1}, [m] { EXPECT_EQ(m->tcpOffsetIdentify({}), PoseAndCode(Pose{}, -1)); }},
         {"tcpOffsetIdentify", R"({"poses":[[1.0],[],[1.0,2.0]]})", {{1}, 0}, [m] { EXPECT_EQ(m->tcpOffsetIdentify({{1}, {}, {1, 2}}), PoseAndCode(Pose{1}, 0)); }},
-    });
+    };
 }
+
+std::vector<FailureRow> failures(ConnectedClient &c)
+{
+    const auto m = c.client.getMath();
+    return {
+        {"poseDistance", R"({"p1":[],"p2":[]})", RpcReply::withResult("far"), [m] { m->poseDistance({}, {}); }, "[json.exception.type_error.302] type must be number, but is string"},
+        {"poseInverse", R"({"pose":[]})", RpcReply::withError(-32000, "singular"), [m] { m->poseInverse({}); }, exactly("-32000: singular"), -32000},
+    };
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Math, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 16, everyMethod, forms, failures}));
 
 TEST(MathConversion, ListOfDoubles)
 {
     ConnectedClient c;
     const auto m = c.client.getMath();
-    expectConversions<Pose>(c, "Math.poseInverse", [&] { return m->poseInverse(a); },
+    expectConversions<Pose>(c.rpc, prefix + "poseInverse", [&] { return m->poseInverse(a); },
                             {
                                 {json::array(), {}, ""},
                                 {{1, 2.5, -3}, {1, 2.5, -3}, ""},
@@ -101,7 +101,7 @@ TEST(MathConversion, Double)
 {
     ConnectedClient c;
     const auto m = c.client.getMath();
-    expectConversions<double>(c, "Math.poseDistance", [&] { return m->poseDistance(a, b); },
+    expectConversions<double>(c.rpc, prefix + "poseDistance", [&] { return m->poseDistance(a, b); },
                               {
                                   {3, 3.0, ""},
                                   {-0.125, -0.125, ""},
@@ -116,7 +116,7 @@ TEST(MathConversion, Bool)
 {
     ConnectedClient c;
     const auto m = c.client.getMath();
-    expectConversions<bool>(c, "Math.poseEqual", [&] { return m->poseEqual(a, b, 0.1); },
+    expectConversions<bool>(c.rpc, prefix + "poseEqual", [&] { return m->poseEqual(a, b, 0.1); },
                             {
                                 {true, true, ""},
                                 {false, false, ""},
@@ -129,7 +129,7 @@ TEST(MathConversion, PoseAndCodeReadFromTheLastElement)
 {
     ConnectedClient c;
     const auto m = c.client.getMath();
-    expectConversions<PoseAndCode>(c, "Math.calibrateCoordinate", [&] { return m->calibrateCoordinate({a}, 0); },
+    expectConversions<PoseAndCode>(c.rpc, prefix + "calibrateCoordinate", [&] { return m->calibrateCoordinate({a}, 0); },
                                    {
                                        {{{1, 2}, 3}, {Pose{1, 2}, 3}, ""},
                                        {{{1}, 2.9, "extra"}, {Pose{1}, 2}, ""},
@@ -144,3 +144,5 @@ TEST(MathConversion, PoseAndCodeReadFromTheLastElement)
                                        {"x", {}, "[json.exception.type_error.304] cannot use at() with string"},
                                    });
 }
+
+} // namespace wire

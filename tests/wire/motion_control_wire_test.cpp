@@ -7,21 +7,12 @@
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
-using kest::common_interface::MotionControl;
-using wire::json;
-using wire::thrown;
-using Vec = std::vector<double>;
-using Vecs = std::vector<std::vector<double>>;
-
+namespace wire {
 namespace {
 
-const Vec kQ{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
-const char *const kQText = "[0.1,0.2,0.3,0.4,0.5,0.6]";
-const Vec kPose{0.4, -0.1, 0.3, 3.1, 0.0, 1.5};
-const char *const kPoseText = "[0.4,-0.1,0.3,3.1,0.0,1.5]";
+const std::string prefix = "rob1.MotionControl.";
 const Vec kPose2{0.5, 0.2, 0.25, 3.0, 0.1, 1.0};
-const char *const kPose2Text = "[0.5,0.2,0.25,3.0,0.1,1.0]";
+const std::string kPose2Text = "[0.5,0.2,0.25,3.0,0.1,1.0]";
 
 // An expected params text with the shared vectors put in for %Q, %P and %R.
 std::string with(const std::string &text)
@@ -38,8 +29,9 @@ std::string with(const std::string &text)
     return out;
 }
 
-std::vector<wire::Row> motionRows(std::shared_ptr<MotionControl> mc)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto mc = c.robot->getMotionControl();
     kest::common_interface::CircleParameters circle;
     circle.pose_via = kPose;
     circle.pose_to = kPose2;
@@ -151,24 +143,11 @@ std::vector<wire::Row> motionRows(std::shared_ptr<MotionControl> mc)
     };
 }
 
-} // namespace
-
-TEST(MotionControlWire, OneRowPerMethod)
+// Empty lists and unusual numbers go out unchanged.
+std::vector<Row> forms(ConnectedClient &c)
 {
-    wire::expectOneRowPerMethod(motionRows(nullptr), 62);
-}
-
-TEST(MotionControlWire, EveryMethodSendsItsNamedParameters)
-{
-    wire::ConnectedClient c;
-    wire::runWireTable(c, "rob1.MotionControl.", motionRows(c.robot->getMotionControl()));
-}
-
-TEST(MotionControlWire, EmptyListsAndUnusualNumbersGoOutUnchanged)
-{
-    wire::ConnectedClient c;
     const auto mc = c.robot->getMotionControl();
-    const std::vector<wire::Row> rows = {
+    return {
         {"pathBufferAppend", R"({"name":"","waypoints":[]})", 0, [=] { EXPECT_EQ(mc->pathBufferAppend("", {}), 0); }},
         {"moveIntersection",
          R"({"a":0.0,"main_pipe_radius":0.0,"normal_alpha":0.0,"normal_distance":0.0,"poses":[],"sub_pipe_radius":0.0,"v":0.0})",
@@ -190,55 +169,37 @@ TEST(MotionControlWire, EmptyListsAndUnusualNumbersGoOutUnchanged)
         {"getDuration", R"({"id":-3})", 4, [=] { EXPECT_EQ(mc->getDuration(-3), 4.0); }},
         {"getQueueSize", "", 7.9, [=] { EXPECT_EQ(mc->getQueueSize(), 7); }},
     };
-    wire::runWireTable(c, "rob1.MotionControl.", rows);
 }
 
-TEST(MotionControlWire, ResultsOfTheWrongShapeFailWithMinusOne)
+// A result of the wrong shape fails with -1; a controller error keeps its code.
+std::vector<FailureRow> failures(ConnectedClient &c)
 {
-    wire::ConnectedClient c;
     const auto mc = c.robot->getMotionControl();
-    struct Bad
-    {
-        std::string method;
-        json reply;
-        std::function<void()> call;
+    const auto hold = [=] { mc->getWorkObjectHold(); };
+    const std::string jsonError = "[json.exception.";
+    return {
+        {"getWorkObjectHold", "", RpcReply::withResult(json::parse(R"(["fixture"])")), hold, exactly("[json.exception.out_of_range.401] array index 1 is out of range")},
+        {"getWorkObjectHold", "", RpcReply::withResult("fixture"), hold, jsonError},
+        {"getWorkObjectHold", "", RpcReply::withResult(json::parse(R"([1,[1.0]])")), hold, jsonError},
+        {"getWorkObjectHold", "", RpcReply::withResult(json::parse(R"(["m","p"])")), hold, jsonError},
+        {"getWorkObjectHold", "", RpcReply::withResult(json::parse(R"(["m",[1.0,"x"]])")), hold, jsonError},
+        {"getFuturePathPointsJoint", "", RpcReply::withResult(json::parse("[1,2]")), [=] { mc->getFuturePathPointsJoint(); }, jsonError},
+        {"pathBufferList", "", RpcReply::withResult(json::parse(R"(["a",1])")), [=] { mc->pathBufferList(); }, jsonError},
+        {"pathBufferList", "", RpcReply::withResult(nullptr), [=] { mc->pathBufferList(); }, jsonError},
+        {"pathBufferValid", R"({"name":"b"})", RpcReply::withResult(1), [=] { mc->pathBufferValid("b"); }, jsonError},
+        {"isServoModeEnabled", "", RpcReply::withResult("true"), [=] { mc->isServoModeEnabled(); }, jsonError},
+        {"getSpeedFraction", "", RpcReply::withResult(true), [=] { mc->getSpeedFraction(); }, jsonError},
+        {"getExecId", "", RpcReply::withResult("1"), [=] { mc->getExecId(); }, jsonError},
+        {"getExecId", "", RpcReply::withResult(1e300), [=] { mc->getExecId(); }, jsonError},
+        {"moveJoint", with(R"({"a":1.0,"blend_radius":0.0,"duration":0.0,"q":%Q,"v":1.0})"), RpcReply::withResult(json::array()), [=] { mc->moveJoint(kQ, 1, 1, 0, 0); }, jsonError},
+        {"setWorkObjectHold", with(R"({"module_name":"m","mounting_pose":%P})"), RpcReply::withError(-20, "no such module"), [=] { mc->setWorkObjectHold("m", kPose); }, exactly("-20: no such module"), -20},
+        {"restoPath", "", RpcReply::withError(-32601, "Method not found"), [=] { mc->restoPath(); }, exactly("-32601: Method not found"), -32601},
     };
-    const std::vector<Bad> rows = {
-        {"getWorkObjectHold", json::parse(R"(["fixture"])"), [=] { mc->getWorkObjectHold(); }},
-        {"getWorkObjectHold", "fixture", [=] { mc->getWorkObjectHold(); }},
-        {"getWorkObjectHold", json::parse(R"([1,[1.0]])"), [=] { mc->getWorkObjectHold(); }},
-        {"getWorkObjectHold", json::parse(R"(["m","p"])"), [=] { mc->getWorkObjectHold(); }},
-        {"getWorkObjectHold", json::parse(R"(["m",[1.0,"x"]])"), [=] { mc->getWorkObjectHold(); }},
-        {"getFuturePathPointsJoint", json::parse("[1,2]"), [=] { mc->getFuturePathPointsJoint(); }},
-        {"pathBufferList", json::parse(R"(["a",1])"), [=] { mc->pathBufferList(); }},
-        {"pathBufferList", json(nullptr), [=] { mc->pathBufferList(); }},
-        {"pathBufferValid", 1, [=] { mc->pathBufferValid("b"); }},
-        {"isServoModeEnabled", "true", [=] { mc->isServoModeEnabled(); }},
-        {"getSpeedFraction", true, [=] { mc->getSpeedFraction(); }},
-        {"getExecId", "1", [=] { mc->getExecId(); }},
-        {"getExecId", 1e300, [=] { mc->getExecId(); }},
-        {"moveJoint", json::array(), [=] { mc->moveJoint(kQ, 1, 1, 0, 0); }},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.method + " " + row.reply.dump());
-        c.rpc.once("rob1.MotionControl." + row.method, RpcReply::withResult(row.reply));
-        wire::expectFailure(row.call, -1, row.method + "-[json.exception.");
-    }
-
-    c.rpc.once("rob1.MotionControl.getWorkObjectHold", RpcReply::withResult(json::parse(R"(["fixture"])")));
-    EXPECT_STREQ(thrown([&] { mc->getWorkObjectHold(); }).what(),
-                 "getWorkObjectHold-[json.exception.out_of_range.401] array index 1 is out of range");
 }
 
-TEST(MotionControlWire, ControllerErrorsKeepTheirCode)
-{
-    wire::ConnectedClient c;
-    const auto mc = c.robot->getMotionControl();
-    c.rpc.once("rob1.MotionControl.setWorkObjectHold", RpcReply::withError(-20, "no such module"));
-    const auto e = thrown([&] { mc->setWorkObjectHold("m", kPose); });
-    EXPECT_EQ(e.code(), -20);
-    EXPECT_STREQ(e.what(), "setWorkObjectHold--20: no such module");
+} // namespace
 
-    c.rpc.once("rob1.MotionControl.restoPath", RpcReply::withError(-32601, "Method not found"));
-    EXPECT_EQ(thrown([&] { mc->restoPath(); }).code(), -32601);
-}
+INSTANTIATE_TEST_SUITE_P(MotionControl, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 62, everyMethod, forms, failures}));
+
+} // namespace wire

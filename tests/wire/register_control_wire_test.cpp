@@ -3,24 +3,19 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ovra_sdk/register_control.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
-using kest::common_interface::RegisterControl;
 using kest::common_interface::StandardInputAction;
 using kest::common_interface::StandardOutputRunState;
-using wire::ConnectedClient;
-using wire::expectConversions;
-using wire::expectFailure;
-using wire::json;
 
+namespace wire {
 namespace {
 
+const std::string prefix = "RegisterControl.";
 using Chars = std::vector<char>;
 using Bytes = std::vector<std::uint8_t>;
 using Floats = std::vector<float>;
@@ -30,8 +25,9 @@ using Texts = std::vector<std::string>;
 constexpr std::uint32_t kTopAddress = 4294967295u;
 constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
-std::vector<wire::Row> registerRows(const std::shared_ptr<RegisterControl> &r)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto r = c.client.getRegisterControl();
     return {
         // registers by address
         {"getBoolInput", R"({"address":4294967295})", true, [r] { EXPECT_TRUE(r->getBoolInput(kTopAddress)); }},
@@ -93,21 +89,11 @@ std::vector<wire::Row> registerRows(const std::shared_ptr<RegisterControl> &r)
     };
 }
 
-} // namespace
-
-TEST(RegisterControlWire, EveryMethodSendsItsRequestAndReadsItsResult)
+// Values keep their exact forms.
+std::vector<Row> forms(ConnectedClient &c)
 {
-    ConnectedClient c;
-    const auto rows = registerRows(c.client.getRegisterControl());
-    wire::expectOneRowPerMethod(rows, 54);
-    wire::runWireTable(c, "RegisterControl.", rows);
-}
-
-TEST(RegisterControlWire, ValuesKeepTheirExactForms)
-{
-    ConnectedClient c;
     const auto r = c.client.getRegisterControl();
-    wire::runWireTable(c, "RegisterControl.", {
+    return {
         {"setInt16Register", R"({"address":0,"value":-32768})", 0, [r] { r->setInt16Register(0, -32768); }},
         {"setInt16Register", R"({"address":0,"value":32767})", 0, [r] { r->setInt16Register(0, 32767); }},
         {"setFloatInput", R"({"address":4294967295,"value":-3.4028234663852886e+38})", 0, [r] { r->setFloatInput(kTopAddress, -std::numeric_limits<float>::max()); }},
@@ -116,28 +102,31 @@ TEST(RegisterControlWire, ValuesKeepTheirExactForms)
         {"modbusSendCustomCommand", R"({"IP":"","data":[],"function_code":-1,"slave_number":0})", 0, [r] { r->modbusSendCustomCommand("", 0, -1, {}); }},
         {"modbusSetOutputRunstate", R"({"robot_name":"","runstate":"ExternalEmergencyStop","signal_name":"s"})", 0, [r] { r->modbusSetOutputRunstate("", "s", StandardOutputRunState::SystemEmergencyStop); }},
         {"modbusSetOutputSignalPulse", R"({"duration":-1.0,"signal_name":"s","value":0})", 0, [r] { r->modbusSetOutputSignalPulse("s", 0, -1); }},
-    });
+    };
 }
 
-TEST(RegisterControlWire, GettersNeverFallBackToTheirDefault)
+// Getters never fall back to their default.
+std::vector<FailureRow> failures(ConnectedClient &c)
 {
-    ConnectedClient c;
     const auto r = c.client.getRegisterControl();
-    c.rpc.once("RegisterControl.getInt32", RpcReply::withError(-32002, "no such key"));
-    expectFailure([&] { r->getInt32("k", 7); }, -32002, "getInt32--32002: no such key");
-    c.rpc.once("RegisterControl.getString", RpcReply::withResult(nullptr));
-    expectFailure([&] { r->getString("k", "fallback"); },
-                  -1, "getString-[json.exception.type_error.302] type must be string, but is null");
-    c.rpc.once("RegisterControl.setBoolOutput", RpcReply::withError(-32010, "read only"));
-    expectFailure([&] { r->setBoolOutput(1, true); }, -32010, "setBoolOutput--32010: read only");
+    return {
+        {"getInt32", R"({"default_value":7,"key":"k"})", RpcReply::withError(-32002, "no such key"), [r] { r->getInt32("k", 7); }, exactly("-32002: no such key"), -32002},
+        {"getString", R"({"default_value":"fallback","key":"k"})", RpcReply::withResult(nullptr), [r] { r->getString("k", "fallback"); }, "[json.exception.type_error.302] type must be string, but is null"},
+        {"setBoolOutput", R"({"address":1,"value":true})", RpcReply::withError(-32010, "read only"), [r] { r->setBoolOutput(1, true); }, exactly("-32010: read only"), -32010},
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(RegisterControl, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 54, everyMethod, forms, failures}));
 
 TEST(RegisterControlConversion, Float)
 {
     ConnectedClient c;
     const auto r = c.client.getRegisterControl();
     const float inf = std::numeric_limits<float>::infinity();
-    expectConversions<float>(c, "RegisterControl.getFloatOutput", [&] { return r->getFloatOutput(0); },
+    expectConversions<float>(c.rpc, prefix + "getFloatOutput", [&] { return r->getFloatOutput(0); },
                              {
                                  {true, 1.0f, ""},
                                  {false, 0.0f, ""},
@@ -155,7 +144,7 @@ TEST(RegisterControlConversion, Int16)
 {
     ConnectedClient c;
     const auto r = c.client.getRegisterControl();
-    expectConversions<std::int16_t>(c, "RegisterControl.getInt16Register", [&] { return r->getInt16Register(0); },
+    expectConversions<std::int16_t>(c.rpc, prefix + "getInt16Register", [&] { return r->getInt16Register(0); },
                                     {
                                         {70000, 4464, ""}, // an integer keeps its low 16 bits
                                         {32768, -32768, ""},
@@ -174,7 +163,7 @@ TEST(RegisterControlConversion, CharVector)
 {
     ConnectedClient c;
     const auto r = c.client.getRegisterControl();
-    expectConversions<Chars>(c, "RegisterControl.getVecChar", [&] { return r->getVecChar("k", {}); },
+    expectConversions<Chars>(c.rpc, prefix + "getVecChar", [&] { return r->getVecChar("k", {}); },
                              {
                                  {{65, 200, true, 2.9}, {'\x41', '\xC8', '\x01', '\x02'}, ""},
                                  {{-56, 321, false}, {'\xC8', '\x41', '\x00'}, ""},
@@ -190,7 +179,7 @@ TEST(RegisterControlConversion, FloatVector)
 {
     ConnectedClient c;
     const auto r = c.client.getRegisterControl();
-    expectConversions<Floats>(c, "RegisterControl.getVecFloat", [&] { return r->getVecFloat("k", {}); },
+    expectConversions<Floats>(c.rpc, prefix + "getVecFloat", [&] { return r->getVecFloat("k", {}); },
                               {
                                   {{1, 0.5, false}, {1.0f, 0.5f, 0.0f}, ""},
                                   {{0.1, true}, {0.1f, 1.0f}, ""},
@@ -204,7 +193,7 @@ TEST(RegisterControlConversion, TextVector)
 {
     ConnectedClient c;
     const auto r = c.client.getRegisterControl();
-    expectConversions<Texts>(c, "RegisterControl.modbusGetSignalNames", [&] { return r->modbusGetSignalNames(); },
+    expectConversions<Texts>(c.rpc, prefix + "modbusGetSignalNames", [&] { return r->modbusGetSignalNames(); },
                              {
                                  {{"a", ""}, {"a", ""}, ""},
                                  {json::array(), {}, ""},
@@ -212,3 +201,5 @@ TEST(RegisterControlConversion, TextVector)
                                  {"a", {}, "[json.exception.type_error.302] type must be array, but is string"},
                              });
 }
+
+} // namespace wire

@@ -4,19 +4,10 @@
 #include "ovra_sdk/robot_interface.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
-using kest::common_interface::RobotAlgorithm;
-using wire::json;
-using wire::thrown;
-using Vec = std::vector<double>;
-using Vecs = std::vector<std::vector<double>>;
-
+namespace wire {
 namespace {
 
-const Vec kQ{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
-const std::string kQText = "[0.1,0.2,0.3,0.4,0.5,0.6]";
-const Vec kPose{0.4, -0.1, 0.3, 3.1, 0.0, 1.5};
-const std::string kPoseText = "[0.4,-0.1,0.3,3.1,0.0,1.5]";
+const std::string prefix = "rob1.RobotAlgorithm.";
 
 kest::common_interface::TrajConfig trajConfig()
 {
@@ -32,8 +23,9 @@ kest::common_interface::TrajConfig trajConfig()
     return config;
 }
 
-std::vector<wire::Row> algorithmRows(std::shared_ptr<RobotAlgorithm> ra)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto ra = c.robot->getRobotAlgorithm();
     using Solution = std::tuple<Vec, int>;
     using Solutions = std::tuple<Vecs, int>;
     const auto config = trajConfig();
@@ -86,60 +78,45 @@ std::vector<wire::Row> algorithmRows(std::shared_ptr<RobotAlgorithm> ra)
     };
 }
 
+// Tuple results are read by position: extra elements after the tuple's members are ignored.
+std::vector<Row> forms(ConnectedClient &c)
+{
+    const auto ra = c.robot->getRobotAlgorithm();
+    return {
+        {"inverseKinematics", R"({"pose":[],"qnear":[]})", json::parse(R"([[0.5],0,"extra",[]])"),
+         [=] { EXPECT_EQ(ra->inverseKinematics({}, {}), std::make_tuple(Vec{0.5}, 0)); }},
+    };
+}
+
+// A result of the wrong shape fails with -1; a controller error keeps its code.
+std::vector<FailureRow> failures(ConnectedClient &c)
+{
+    const auto ra = c.robot->getRobotAlgorithm();
+    const auto inverse = [=] { ra->inverseKinematics({}, {}); };
+    const auto forward = [=] { ra->forwardKinematics({}); };
+    const auto calibrate = [=] { ra->calibrateTcpForceSensor({}, {}); };
+    const std::string noPose = R"({"pose":[],"qnear":[]})";
+    const std::string jsonError = "[json.exception.";
+    return {
+        {"inverseKinematics", noPose, RpcReply::withResult(json::parse("[[0.1,0.2]]")), inverse, jsonError},
+        {"inverseKinematics", noPose, RpcReply::withResult(json::parse(R"([[0.1,0.2],"0"])")), inverse, jsonError},
+        {"inverseKinematics", noPose, RpcReply::withResult(json::parse("[[0.1,0.2],1e300]")), inverse, jsonError},
+        {"forwardKinematics", R"({"q":[]})", RpcReply::withResult(json::parse("[0.1,0]")), forward, jsonError},
+        {"forwardKinematics", R"({"q":[]})", RpcReply::withResult("solved"), forward, jsonError},
+        {"inverseKinematicsAll", R"({"pose":[]})", RpcReply::withResult(json::parse("[[1,2],0]")), [=] { ra->inverseKinematicsAll({}); }, jsonError},
+        {"calibrateTcpForceSensor", R"({"forces":[],"poses":[]})", RpcReply::withResult(json::parse("[[1,2,3],[4,5,6],0.5]")), calibrate, jsonError},
+        {"calibrateTcpForceSensor", R"({"forces":[],"poses":[]})", RpcReply::withResult(json::parse("[[1],[4],true,[7]]")), calibrate, jsonError},
+        {"calibrateTcpForceSensor2", R"({"forces":[],"poses":[]})", RpcReply::withResult(json::parse("[[1],[2],0.5,[3]]")), [=] { ra->calibrateTcpForceSensor2({}, {}); }, jsonError},
+        {"getPayloadIdentifyResult", "", RpcReply::withResult(json::parse("[1.5,[],[]]")), [=] { ra->getPayloadIdentifyResult(); }, jsonError},
+        {"frictionModelIdentify", R"({"q":[],"qd":[],"qdd":[],"temp":[]})", RpcReply::withResult(1), [=] { ra->frictionModelIdentify({}, {}, {}, {}); }, jsonError},
+        {"pathMovej", R"({"d":0.0,"q1":[],"q2":[],"r1":0.0,"r2":0.0})", RpcReply::withResult(json::parse("[1,2]")), [=] { ra->pathMovej({}, 0, {}, 0, 0); }, jsonError},
+        {"inverseKinematics", R"({"pose":)" + kPoseText + R"(,"qnear":)" + kQText + "}", RpcReply::withError(-32000, "no solution"), [=] { ra->inverseKinematics(kQ, kPose); }, exactly("-32000: no solution"), -32000},
+    };
+}
+
 } // namespace
 
-TEST(RobotAlgorithmWire, OneRowPerMethod)
-{
-    wire::expectOneRowPerMethod(algorithmRows(nullptr), 18);
-}
+INSTANTIATE_TEST_SUITE_P(RobotAlgorithm, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 18, everyMethod, forms, failures}));
 
-TEST(RobotAlgorithmWire, EveryMethodSendsItsNamedParameters)
-{
-    wire::ConnectedClient c;
-    wire::runWireTable(c, "rob1.RobotAlgorithm.", algorithmRows(c.robot->getRobotAlgorithm()));
-}
-
-TEST(RobotAlgorithmWire, TupleResultsAreReadByPosition)
-{
-    wire::ConnectedClient c;
-    const auto ra = c.robot->getRobotAlgorithm();
-    struct Bad
-    {
-        std::string method;
-        json reply;
-        std::function<void()> call;
-    };
-    const std::vector<Bad> rows = {
-        {"inverseKinematics", json::parse("[[0.1,0.2]]"), [=] { ra->inverseKinematics({}, {}); }},
-        {"inverseKinematics", json::parse(R"([[0.1,0.2],"0"])"), [=] { ra->inverseKinematics({}, {}); }},
-        {"inverseKinematics", json::parse("[[0.1,0.2],1e300]"), [=] { ra->inverseKinematics({}, {}); }},
-        {"forwardKinematics", json::parse("[0.1,0]"), [=] { ra->forwardKinematics({}); }},
-        {"forwardKinematics", "solved", [=] { ra->forwardKinematics({}); }},
-        {"inverseKinematicsAll", json::parse("[[1,2],0]"), [=] { ra->inverseKinematicsAll({}); }},
-        {"calibrateTcpForceSensor", json::parse("[[1,2,3],[4,5,6],0.5]"), [=] { ra->calibrateTcpForceSensor({}, {}); }},
-        {"calibrateTcpForceSensor", json::parse("[[1],[4],true,[7]]"), [=] { ra->calibrateTcpForceSensor({}, {}); }},
-        {"calibrateTcpForceSensor2", json::parse("[[1],[2],0.5,[3]]"), [=] { ra->calibrateTcpForceSensor2({}, {}); }},
-        {"getPayloadIdentifyResult", json::parse("[1.5,[],[]]"), [=] { ra->getPayloadIdentifyResult(); }},
-        {"frictionModelIdentify", 1, [=] { ra->frictionModelIdentify({}, {}, {}, {}); }},
-        {"pathMovej", json::parse("[1,2]"), [=] { ra->pathMovej({}, 0, {}, 0, 0); }},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.method + " " + row.reply.dump());
-        c.rpc.once("rob1.RobotAlgorithm." + row.method, RpcReply::withResult(row.reply));
-        wire::expectFailure(row.call, -1, row.method + "-[json.exception.");
-    }
-
-    // Extra elements after the tuple's members are ignored.
-    c.rpc.once("rob1.RobotAlgorithm.inverseKinematics", RpcReply::withResult(json::parse(R"([[0.5],0,"extra",[]])")));
-    EXPECT_EQ(ra->inverseKinematics({}, {}), std::make_tuple(Vec{0.5}, 0));
-}
-
-TEST(RobotAlgorithmWire, ControllerErrorsKeepTheirCode)
-{
-    wire::ConnectedClient c;
-    const auto ra = c.robot->getRobotAlgorithm();
-    c.rpc.once("rob1.RobotAlgorithm.inverseKinematics", RpcReply::withError(-32000, "no solution"));
-    const auto e = thrown([&] { ra->inverseKinematics(kQ, kPose); });
-    EXPECT_EQ(e.code(), -32000);
-    EXPECT_STREQ(e.what(), "inverseKinematics--32000: no solution");
-}
+} // namespace wire

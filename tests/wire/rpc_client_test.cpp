@@ -8,22 +8,15 @@
 
 #include "rpc.h"
 #include "rpc_fixture.h"
+#include "support/addresses.h"
 
 using namespace std::chrono_literals;
 using fake::RpcReply;
 using kest::ovra_sdk::RpcClient;
+using support::exactly;
+using support::expectFailure;
+using support::LogRecorder;
 using wire::ConnectedClient;
-using wire::LogRecorder;
-using wire::thrown;
-
-namespace {
-
-std::string tempSocketPath(const char *tag)
-{
-    return "/tmp/ovra-test-" + std::string(tag) + "-" + std::to_string(::getpid()) + ".sock";
-}
-
-} // namespace
 
 TEST(RpcClientConnect, InterfaceVersionTable)
 {
@@ -65,7 +58,7 @@ TEST(RpcClientConnect, InterfaceVersionTable)
             EXPECT_TRUE(log.has(3, "rpc", 111, "SERVER INTERFACE VERSION: " + row.serverVersion));
         }
         for (const auto &request : rpc.requests())
-            EXPECT_EQ(request.frame, wire::expectedFrame(request.id, "SystemInfo.getInterfaceVersionCode", ""));
+            EXPECT_EQ(request.frame, support::expectedFrame(request.id, "SystemInfo.getInterfaceVersionCode", ""));
     }
 }
 
@@ -100,17 +93,14 @@ TEST(RpcClientConnect, FailuresAndTheirRecords)
     client.setLogHandler(log.handler());
 
     // A closed port of a reachable host.
-    std::uint16_t closedPort;
-    {
-        fake::RpcService gone;
-        closedPort = gone.port();
-    }
+    const std::uint16_t closedPort = support::closedPort();
     EXPECT_EQ(client.connect("127.0.0.1", closedPort), -8);
     const std::string target = "127.0.0.1:" + std::to_string(closedPort);
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0].level, 1);
-    EXPECT_EQ(log.records[0].line, 106);
-    EXPECT_EQ(log.records[0].message.rfind("Connect to " + target + " FAILED: Connection refused", 0), 0u);
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, 1);
+    EXPECT_EQ(records[0].line, 106);
+    EXPECT_EQ(records[0].message.rfind("Connect to " + target + " FAILED: Connection refused", 0), 0u);
 
     // The second attempt first drops the failed socket.
     EXPECT_EQ(client.connect("127.0.0.1", closedPort), -8);
@@ -124,7 +114,7 @@ TEST(RpcClientConnect, FailuresAndTheirRecords)
 
 TEST(RpcClientConnect, LocalSocketByPathAndByDefault)
 {
-    const auto path = tempSocketPath("rpc");
+    const auto path = support::tempPath("rpc", ".sock");
     fake::RpcService rpc(fake::ListenAt::local(path));
     {
         RpcClient client;
@@ -152,30 +142,28 @@ TEST(RpcClientLogin, RobotsComeAndGoWithLoginAndLogout)
     client.setRequestTimeout(2000);
 
     // Before connecting: the fetch fails with the connector's text, code -1.
-    const auto early = thrown([&] { client.login("u", "p"); });
-    EXPECT_EQ(early.code(), -1);
-    EXPECT_STREQ(early.what(), "getRobotNames-RPC client has not connected");
+    expectFailure([&] { client.login("u", "p"); }, -1, exactly("getRobotNames-RPC client has not connected"));
     EXPECT_FALSE(client.hasLogined());
 
     ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
     EXPECT_TRUE(client.getRobotNames().empty());
-    EXPECT_EQ(thrown([&] { client.getRobotInterface("left"); }).code(), -1);
+    expectFailure([&] { client.getRobotInterface("left"); }, -1, exactly("No candidate robot names"));
 
     EXPECT_EQ(client.login("u", "p"), 0);
     EXPECT_TRUE(client.hasLogined());
     EXPECT_EQ(client.getRobotNames(), (std::vector<std::string>{"left", "right"}));
-    wire::expectSent(rpc, "getRobotNames", "");
+    support::expectSent(rpc, "getRobotNames", "");
     const auto left = client.getRobotInterface("left");
     EXPECT_EQ(left, client.getRobotInterface("left"));
     EXPECT_EQ(left->getRobotState(), left->getRobotState());
     EXPECT_NE(left->getRobotState(), client.getRobotInterface("right")->getRobotState());
-    EXPECT_STREQ(thrown([&] { client.getRobotInterface(""); }).what(), "No candidate robot names");
-    EXPECT_STREQ(thrown([&] { client.getRobotInterface("middle"); }).what(), "No candidate robot names");
+    expectFailure([&] { client.getRobotInterface(""); }, -1, exactly("No candidate robot names"));
+    expectFailure([&] { client.getRobotInterface("middle"); }, -1, exactly("No candidate robot names"));
 
     EXPECT_EQ(client.logout(), 0);
     EXPECT_FALSE(client.hasLogined());
     EXPECT_TRUE(client.getRobotNames().empty());
-    EXPECT_EQ(thrown([&] { client.getRobotInterface("left"); }).code(), -1);
+    expectFailure([&] { client.getRobotInterface("left"); }, -1, exactly("No candidate robot names"));
     EXPECT_NE(left->getRobotState(), nullptr); // handles kept across a logout still hold their objects
 }
 
@@ -186,15 +174,12 @@ TEST(RpcClientLogin, BadRobotNameReplies)
     client.setRequestTimeout(2000);
     ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
 
-    rpc.once("getRobotNames", RpcReply::withResult("rob1"));
-    auto e = thrown([&] { client.login("u", "p"); });
-    EXPECT_EQ(e.code(), -1);
-    EXPECT_STREQ(e.what(), "getRobotNames-[json.exception.type_error.302] type must be array, but is string");
-
-    rpc.once("getRobotNames", RpcReply::withError(-32001, "no robots"));
-    e = thrown([&] { client.login("u", "p"); });
-    EXPECT_EQ(e.code(), -32001);
-    EXPECT_STREQ(e.what(), "getRobotNames--32001: no robots");
+    support::runFailureTable(rpc, "", {
+        {"getRobotNames", "", RpcReply::withResult("rob1"), [&] { client.login("u", "p"); },
+         exactly("[json.exception.type_error.302] type must be array, but is string")},
+        {"getRobotNames", "", RpcReply::withError(-32001, "no robots"), [&] { client.login("u", "p"); },
+         exactly("-32001: no robots"), -32001},
+    });
     EXPECT_TRUE(client.getRobotNames().empty());
 }
 
@@ -202,31 +187,20 @@ TEST(RpcClientCalls, RequestBytesAndFailureTexts)
 {
     ConnectedClient c;
     auto system = c.client.getSystemInfo();
-    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withResult(22003));
-    EXPECT_EQ(system->getInterfaceVersionCode(), 22003);
-    wire::expectSent(c.rpc, "SystemInfo.getInterfaceVersionCode", "");
-
-    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withError(-32000, "M"));
-    auto e = thrown([&] { system->getInterfaceVersionCode(); });
-    EXPECT_EQ(e.code(), -32000);
-    EXPECT_STREQ(e.what(), "getInterfaceVersionCode--32000: M");
-
-    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withError(3, "M"));
-    EXPECT_EQ(thrown([&] { system->getInterfaceVersionCode(); }).code(), -32603);
-
-    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withResult("22003"));
-    e = thrown([&] { system->getInterfaceVersionCode(); });
-    EXPECT_EQ(e.code(), -1);
-    EXPECT_STREQ(e.what(), "getInterfaceVersionCode-[json.exception.type_error.302] type must be number, but is string");
-
-    c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::raw("}"));
-    wire::expectFailure([&] { system->getInterfaceVersionCode(); },
-                        -32700, "getInterfaceVersionCode--32700: invalid JSON response from server: ");
+    const auto version = [&] { system->getInterfaceVersionCode(); };
+    support::runWireTable(c.rpc, "SystemInfo.", {
+        {"getInterfaceVersionCode", "", 22003, [&] { EXPECT_EQ(system->getInterfaceVersionCode(), 22003); }},
+    });
+    support::runFailureTable(c.rpc, "SystemInfo.", {
+        {"getInterfaceVersionCode", "", RpcReply::withError(-32000, "M"), version, exactly("-32000: M"), -32000},
+        {"getInterfaceVersionCode", "", RpcReply::withError(3, "M"), version, "-32603: invalid error response", -32603},
+        {"getInterfaceVersionCode", "", RpcReply::withResult("22003"), version,
+         exactly("[json.exception.type_error.302] type must be number, but is string")},
+        {"getInterfaceVersionCode", "", RpcReply::raw("}"), version, "-32700: invalid JSON response from server: ", -32700},
+    });
 
     c.client.logout();
-    e = thrown([&] { system->getInterfaceVersionCode(); });
-    EXPECT_EQ(e.code(), -1);
-    EXPECT_STREQ(e.what(), "getInterfaceVersionCode-RPC client has not logined");
+    expectFailure(version, -1, exactly("getInterfaceVersionCode-RPC client has not logined"));
 }
 
 TEST(RpcClientCalls, AHandleOutlivingItsClientFailsCleanly)
@@ -238,14 +212,13 @@ TEST(RpcClientCalls, AHandleOutlivingItsClientFailsCleanly)
         system = c.client.getSystemInfo();
         robot = c.robot;
     }
-    const auto e = thrown([&] { system->getInterfaceVersionCode(); });
-    EXPECT_EQ(e.code(), -1);
-    EXPECT_STREQ(e.what(), "getInterfaceVersionCode-RPC client has been destroyed");
+    expectFailure([&] { system->getInterfaceVersionCode(); }, -1,
+                  exactly("getInterfaceVersionCode-RPC client has been destroyed"));
     EXPECT_NE(robot->getRobotState(), nullptr);
 
     // A handle without implementation fails the same way instead of crashing.
     kest::common_interface::SystemInfo empty;
-    EXPECT_EQ(thrown([&] { empty.getInterfaceVersionCode(); }).code(), -1);
+    expectFailure([&] { empty.getInterfaceVersionCode(); }, -1, exactly("The handle has no implementation"));
 }
 
 TEST(RpcClientCalls, DestroyingAConnectedClientLogsOutAndDisconnects)

@@ -1,192 +1,91 @@
 #pragma once
 
-// A fake controller's JSON-RPC service and a client connected and logged in to it, plus the
-// tables and failure checks the wire tests of the remote services share.
+// A fake controller's JSON-RPC service and a client connected and logged in to it, which the wire
+// tables of the remote services run against.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <set>
+#include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "fake_controller/fake_controller.h"
-#include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/rpc_client.h"
+#include "support/log_recorder.h"
+#include "support/wire_table.h"
 
 namespace wire {
 
 using json = nlohmann::json;
 
-/// Collects log records for assertions.
-struct LogRecorder
-{
-    struct Record
-    {
-        int level;
-        std::string file;
-        int line;
-        std::string message;
-    };
-    mutable std::mutex mutex;
-    std::vector<Record> records;
+// The vocabulary of the wire tables.
+using fake::RpcReply;
+using support::Conversion;
+using support::exactly;
+using support::expectConversions;
+using support::expectFailure;
+using support::expectSent;
+using support::FailureRow;
+using support::kNothingSent;
+using support::Row;
+using support::runFailureTable;
+using support::runWireTable;
 
-    kest::LogHandler handler()
-    {
-        return [this](int level, const char *file, int line, const std::string &message) {
-            std::lock_guard<std::mutex> lock(mutex);
-            records.push_back({level, file, line, message});
-        };
-    }
-    std::size_t count(const std::string &message) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::size_t n = 0;
-        for (const auto &r : records)
-            n += r.message == message ? 1 : 0;
-        return n;
-    }
-    bool has(int level, const std::string &file, int line, const std::string &message) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto &r : records)
-            if (r.level == level && r.file == file && r.line == line && r.message == message)
-                return true;
-        return false;
-    }
-};
+// Arguments the wire tables share: six joint positions and a pose, with the exact JSON texts they
+// go out as.
+using Vec = std::vector<double>;
+using Vecs = std::vector<Vec>;
+const Vec kQ{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+const std::string kQText = "[0.1,0.2,0.3,0.4,0.5,0.6]";
+const Vec kPose{0.4, -0.1, 0.3, 3.1, 0.0, 1.5};
+const std::string kPoseText = "[0.4,-0.1,0.3,3.1,0.0,1.5]";
 
-/// The exact request frame the client must have sent for `method` with `params` ("" for none).
-inline std::string expectedFrame(const std::string &id, const std::string &method, const std::string &params)
-{
-    std::string text = R"({"id":")" + id + R"(","jsonrpc":"2.0","method":")" + method + "\"";
-    if (!params.empty())
-        text += ",\"params\":" + params;
-    return fake::frame(text + "}");
-}
-
-/// Checks the last request of `method` byte for byte.
-inline void expectSent(const fake::RpcService &rpc, const std::string &method, const std::string &params)
-{
-    const auto request = rpc.last(method);
-    EXPECT_EQ(request.frame, expectedFrame(request.id, method, params)) << method;
-}
-
-/// A client logged in to a fake controller that knows the robot "rob1"; the time-out is raised
-/// so that loaded machines do not fail tests that are not about it.
+/// A client logged in to a fake controller that knows the robots `robots` ("rob1" by default);
+/// `robot` is the first of them. The time-out is raised so that loaded machines do not fail tests
+/// that are not about it.
 struct ConnectedClient
 {
     fake::RpcService rpc;
-    LogRecorder log;
+    support::LogRecorder log;
     kest::ovra_sdk::RpcClient client;
     std::shared_ptr<kest::common_interface::RobotInterface> robot;
 
-    explicit ConnectedClient(const fake::ListenAt &at = fake::ListenAt::tcp()) : rpc(at)
+    explicit ConnectedClient(const fake::ListenAt &at = fake::ListenAt::tcp(),
+                             const std::vector<std::string> &robots = {"rob1"})
+        : rpc(at)
     {
+        rpc.on("getRobotNames", RpcReply::withResult(robots));
         client.setLogHandler(log.handler());
         client.setRequestTimeout(2000);
         const int connected = at.path.empty() ? client.connect("127.0.0.1", rpc.port()) : client.connect(at.path, 0);
         EXPECT_EQ(connected, 0);
-        client.login("user", "password");
-        robot = client.getRobotInterface("rob1");
+        EXPECT_EQ(client.login("user", "password"), 0);
+        robot = client.getRobotInterface(robots.front());
         rpc.clearRequests();
     }
 };
 
-/// One row of a wire table: the call, the request it must send, and the reply it gets.
-struct Row
+/// The tables of one remote class. Each <class>_wire_test.cpp writes its rows and instantiates
+/// ServiceWire with them; the tests that run the tables are in service_wire_test.cpp.
+struct ServiceTables
 {
-    std::string method;         // last part of the remote name
-    std::string params;         // the exact "params" JSON text; "" when none may be sent
-    json reply;                 // the "result" the fake answers with
-    std::function<void()> call; // makes the call and checks its result
+    using Rows = std::function<std::vector<Row>(ConnectedClient &)>;
+    using FailureRows = std::function<std::vector<FailureRow>(ConnectedClient &)>;
+
+    std::string prefix;    // of the remote names, e.g. "SystemInfo." or "rob1.MotionControl."
+    std::size_t methods;   // how many methods the class has
+    Rows everyMethod;      // one row per method
+    Rows forms;            // further arguments and results of the same methods, if any
+    FailureRows failures;  // results of the wrong shape, controller errors, refused arguments
 };
 
-/// Runs every row against the client's fake: answers `prefix + method` with the row's reply,
-/// makes the call, and checks that exactly one request went out with exactly the expected bytes.
-inline void runWireTable(ConnectedClient &c, const std::string &prefix, const std::vector<Row> &rows)
-{
-    for (const auto &row : rows) {
-        SCOPED_TRACE(prefix + row.method);
-        c.rpc.clearRequests();
-        c.rpc.once(prefix + row.method, fake::RpcReply::withResult(row.reply));
-        row.call();
-        ASSERT_EQ(c.rpc.requestCount(), 1u);
-        expectSent(c.rpc, prefix + row.method, row.params);
-    }
-}
+inline void PrintTo(const ServiceTables &tables, std::ostream *out) { *out << tables.prefix; }
 
-/// Checks a table meant to hold every method of a class: `count` rows, no method named twice.
-inline void expectOneRowPerMethod(const std::vector<Row> &rows, std::size_t count)
+class ServiceWire : public ::testing::TestWithParam<ServiceTables>
 {
-    std::set<std::string> names;
-    for (const auto &row : rows)
-        names.insert(row.method);
-    EXPECT_EQ(rows.size(), count) << "one row per method";
-    EXPECT_EQ(names.size(), rows.size()) << "a method has two rows";
-}
-
-/// Calls `fn` and returns the OvraException it throws; a call that throws none is a failure.
-template <class Fn>
-kest::common_interface::OvraException thrown(Fn fn)
-{
-    try {
-        fn();
-    } catch (const kest::common_interface::OvraException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no OvraException";
-    return kest::common_interface::OvraException(0, "");
-}
-
-/// Checks that `fn` throws OvraException with exactly `code` and a text starting with
-/// `textPrefix`. The call is made once: gmock's Throws() matcher calls it a second time to explain
-/// a mismatch, which against a fake's one-shot replies reports some other failure.
-template <class Fn>
-void expectFailure(Fn fn, int code, const std::string &textPrefix)
-{
-    try {
-        fn();
-        ADD_FAILURE() << "no OvraException, expected " << textPrefix;
-    } catch (const kest::common_interface::OvraException &e) {
-        EXPECT_EQ(e.code(), code) << e.what();
-        EXPECT_THAT(e.what(), testing::StartsWith(textPrefix));
-    }
-}
-
-/// One reply to a method and what the call makes of it: `value`, or, when `failure` is not
-/// empty, a failure (code -1) whose text starts with the bare method name, "-" and `failure`.
-template <class T>
-struct Conversion
-{
-    json reply;
-    T value;
-    std::string failure;
 };
-
-/// Answers the remote method `remote` (e.g. "rob1.IoControl.getEncTickCount") with each row's
-/// reply in turn and checks what `call` makes of it.
-template <class T, class Call>
-void expectConversions(ConnectedClient &c, const std::string &remote, Call call, const std::vector<Conversion<T>> &rows)
-{
-    const auto bare = remote.substr(remote.rfind('.') + 1);
-    for (const auto &row : rows) {
-        SCOPED_TRACE(remote + " answered with " + row.reply.dump());
-        c.rpc.once(remote, fake::RpcReply::withResult(row.reply));
-        if (!row.failure.empty()) {
-            expectFailure(call, -1, bare + "-" + row.failure);
-        } else {
-            try {
-                EXPECT_EQ(call(), row.value);
-            } catch (const kest::common_interface::OvraException &e) {
-                ADD_FAILURE() << "unexpected OvraException: " << e.what();
-            }
-        }
-    }
-}
 
 } // namespace wire

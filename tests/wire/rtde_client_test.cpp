@@ -16,8 +16,6 @@ class RtdeEachTransport : public ::testing::TestWithParam<Mode>
 {
 };
 
-std::string textHex(const std::string &text) { return hexOf(text); }
-
 } // namespace
 
 TEST_P(RtdeEachTransport, FreshClientKnowsNothing)
@@ -49,10 +47,10 @@ TEST_P(RtdeEachTransport, SetTopicAnnouncesTheRecipeByteForByte)
     s.connectAndLogin();
     ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 500.0, 3), 3);
     ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000)));
-    const std::string payload = "82 18 64 a5 " + textHex("\x66" "chanel") + " 03 " + textHex("\x69" "frequency") +
-                                " fa 43 fa 00 00 " + textHex("\x68" "segments") + " 81 " +
-                                textHex("\x6b" "R1_actual_q") + " " + textHex("\x69" "to_server") + " f4 " +
-                                textHex("\x67" "trigger") + " 00";
+    const std::string payload = "82 18 64 a5 " + hexOf("\x66" "chanel") + " 03 " + hexOf("\x69" "frequency") +
+                                " fa 43 fa 00 00 " + hexOf("\x68" "segments") + " 81 " +
+                                hexOf("\x6b" "R1_actual_q") + " " + hexOf("\x69" "to_server") + " f4 " +
+                                hexOf("\x67" "trigger") + " 00";
     EXPECT_EQ(hexOf(s.service.records()[0].frame), "53 4f 46 00 00 45 " + payload);
     expectLogged(s.log, 3, GetParam(),
                  R"(publish [100,{"chanel":3,"frequency":500.0,"segments":["R1_actual_q"],"to_server":false,"trigger":0}])");
@@ -163,8 +161,8 @@ TEST_P(RtdeEachTransport, SubscriberReceivesA500HzTopic)
     };
     s.service.startStream(stream);
     const std::size_t expected = GetParam() == Mode::Udp ? 490 : 500;
-    EXPECT_TRUE(eventually([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
-    const auto values = seen.copy();
+    EXPECT_TRUE(waitUntil([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
+    const auto values = seen.values();
     EXPECT_TRUE(strictlyIncreasing(values));
     if (GetParam() != Mode::Udp) {
         ASSERT_EQ(values.size(), 500u);
@@ -184,9 +182,9 @@ TEST_P(RtdeEachTransport, ServiceStreamsAnnouncedTopicsByItself)
             ++records;
     });
     ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q", "R1_actual_TCP_pose"}, 500.0, 0), 0);
-    EXPECT_TRUE(eventually([&] { return records >= 100; }));
+    EXPECT_TRUE(waitUntil([&] { return records >= 100; }));
     s.client.removeTopic(false, 0);
-    EXPECT_TRUE(eventually([&] { return s.service.streamed(0) > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return s.service.streamed(0) > 0; }));
 }
 
 TEST_P(RtdeEachTransport, PublishedRecordsReachTheServiceByteForByte)
@@ -232,21 +230,21 @@ TEST_P(RtdeEachTransport, MalformedRecordsAreLoggedAndDropped)
     s.service.sendRecord({7, "x"});                                                   // type error in a pop
     s.service.sendRaw(fake::frame(std::string("\x82\x03\x62\xc3\x28", 5), 0));        // text that is no UTF-8
     s.service.sendRaw("garbage" + fake::frame(std::string("\x82\x03\xf9\x3e\x00", 5), 1)); // [3, 1.5], kind 1
-    ASSERT_TRUE(eventually([&] { return good.size() >= 2; }));
-    EXPECT_EQ(good.copy(), (std::vector<std::int64_t>{15, 15}));
+    ASSERT_TRUE(waitUntil([&] { return good.size() >= 2; }));
+    EXPECT_EQ(good.values(), (std::vector<std::int64_t>{15, 15}));
 
-    const auto parseErrors = logged(s.log, prefix + "parse_error: [json.exception.parse_error.101]");
+    const auto parseErrors = s.log.startingWith(prefix + "parse_error: [json.exception.parse_error.101]");
     ASSERT_EQ(parseErrors.size(), 1u);
     EXPECT_EQ(parseErrors[0].file, logFile(mode));
-    EXPECT_EQ(logged(s.log, "len: 3 data: 61 62 63").size(), 1u);
+    EXPECT_EQ(s.log.countStartingWith("len: 3 data: 61 62 63"), 1u);
     expectLogged(s.log, 1, mode, "Json str is not array: \"5\"");
     expectLogged(s.log, 1, mode, prefix + "type_error: [json.exception.type_error.302] type must be number, but is null");
     expectLogged(s.log, 1, mode, mode == Mode::Tcp ? "Cannot find chanel 9: \"[9,1]\"" : "Cannot find chanel 9");
     expectLogged(s.log, 1, mode, prefix + "record dropped: boom");
     expectLogged(s.log, 1, mode, prefix + "out_of_range: [json.exception.out_of_range.403] key 'timestamp' not found");
     expectLogged(s.log, 1, mode, prefix + "type_error: [json.exception.type_error.302] type must be number, but is string");
-    EXPECT_EQ(logged(s.log, prefix + "type_error: [json.exception.type_error.316]").size(), 1u);
-    EXPECT_EQ(logged(s.log, "len: 5 data: 82 3 62 c3 28").size(), 1u);
+    EXPECT_EQ(s.log.countStartingWith(prefix + "type_error: [json.exception.type_error.316]"), 1u);
+    EXPECT_EQ(s.log.countStartingWith("len: 5 data: 82 3 62 c3 28"), 1u);
     EXPECT_TRUE(s.client.hasLogined());
 }
 
@@ -268,8 +266,8 @@ TEST_P(RtdeEachTransport, LogoutLoginLoopsKeepTheStreamIntact)
         ASSERT_EQ(s.client.login("u", "p"), 0) << i;
     }
     const std::size_t expected = GetParam() == Mode::Udp ? 950 : 1000;
-    EXPECT_TRUE(eventually([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
-    const auto values = seen.copy();
+    EXPECT_TRUE(waitUntil([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
+    const auto values = seen.values();
     EXPECT_TRUE(strictlyIncreasing(values));
     if (GetParam() != Mode::Udp) {
         ASSERT_EQ(values.size(), 1000u);
@@ -307,7 +305,7 @@ TEST_P(RtdeEachTransport, RegistryChangesWhileRecordsFlow)
         while (!stop)
             s.client.publish(50, [](OutputBuilder &b) { b.push(1); });
     });
-    EXPECT_TRUE(eventually([&] { return received > 500; }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(waitUntil([&] { return received > 500; }, std::chrono::milliseconds(20000)));
     stop = true;
     churn.join();
     publisher.join();
@@ -343,10 +341,10 @@ TEST_P(RtdeEachTransport, SubscriberMayDestroyItsClient)
     });
     client.reset();
     s.service.sendRecord({3, 1});
-    EXPECT_TRUE(eventually([&] { return destroyed.load(); }));
+    EXPECT_TRUE(waitUntil([&] { return destroyed.load(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, RtdeEachTransport, ::testing::Values(Mode::Tcp, Mode::Local, Mode::Udp),
-                         [](const ::testing::TestParamInfo<Mode> &param) { return std::string(modeName(param.param)); });
+                         modeParamName);
 
 } // namespace wire

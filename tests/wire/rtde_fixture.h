@@ -6,22 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
-#include <functional>
-#include <mutex>
+#include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fake_controller/rtde_service.h"
 #include "ovra_sdk/rtde_client.h"
 #include "rpc_fixture.h"
 #include "rtde/rtde_seams.h"
+#include "support/addresses.h"
+#include "support/collected.h"
+#include "support/hex.h"
+#include "support/log_recorder.h"
+#include "support/wait.h"
 
 namespace wire {
+
+using support::hexOf;
+using support::LogRecorder;
+using support::waitUntil;
 
 enum class Mode { Tcp, Local, Udp };
 
@@ -29,6 +33,8 @@ inline const char *modeName(Mode mode)
 {
     return mode == Mode::Tcp ? "Tcp" : mode == Mode::Local ? "Local" : "Udp";
 }
+
+inline std::string modeParamName(const ::testing::TestParamInfo<Mode> &info) { return modeName(info.param); }
 
 inline const char *logFile(Mode mode)
 {
@@ -44,12 +50,6 @@ inline fake::RtdeService::Transport serviceTransport(Mode mode)
                                  : fake::RtdeService::Transport::Udp;
 }
 
-inline std::string freshSocketPath()
-{
-    static std::atomic<int> counter{0};
-    return "/tmp/ovra_rtde_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".sock";
-}
-
 /// Waits generous enough for loaded machines; tests that are about a period shorten it.
 inline kest::ovra_sdk::rtde::Periods testPeriods()
 {
@@ -61,61 +61,14 @@ inline kest::ovra_sdk::rtde::Periods testPeriods()
     return periods;
 }
 
-/// Polls `condition` every few milliseconds until it holds or `timeout` passes.
-inline bool eventually(const std::function<bool()> &condition,
-                       std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-/// Records whose message starts with `prefix`.
-inline std::vector<LogRecorder::Record> logged(const LogRecorder &log, const std::string &prefix)
-{
-    std::lock_guard<std::mutex> lock(log.mutex);
-    std::vector<LogRecorder::Record> found;
-    for (const auto &record : log.records)
-        if (record.message.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(record);
-    return found;
-}
-
 /// One record with exactly this message: its level and file are checked too.
 inline void expectLogged(const LogRecorder &log, int level, Mode mode, const std::string &message)
 {
-    const auto found = logged(log, message);
-    bool exact = false;
-    for (const auto &record : found)
-        exact = exact || (record.message == message && record.level == level && record.file == logFile(mode));
-    EXPECT_TRUE(exact) << "no record [" << level << "] " << logFile(mode) << ": " << message;
+    EXPECT_GE(log.count(message, level, logFile(mode)), 1u) << "no record [" << level << "] " << logFile(mode) << ": " << message;
 }
 
 // Sequence numbers seen by a subscriber, safe to read while it runs.
-struct Seen
-{
-    std::mutex mutex;
-    std::vector<std::int64_t> values;
-    void add(std::int64_t v)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        values.push_back(v);
-    }
-    std::size_t size()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return values.size();
-    }
-    std::vector<std::int64_t> copy()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return values;
-    }
-};
+using Seen = support::Collected<std::int64_t>;
 
 inline bool strictlyIncreasing(const std::vector<std::int64_t> &values)
 {
@@ -128,7 +81,7 @@ inline bool strictlyIncreasing(const std::vector<std::int64_t> &values)
 struct RtdeSetup
 {
     const Mode mode;
-    const std::string path = freshSocketPath();
+    const std::string path = support::tempPath("rtde", ".sock");
     kest::ovra_sdk::rtde::ScopedSeams seams;
     fake::RtdeService service;
     LogRecorder log;
@@ -148,19 +101,5 @@ struct RtdeSetup
     }
     const char *file() const { return logFile(mode); }
 };
-
-/// Lower-case hexadecimal of `bytes`, one blank apart.
-inline std::string hexOf(const std::string &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
 
 } // namespace wire

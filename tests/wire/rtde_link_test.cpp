@@ -30,14 +30,6 @@ double cpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A port on loopback where nothing listens.
-std::uint16_t closedPort()
-{
-    asio::io_context io;
-    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    return acceptor.local_endpoint().port();
-}
-
 // Bytes the heap has handed out and not taken back, over all threads.
 std::size_t heapInUse()
 {
@@ -76,7 +68,7 @@ TEST_P(RtdeStreamLink, PeerCloseIsOneLinkLossWithoutBusyLoop)
             s.service.resetConnections();
         else
             s.service.closeConnections();
-        ASSERT_TRUE(eventually([&] { return events.load() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return events.load() == 1; }));
         const double before = cpuSeconds();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_LT(cpuSeconds() - before, 0.25); // nothing spins on the closed stream
@@ -147,7 +139,7 @@ TEST_P(RtdeStreamLink, HandlersMayDestroyTheirClientInAnyCall)
         if (c.linkLost) {
             // Not logged in: the polling thread does not read, so the call's probe finds the loss.
             s.service.closeConnections();
-            ASSERT_TRUE(eventually([&] { return s.service.connections() == 0; }));
+            ASSERT_TRUE(waitUntil([&] { return s.service.connections() == 0; }));
         } else {
             ASSERT_EQ(client->login("u", "p"), 0);
         }
@@ -179,10 +171,10 @@ TEST_P(RtdeStreamLink, DestroyingTheClientUnderAnOperationDoesNotWaitForThePolli
         if (message != "RTDE client already connected" || hooked.exchange(true))
             return;
         s.service.sendRaw(std::string("SOF\x01\x7f\x00\x00\x00", 8)); // the polling thread drops the link
-        ASSERT_TRUE(eventually([&] { return !logged(log, "RTDE client recv package failed: frame length").empty(); }));
+        ASSERT_TRUE(waitUntil([&] { return log.countStartingWith("RTDE client recv package failed: frame length") > 0; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // into its wait for the lock
         s.service.closeConnections();
-        ASSERT_TRUE(eventually([&] { return s.service.connections() == 0; }));
+        ASSERT_TRUE(waitUntil([&] { return s.service.connections() == 0; }));
         EXPECT_FALSE(raw->hasConnected()); // finds the loss: the event handler destroys the client
     });
     ASSERT_EQ(client->connect("127.0.0.1", s.service.port()), 0);
@@ -202,7 +194,7 @@ TEST_P(RtdeStreamLink, DisconnectWhileLoggedInStopsPollingOnce)
     expectLogged(s.log, 3, GetParam(),
                  GetParam() == Mode::Tcp ? "RTDE client disconnected." : "RTDE Uds client disconnected.");
     EXPECT_EQ(events.load(), 1);
-    EXPECT_TRUE(eventually([&] { return s.log.count("Pause RTDE polling...") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return s.log.count("Pause RTDE polling...") == 1; }));
     EXPECT_EQ(s.log.count("doRead FAILED: RTDE client has not connected"), 1u);
     EXPECT_EQ(s.client.disconnect(), 0);
     EXPECT_EQ(events.load(), 1);
@@ -218,7 +210,7 @@ TEST_P(RtdeStreamLink, GreetingMayComeInPiecesOrWithTheFirstRecord)
     s.service.setGreetingTrailer(fake::RtdeService::encode({3, 42}));
     s.connectAndLogin();
     EXPECT_EQ(s.client.getProtocolVersion(), 2);
-    EXPECT_TRUE(eventually([&] { return value == 42; }));
+    EXPECT_TRUE(waitUntil([&] { return value == 42; }));
 }
 
 TEST_P(RtdeStreamLink, GreetingFailures)
@@ -232,14 +224,14 @@ TEST_P(RtdeStreamLink, GreetingFailures)
         RtdeSetup s(mode, periods);
         s.service.setGreetingSilent(true);
         EXPECT_EQ(s.connect(), -1);
-        EXPECT_EQ(logged(s.log, failed + "Connection timed out").size(), 1u);
+        EXPECT_EQ(s.log.countStartingWith(failed + "Connection timed out"), 1u);
         EXPECT_FALSE(s.client.hasConnected());
     }
     {
         RtdeSetup s(mode);
         s.service.setGreeting(std::string(2u << 20, ' '));
         EXPECT_EQ(s.connect(), -1);
-        EXPECT_EQ(logged(s.log, failed + "greeting longer than 1048576 bytes").size(), 1u);
+        EXPECT_EQ(s.log.countStartingWith(failed + "greeting longer than 1048576 bytes"), 1u);
     }
     {
         RtdeSetup s(mode);
@@ -288,7 +280,7 @@ TEST_P(RtdeStreamLink, WritesBackedUpByTheServiceTimeOutAndStayFramed)
     ASSERT_NE(marker, 0);
     // Every record the service gets is whole: a frame cut short by the deadline was finished
     // before anything else went out, and the marker follows the rest.
-    ASSERT_TRUE(eventually([&] { return lastMarker == marker; }, std::chrono::milliseconds(30000)));
+    ASSERT_TRUE(waitUntil([&] { return lastMarker == marker; }, std::chrono::milliseconds(30000)));
     s.service.onRecord(nullptr);
     const auto records = s.service.records();
     EXPECT_EQ(records.back().value, nlohmann::json::array({1, marker}));
@@ -358,13 +350,13 @@ TEST_P(RtdeStreamLink, OversizedRecordsAreRefused)
     s.connectAndLogin();
     const std::vector<double> huge(10000, 0.1); // 90 kB: no kind-0 frame can hold it
     EXPECT_EQ(s.client.publish(1, [&](OutputBuilder &b) { b.push(huge); }), -1);
-    EXPECT_EQ(logged(s.log, "publish: record too large for a frame: 90005 bytes").size(), 1u);
+    EXPECT_EQ(s.log.countStartingWith("publish: record too large for a frame: 90005 bytes"), 1u);
 
     // A frame announcing more than the client buffers drops the link.
     s.client.setEventHandler([&](int) { ++events; });
     s.service.sendRaw(std::string("SOF\x01\x7f\x00\x00\x00", 8));
-    EXPECT_TRUE(eventually([&] { return events == 1; }));
-    EXPECT_EQ(logged(s.log, "RTDE client recv package failed: frame length 2130706432 exceeds").size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return events == 1; }));
+    EXPECT_EQ(s.log.countStartingWith("RTDE client recv package failed: frame length 2130706432 exceeds"), 1u);
     EXPECT_FALSE(s.client.hasConnected());
 }
 
@@ -376,12 +368,12 @@ INSTANTIATE_TEST_SUITE_P(Transports, RtdeStreamLink, ::testing::Values(Mode::Tcp
 TEST(RtdeTcpLink, ConnectFailures)
 {
     RtdeSetup s(Mode::Tcp);
-    EXPECT_EQ(s.client.connect("127.0.0.1", closedPort()), -1);
-    EXPECT_EQ(logged(s.log, "RTDE client connect info FAILED: Connection refused").size(), 1u);
+    EXPECT_EQ(s.client.connect("127.0.0.1", support::closedPort()), -1);
+    EXPECT_EQ(s.log.countStartingWith("RTDE client connect info FAILED: Connection refused"), 1u);
     EXPECT_THROW(s.client.connect("localhost", s.service.port()), std::system_error);
     EXPECT_EQ(s.client.connect("::1", s.service.port()), -1); // the socket speaks IPv4 only
     EXPECT_EQ(s.client.login("u", "p"), -1);
-    EXPECT_EQ(logged(s.log, "RTDE client login").size(), 0u);
+    EXPECT_EQ(s.log.countStartingWith("RTDE client login"), 0u);
 }
 
 TEST(RtdeTcpLink, KeepAliveFromTheThirdSilentTick)
@@ -459,9 +451,9 @@ TEST(RtdeTcpLink, LargeRecordTakesLittleMemoryAndGivesItBack)
     });
     const std::size_t before = heapInUse();
     asio::write(peer, asio::buffer(big));
-    ASSERT_TRUE(eventually([&] { return records == 1; }, std::chrono::milliseconds(30000)));
+    ASSERT_TRUE(waitUntil([&] { return records == 1; }, std::chrono::milliseconds(30000)));
     asio::write(peer, asio::buffer(small)); // read after the large record was wholly handled
-    ASSERT_TRUE(eventually([&] { return records == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return records == 2; }));
     EXPECT_EQ(values.load(), kValues);
     EXPECT_EQ(sum.load(), kValues);
     EXPECT_LE(atRecord - before, 3 * big.size()) << "while the record is handled";
@@ -479,14 +471,14 @@ TEST(RtdeTcpLink, RateCheckWarnsAboutSlowTopics)
     s.client.subscribe(0, [](InputParser &) {});
     s.client.subscribe(1, [](InputParser &) {});
     s.service.sendRecord({0, 1});
-    ASSERT_TRUE(eventually([&] {
-        return !logged(s.log, "The chanel 0 of RTDE received 1 packages less than 250 in 5 seconds").empty();
+    ASSERT_TRUE(waitUntil([&] {
+        return s.log.countStartingWith("The chanel 0 of RTDE received 1 packages less than 250 in 5 seconds") > 0;
     }));
-    EXPECT_TRUE(eventually([&] {
-        return !logged(s.log, "The chanel 0 of RTDE received 0 packages less than 250 in 5 seconds").empty();
+    EXPECT_TRUE(waitUntil([&] {
+        return s.log.countStartingWith("The chanel 0 of RTDE received 0 packages less than 250 in 5 seconds") > 0;
     }));
     expectLogged(s.log, 2, Mode::Tcp, "The chanel 0 of RTDE received 0 packages less than 250 in 5 seconds");
-    EXPECT_TRUE(logged(s.log, "The chanel 1 ").empty());
+    EXPECT_TRUE(s.log.countStartingWith("The chanel 1 ") == 0u);
 }
 
 // ---- local socket --------------------------------------------------------------------------
@@ -499,15 +491,15 @@ TEST(RtdeUdsLink, ConnectUsesTheLocalPathAndNamesItInItsLogs)
     RtdeClient client(1);
     client.setLogHandler(log.handler());
     EXPECT_EQ(client.connect("10.0.0.1", 1234), -1); // nothing listens yet
-    ASSERT_EQ(logged(log, "connecting to " + path).size(), 1u);
-    EXPECT_EQ(logged(log, "connecting to " + path)[0].level, 3);
-    EXPECT_EQ(logged(log, "connecting to " + path)[0].file, "connector_rtde_uds");
-    EXPECT_EQ(logged(log, "Connect to /run/kest/rtde.socket FAILED: No such file or directory").size(), 1u);
+    ASSERT_EQ(log.countStartingWith("connecting to " + path), 1u);
+    EXPECT_EQ(log.startingWith("connecting to " + path)[0].level, 3);
+    EXPECT_EQ(log.startingWith("connecting to " + path)[0].file, "connector_rtde_uds");
+    EXPECT_EQ(log.countStartingWith("Connect to /run/kest/rtde.socket FAILED: No such file or directory"), 1u);
 
     fake::RtdeService service(fake::RtdeService::Transport::Local, 0, path);
     EXPECT_EQ(client.connect("", 0), 0);
-    EXPECT_EQ(logged(log, "Disconnect before connect to " + path).size(), 1u);
-    EXPECT_EQ(logged(log, "Disconnect before connect to " + path)[0].level, 4);
+    EXPECT_EQ(log.countStartingWith("Disconnect before connect to " + path), 1u);
+    EXPECT_EQ(log.startingWith("Disconnect before connect to " + path)[0].level, 4);
     EXPECT_EQ(log.count("Connect to RTDE Uds successed"), 1u);
     EXPECT_EQ(client.login("", ""), 0);
     EXPECT_EQ(client.disconnect(), 0);
@@ -526,7 +518,7 @@ TEST(RtdeUdsLink, NeitherKeepAliveNorRateCheck)
     s.client.subscribe(0, [](InputParser &) {});
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(s.service.pings(), 0u);
-    EXPECT_TRUE(logged(s.log, "The chanel").empty());
+    EXPECT_TRUE(s.log.countStartingWith("The chanel") == 0u);
 }
 
 // ---- UDP -------------------------------------------------------------------------------------
@@ -603,11 +595,11 @@ TEST(RtdeUdpLink, FramesMaySpanDatagrams)
         for (const auto &datagram : c.datagrams)
             s.service.sendRaw(datagram);
         s.service.sendRecord({3, 99});
-        ASSERT_TRUE(eventually([&] { return values.size() > 0 && values.copy().back() == 99; }));
+        ASSERT_TRUE(waitUntil([&] { return values.size() > 0 && values.values().back() == 99; }));
         auto expected = c.values;
         expected.push_back(99);
-        EXPECT_EQ(values.copy(), expected);
-        EXPECT_EQ(logged(s.log, "RTDE UDP parse_error: ").size(), c.dropped.empty() ? 0u : 1u);
+        EXPECT_EQ(values.values(), expected);
+        EXPECT_EQ(s.log.countStartingWith("RTDE UDP parse_error: "), c.dropped.empty() ? 0u : 1u);
         if (!c.dropped.empty())
             expectLogged(s.log, 1, Mode::Udp, c.dropped);
     }
@@ -624,13 +616,13 @@ TEST(RtdeUdpLink, ServiceMayAnswerFromAnotherPortOfItsHost)
     std::atomic<int> value{0};
     s.client.subscribe(3, [&](InputParser &p) { value = p.popInt32(); });
     s.service.sendRecord({3, 42});
-    EXPECT_TRUE(eventually([&] { return value == 42; }));
+    EXPECT_TRUE(waitUntil([&] { return value == 42; }));
 
     // Publishing still goes to the host and port given to connect.
     ASSERT_EQ(s.client.publish(4, [](OutputBuilder &b) { b.push(5); }), 0);
     ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000)));
     EXPECT_EQ(hexOf(s.service.records()[0].frame), "53 4f 46 00 00 03 82 04 05");
-    EXPECT_EQ(logged(s.log, "RTDE UDP client drops datagrams").size(), 0u);
+    EXPECT_EQ(s.log.countStartingWith("RTDE UDP client drops datagrams"), 0u);
 }
 
 TEST(RtdeUdpLink, DatagramsFromOtherHostsAreDroppedCountedAndLoggedOnce)
@@ -647,9 +639,9 @@ TEST(RtdeUdpLink, DatagramsFromOtherHostsAreDroppedCountedAndLoggedOnce)
     for (int i = 0; i < 3; ++i)
         stranger.send_to(asio::buffer(fake::RtdeService::encode({3, 100 + i})), client);
     s.service.sendRecord({3, 1});
-    ASSERT_TRUE(eventually([&] { return values.size() == 1; }));
-    EXPECT_EQ(values.copy(), std::vector<std::int64_t>{1});
-    const auto dropped = logged(s.log, "RTDE UDP client drops datagrams from other hosts than the service's: ");
+    ASSERT_TRUE(waitUntil([&] { return values.size() == 1; }));
+    EXPECT_EQ(values.values(), std::vector<std::int64_t>{1});
+    const auto dropped = s.log.startingWith("RTDE UDP client drops datagrams from other hosts than the service's: ");
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0].message, "RTDE UDP client drops datagrams from other hosts than the service's: 127.0.0.2");
     EXPECT_EQ(dropped[0].level, 2);

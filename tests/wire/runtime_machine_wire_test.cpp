@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -8,21 +7,18 @@
 #include "ovra_sdk/runtime_machine.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
-using kest::common_interface::RuntimeMachine;
 using kest::common_interface::RuntimeState;
-using wire::ConnectedClient;
-using wire::expectConversions;
-using wire::expectFailure;
-using wire::json;
 
+namespace wire {
 namespace {
 
+const std::string prefix = "RuntimeMachine.";
 using PlanContext = std::tuple<int, int, std::string>;
 using ExecutionStatus = std::tuple<std::string, std::string>;
 
-std::vector<wire::Row> runtimeMachineRows(const std::shared_ptr<RuntimeMachine> &r)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto r = c.client.getRuntimeMachine();
     return {
         {"newTask", R"({"daemon":true})", 4, [r] { EXPECT_EQ(r->newTask(true), 4); }},
         {"deleteTask", R"({"tid":4})", 0, [r] { EXPECT_EQ(r->deleteTask(4), 0); }},
@@ -61,21 +57,25 @@ std::vector<wire::Row> runtimeMachineRows(const std::shared_ptr<RuntimeMachine> 
     };
 }
 
+std::vector<FailureRow> failures(ConnectedClient &c)
+{
+    const auto r = c.client.getRuntimeMachine();
+    return {
+        {"getPlanContext", R"({"tid":9})", RpcReply::withError(-32001, "no task"), [r] { r->getPlanContext(9); }, exactly("-32001: no task"), -32001},
+        {"getStatus", "", RpcReply::withError(-32001, "down"), [r] { r->getStatus(); }, exactly("-32001: down"), -32001},
+    };
+}
+
 } // namespace
 
-TEST(RuntimeMachineWire, EveryMethodSendsItsRequestAndReadsItsResult)
-{
-    ConnectedClient c;
-    const auto rows = runtimeMachineRows(c.client.getRuntimeMachine());
-    wire::expectOneRowPerMethod(rows, 34);
-    wire::runWireTable(c, "RuntimeMachine.", rows);
-}
+INSTANTIATE_TEST_SUITE_P(RuntimeMachine, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 34, everyMethod, nullptr, failures}));
 
 TEST(RuntimeMachineConversion, RuntimeStateNeverFails)
 {
     ConnectedClient c;
     const auto r = c.client.getRuntimeMachine();
-    expectConversions<RuntimeState>(c, "RuntimeMachine.getStatus", [&] { return r->getStatus(); },
+    expectConversions<RuntimeState>(c.rpc, prefix + "getStatus", [&] { return r->getStatus(); },
                                     {
                                         {"Running", RuntimeState::Running, ""},
                                         {"Retracting", RuntimeState::Retracting, ""},
@@ -97,7 +97,7 @@ TEST(RuntimeMachineConversion, PlanContextTriple)
 {
     ConnectedClient c;
     const auto r = c.client.getRuntimeMachine();
-    expectConversions<PlanContext>(c, "RuntimeMachine.getPlanContext", [&] { return r->getPlanContext(1); },
+    expectConversions<PlanContext>(c.rpc, prefix + "getPlanContext", [&] { return r->getPlanContext(1); },
                                    {
                                        {{1, 2, "main"}, {1, 2, "main"}, ""},
                                        {{1, 2, "c", 4}, {1, 2, "c"}, ""}, // extra elements are ignored
@@ -118,7 +118,7 @@ TEST(RuntimeMachineConversion, PairOfTexts)
 {
     ConnectedClient c;
     const auto r = c.client.getRuntimeMachine();
-    expectConversions<ExecutionStatus>(c, "RuntimeMachine.getExecutionStatus", [&] { return r->getExecutionStatus(); },
+    expectConversions<ExecutionStatus>(c.rpc, prefix + "getExecutionStatus", [&] { return r->getExecutionStatus(); },
                                        {
                                            {{"a", "b"}, {"a", "b"}, ""},
                                            {{"", "", "c"}, {"", ""}, ""},
@@ -133,7 +133,7 @@ TEST(RuntimeMachineConversion, ListOfInts)
 {
     ConnectedClient c;
     const auto r = c.client.getRuntimeMachine();
-    expectConversions<std::vector<int>>(c, "RuntimeMachine.getTriggInterrupts", [&] { return r->getTriggInterrupts(); },
+    expectConversions<std::vector<int>>(c.rpc, prefix + "getTriggInterrupts", [&] { return r->getTriggInterrupts(); },
                                         {
                                             {json::array(), {}, ""},
                                             {{1, true, 2.7}, {1, 1, 2}, ""},
@@ -148,24 +148,16 @@ TEST(RuntimeMachineWire, TimerAndTaskResultsKeepTheirKinds)
 {
     ConnectedClient c;
     const auto r = c.client.getRuntimeMachine();
-    expectConversions<double>(c, "RuntimeMachine.getTimer", [&] { return r->getTimer("t"); },
+    expectConversions<double>(c.rpc, prefix + "getTimer", [&] { return r->getTimer("t"); },
                               {
                                   {7, 7.0, ""},
                                   {true, 0, "[json.exception.type_error.302] type must be number, but is boolean"},
                               });
-    expectConversions<bool>(c, "RuntimeMachine.isTaskAlive", [&] { return r->isTaskAlive(1); },
+    expectConversions<bool>(c.rpc, prefix + "isTaskAlive", [&] { return r->isTaskAlive(1); },
                             {
                                 {false, false, ""},
                                 {1, false, "[json.exception.type_error.302] type must be boolean, but is number"},
                             });
 }
 
-TEST(RuntimeMachineWire, FailuresNameTheBareMethod)
-{
-    ConnectedClient c;
-    const auto r = c.client.getRuntimeMachine();
-    c.rpc.once("RuntimeMachine.getPlanContext", RpcReply::withError(-32001, "no task"));
-    expectFailure([&] { r->getPlanContext(9); }, -32001, "getPlanContext--32001: no task");
-    c.rpc.once("RuntimeMachine.getStatus", RpcReply::withError(-32001, "down"));
-    expectFailure([&] { r->getStatus(); }, -32001, "getStatus--32001: down");
-}
+} // namespace wire

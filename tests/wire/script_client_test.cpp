@@ -8,17 +8,12 @@
 #include "ovra_sdk/ovra_exception.h"
 #include "script_fixture.h"
 
-using kest::ovra_sdk::ScriptClient;
-using kest::ovra_sdk::ScriptWriter;
-using namespace std::chrono_literals;
-using json = nlohmann::json;
-
 namespace wire {
 namespace {
 
 std::string tempFile(const std::string &tag, const std::string &content)
 {
-    const std::string path = "/tmp/ovra-script-" + tag + "-" + std::to_string(::getpid()) + ".lua";
+    const std::string path = support::tempPath("script-" + tag, ".lua");
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }

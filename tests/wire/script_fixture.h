@@ -5,36 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
+#include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "fake_controller/script_service.h"
 #include "ovra_sdk/script_client.h"
 #include "script/script_seams.h"
+#include "support/addresses.h"
+#include "support/collected.h"
+#include "support/log_recorder.h"
+#include "support/wait.h"
 
 namespace wire {
 
 using namespace std::chrono_literals;
-
-/// Polls `done` until it holds or `timeout` passes.
-inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using json = nlohmann::json;
+using kest::ovra_sdk::ScriptClient;
+using kest::ovra_sdk::ScriptWriter;
+using support::LogRecorder;
+using support::waitUntil;
 
 /// The texts each transport logs where they differ.
 struct ScriptTransportCase
@@ -94,33 +86,14 @@ inline const ScriptTransportCase kScriptUds = {
 /// Records, events and handler calls, safe to fill from the polling thread.
 struct ScriptObserver
 {
-    struct Record
-    {
-        int level;
-        std::string file;
-        std::string message;
-    };
-
-    mutable std::mutex mutex;
-    std::vector<Record> records;
-    std::vector<std::string> calls; // "update(name|value)", "error(data)", "error2(data|traceback)"
-    std::vector<int> events;
-
-    kest::LogHandler logHandler()
-    {
-        return [this](int level, const char *file, int, const std::string &message) {
-            std::lock_guard<std::mutex> lock(mutex);
-            records.push_back({level, file, message});
-        };
-    }
+    LogRecorder log;
+    support::Collected<std::string> calls; // "update(name|value)", "error(data)", "error2(data|traceback)"
+    support::Collected<int> events;
 
     void attach(kest::ovra_sdk::ScriptClient &client)
     {
-        client.setLogHandler(logHandler());
-        client.setEventHandler([this](int event) {
-            std::lock_guard<std::mutex> lock(mutex);
-            events.push_back(event);
-        });
+        client.setLogHandler(log.handler());
+        client.setEventHandler([this](int event) { events.add(event); });
         client.subscribeVariableUpdate([this](const std::string &name, const std::string &value) {
             add("update(" + name + "|" + value + ")");
         });
@@ -129,46 +102,19 @@ struct ScriptObserver
         });
     }
 
-    void add(const std::string &call)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        calls.push_back(call);
-    }
-
-    std::vector<std::string> callList() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return calls;
-    }
-    std::size_t callCount() const { return callList().size(); }
-    std::vector<int> eventList() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return events;
-    }
+    void add(const std::string &call) { calls.add(call); }
+    std::vector<std::string> callList() const { return calls.values(); }
+    std::size_t callCount() const { return calls.size(); }
+    std::vector<int> eventList() const { return events.values(); }
     /// Records whose message starts with `prefix` (and, when given, of this level and file).
     std::size_t count(const std::string &prefix, int level = -1, const std::string &file = std::string()) const
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::size_t n = 0;
-        for (const auto &r : records)
-            if (r.message.compare(0, prefix.size(), prefix) == 0 && (level < 0 || r.level == level) &&
-                (file.empty() || r.file == file))
-                ++n;
-        return n;
+        return log.countStartingWith(prefix, level, file);
     }
-    std::vector<std::string> messages() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<std::string> out;
-        for (const auto &r : records)
-            out.push_back(r.message);
-        return out;
-    }
+    std::vector<std::string> messages() const { return log.messages(); }
     void clear()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        records.clear();
+        log.clear();
         calls.clear();
         events.clear();
     }
@@ -200,9 +146,7 @@ protected:
     {
         service.reset();
         if (local()) {
-            static std::atomic<int> serial{0};
-            const std::string path =
-                "/tmp/ovra-script-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".sock";
+            const std::string path = support::tempPath("script", ".sock");
             service = std::make_unique<fake::ScriptService>(fake::ListenAt::local(path));
             kest::ovra_sdk::detail::setScriptSocketPath(path);
         } else {

@@ -10,11 +10,6 @@
 
 #include "script_fixture.h"
 
-using kest::ovra_sdk::ScriptClient;
-using kest::ovra_sdk::ScriptWriter;
-using namespace std::chrono_literals;
-using json = nlohmann::json;
-
 namespace wire {
 namespace {
 
@@ -153,7 +148,7 @@ TEST_P(ScriptLink, StalledServiceTimesSendsOut)
 {
     kest::ovra_sdk::detail::setScriptSendWait(200ms);
     const std::string big(4 << 20, 's');
-    const std::string file = "/tmp/ovra-script-big-" + std::to_string(::getpid()) + ".lua";
+    const std::string file = support::tempPath("script-big", ".lua");
     std::ofstream(file, std::ios::binary) << big;
     const struct
     {

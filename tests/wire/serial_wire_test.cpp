@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ovra_sdk/serial.h"
 #include "rpc_fixture.h"
 
-using kest::common_interface::Serial;
-using wire::ConnectedClient;
-using wire::expectFailure;
-
+namespace wire {
 namespace {
 
-std::vector<wire::Row> serialRows(const std::shared_ptr<Serial> &s)
+const std::string prefix = "Serial.";
+
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto s = c.client.getSerial();
     return {
         {"serialOpen", R"({"baud":115200,"device":"/dev/ttyS1","even":0,"serial_name":"s1","stop_bits":1.5})", 0, [s] { EXPECT_EQ(s->serialOpen("/dev/ttyS1", 115200, 1.5f, 0, "s1"), 0); }},
         {"serialClose", R"({"serial_name":"s1"})", 0, [s] { EXPECT_EQ(s->serialClose("s1"), 0); }},
@@ -29,38 +28,34 @@ std::vector<wire::Row> serialRows(const std::shared_ptr<Serial> &s)
     };
 }
 
-} // namespace
-
-TEST(SerialWire, EveryMethodSendsItsRequestAndReadsItsResult)
+// Bytes go out signed, texts as strings.
+std::vector<Row> forms(ConnectedClient &c)
 {
-    ConnectedClient c;
-    const auto rows = serialRows(c.client.getSerial());
-    wire::expectOneRowPerMethod(rows, 10);
-    wire::runWireTable(c, "Serial.", rows);
-}
-
-TEST(SerialWire, BytesGoOutSignedAndTextsAsStrings)
-{
-    ConnectedClient c;
     const auto s = c.client.getSerial();
-    wire::runWireTable(c, "Serial.", {
+    return {
         {"serialSendByte", R"({"serial_name":"s","value":65})", 0, [s] { s->serialSendByte('A', "s"); }},
         {"serialSendByte", R"({"serial_name":"s","value":127})", 0, [s] { s->serialSendByte('\x7F', "s"); }},
         {"serialSendAllString", R"({"is_check":true,"serial_name":"s","str":[]})", 0, [s] { s->serialSendAllString(true, {}, "s"); }},
         // a byte that is no UTF-8 text still goes through the byte list
         {"serialSendAllString", R"({"is_check":true,"serial_name":"s","str":[-1]})", 0, [s] { s->serialSendAllString(true, {'\xFF'}, "s"); }},
-    });
+    };
 }
 
-TEST(SerialWire, TextThatIsNotUtf8FailsBeforeSending)
+std::vector<FailureRow> failures(ConnectedClient &c)
 {
-    ConnectedClient c;
     const auto s = c.client.getSerial();
-    expectFailure([&] { s->serialSendString("\xFF", "s"); },
-                  -1, "serialSendString-[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF");
-    expectFailure([&] { s->serialSendLine("ok", "s\xC3"); },
-                  -1, "serialSendLine-[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3");
-    expectFailure([&] { s->serialOpen("d\x80", 9600, 1, 0, "s"); },
-                  -1, "serialOpen-[json.exception.type_error.316] invalid UTF-8 byte at index 1: 0x80");
-    EXPECT_EQ(c.rpc.requestCount(), 0u);
+    return {
+        // Text that is not UTF-8 fails before anything is sent.
+        {"serialSendString", kNothingSent, {}, [s] { s->serialSendString("\xFF", "s"); }, "[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF"},
+        {"serialSendLine", kNothingSent, {}, [s] { s->serialSendLine("ok", "s\xC3"); }, "[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3"},
+        {"serialOpen", kNothingSent, {}, [s] { s->serialOpen("d\x80", 9600, 1, 0, "s"); }, "[json.exception.type_error.316] invalid UTF-8 byte at index 1: 0x80"},
+        {"serialClose", R"({"serial_name":"s"})", RpcReply::withError(-32000, "no such port"), [s] { s->serialClose("s"); }, exactly("-32000: no such port"), -32000},
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Serial, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 10, everyMethod, forms, failures}));
+
+} // namespace wire

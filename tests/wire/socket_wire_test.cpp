@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ovra_sdk/socket.h"
 #include "rpc_fixture.h"
 
-using kest::common_interface::Socket;
-using wire::ConnectedClient;
-using wire::expectFailure;
-
+namespace wire {
 namespace {
 
-std::vector<wire::Row> socketRows(const std::shared_ptr<Socket> &s)
+const std::string prefix = "Socket.";
+
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto s = c.client.getSocket();
     return {
         {"socketOpen", R"({"address":"192.168.1.20","port":70000,"socket_name":"k"})", 0, [s] { EXPECT_EQ(s->socketOpen("192.168.1.20", 70000, "k"), 0); }},
         {"socketClose", R"({"socket_name":"k"})", 0, [s] { EXPECT_EQ(s->socketClose("k"), 0); }},
@@ -31,38 +30,32 @@ std::vector<wire::Row> socketRows(const std::shared_ptr<Socket> &s)
     };
 }
 
-} // namespace
-
-TEST(SocketWire, EveryMethodSendsItsRequestAndReadsItsResult)
+// Bytes go out signed; results other than zero come back and only failures throw.
+std::vector<Row> forms(ConnectedClient &c)
 {
-    ConnectedClient c;
-    const auto rows = socketRows(c.client.getSocket());
-    wire::expectOneRowPerMethod(rows, 12);
-    wire::runWireTable(c, "Socket.", rows);
-}
-
-TEST(SocketWire, BytesGoOutSigned)
-{
-    ConnectedClient c;
     const auto s = c.client.getSocket();
-    wire::runWireTable(c, "Socket.", {
+    return {
         {"socketSendByte", R"({"socket_name":"k","value":127})", 0, [s] { s->socketSendByte('\x7F', "k"); }},
         {"socketSendByte", R"({"socket_name":"k","value":-128})", 0, [s] { s->socketSendByte('\x80', "k"); }},
         {"socketSendAllString", R"({"is_check":false,"socket_name":"k","str":[]})", 0, [s] { s->socketSendAllString(false, {}, "k"); }},
-    });
+        {"socketClose", R"({"socket_name":"k"})", 2.5, [s] { EXPECT_EQ(s->socketClose("k"), 2); }},
+        {"socketClose", R"({"socket_name":"k"})", true, [s] { EXPECT_EQ(s->socketClose("k"), 1); }},
+    };
 }
 
-TEST(SocketWire, NonZeroResultsComeBackAndOnlyFailuresThrow)
+std::vector<FailureRow> failures(ConnectedClient &c)
 {
-    ConnectedClient c;
     const auto s = c.client.getSocket();
-    c.rpc.once("Socket.socketClose", fake::RpcReply::withResult(2.5));
-    EXPECT_EQ(s->socketClose("k"), 2);
-    c.rpc.once("Socket.socketClose", fake::RpcReply::withResult(true));
-    EXPECT_EQ(s->socketClose("k"), 1);
-    c.rpc.once("Socket.socketClose", fake::RpcReply::withResult("0"));
-    expectFailure([&] { s->socketClose("k"); },
-                  -1, "socketClose-[json.exception.type_error.302] type must be number, but is string");
-    expectFailure([&] { s->socketSendString("\xE9", "k"); },
-                  -1, "socketSendString-[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xE9");
+    return {
+        {"socketClose", R"({"socket_name":"k"})", RpcReply::withResult("0"), [s] { s->socketClose("k"); }, "[json.exception.type_error.302] type must be number, but is string"},
+        {"socketSendString", kNothingSent, {}, [s] { s->socketSendString("\xE9", "k"); }, "[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xE9"},
+        {"socketOpen", R"({"address":"10.0.0.9","port":1,"socket_name":"k"})", RpcReply::withError(-32000, "unreachable"), [s] { s->socketOpen("10.0.0.9", 1, "k"); }, exactly("-32000: unreachable"), -32000},
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Socket, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 12, everyMethod, forms, failures}));
+
+} // namespace wire

@@ -17,6 +17,7 @@ ovra_sources(wire
   script_client_test.cpp
   script_link_test.cpp
   serial_wire_test.cpp
+  service_wire_test.cpp
   socket_wire_test.cpp
   sync_move_wire_test.cpp
   system_info_wire_test.cpp

@@ -4,17 +4,17 @@
 #include "ovra_sdk/sync_move.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
-using kest::common_interface::SyncMove;
-using wire::json;
-using wire::thrown;
 using TaskSet = std::unordered_set<std::string>;
 
+namespace wire {
 namespace {
 
+const std::string prefix = "rob1.SyncMove.";
+
 // A one-name set keeps the bytes exact; larger sets are compared as sets below.
-std::vector<wire::Row> syncRows(std::shared_ptr<SyncMove> sm)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto sm = c.robot->getSyncMove();
     return {
         {"sync", "", 0, [=] { EXPECT_EQ(sm->sync(), 0); }},
         {"syncMoveOn", R"({"syncident":"s1","taskset":["rob2"]})", 1,
@@ -29,30 +29,31 @@ std::vector<wire::Row> syncRows(std::shared_ptr<SyncMove> sm)
     };
 }
 
+std::vector<FailureRow> failures(ConnectedClient &c)
+{
+    const auto sm = c.robot->getSyncMove();
+    return {
+        {"syncMoveSegment", R"({"id":1})", RpcReply::withResult(1), [=] { sm->syncMoveSegment(1); }, exactly("[json.exception.type_error.302] type must be boolean, but is number")},
+        {"syncMoveOn", R"({"syncident":"id","taskset":["nobody"]})", RpcReply::withError(-32000, "unknown task"), [=] { sm->syncMoveOn("id", {"nobody"}); }, exactly("-32000: unknown task"), -32000},
+    };
+}
+
 } // namespace
 
-TEST(SyncMoveWire, OneRowPerMethod)
-{
-    wire::expectOneRowPerMethod(syncRows(nullptr), 9);
-}
-
-TEST(SyncMoveWire, EveryMethodSendsItsNamedParameters)
-{
-    wire::ConnectedClient c;
-    wire::runWireTable(c, "rob1.SyncMove.", syncRows(c.robot->getSyncMove()));
-}
+INSTANTIATE_TEST_SUITE_P(SyncMove, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 9, everyMethod, nullptr, failures}));
 
 TEST(SyncMoveWire, TaskSetsGoOutAsArraysOfTheirNames)
 {
-    wire::ConnectedClient c;
+    ConnectedClient c;
     const auto sm = c.robot->getSyncMove();
     const std::vector<TaskSet> sets = {{}, {"rob1", "rob2"}, {"a", "b", "c", "d", "e"}, {""}};
     for (const auto &set : sets) {
         for (const std::string method : {"syncMoveOn", "waitSyncTasks"}) {
             SCOPED_TRACE(method + " of " + std::to_string(set.size()) + " names");
-            c.rpc.once("rob1.SyncMove." + method, RpcReply::withResult(0));
+            c.rpc.once(prefix + method, RpcReply::withResult(0));
             EXPECT_EQ(method == "syncMoveOn" ? sm->syncMoveOn("id", set) : sm->waitSyncTasks("id", set), 0);
-            const auto request = c.rpc.last("rob1.SyncMove." + method);
+            const auto request = c.rpc.last(prefix + method);
             ASSERT_TRUE(request.params.is_object());
             EXPECT_EQ(request.params.size(), 2u);
             EXPECT_EQ(request.params.at("syncident"), "id");
@@ -64,17 +65,4 @@ TEST(SyncMoveWire, TaskSetsGoOutAsArraysOfTheirNames)
     }
 }
 
-TEST(SyncMoveWire, FailuresKeepTheMethodName)
-{
-    wire::ConnectedClient c;
-    const auto sm = c.robot->getSyncMove();
-    c.rpc.once("rob1.SyncMove.syncMoveSegment", RpcReply::withResult(1));
-    auto e = thrown([&] { sm->syncMoveSegment(1); });
-    EXPECT_EQ(e.code(), -1);
-    EXPECT_STREQ(e.what(), "syncMoveSegment-[json.exception.type_error.302] type must be boolean, but is number");
-
-    c.rpc.once("rob1.SyncMove.syncMoveOn", RpcReply::withError(-32000, "unknown task"));
-    e = thrown([&] { sm->syncMoveOn("id", {"nobody"}); });
-    EXPECT_EQ(e.code(), -32000);
-    EXPECT_STREQ(e.what(), "syncMoveOn--32000: unknown task");
-}
+} // namespace wire

@@ -2,26 +2,21 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ovra_sdk/system_info.h"
 #include "rpc_fixture.h"
 
-using fake::RpcReply;
-using kest::common_interface::SystemInfo;
-using wire::ConnectedClient;
-using wire::expectConversions;
-using wire::expectFailure;
-using wire::json;
-
+namespace wire {
 namespace {
 
+const std::string prefix = "SystemInfo.";
 constexpr auto kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
-std::vector<wire::Row> systemInfoRows(const std::shared_ptr<SystemInfo> &s)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto s = c.client.getSystemInfo();
     return {
         {"getControlSoftwareVersionCode", "", 23001, [s] { EXPECT_EQ(s->getControlSoftwareVersionCode(), 23001); }},
         {"getInterfaceVersionCode", "", 22003, [s] { EXPECT_EQ(s->getInterfaceVersionCode(), 22003); }},
@@ -31,21 +26,29 @@ std::vector<wire::Row> systemInfoRows(const std::shared_ptr<SystemInfo> &s)
     };
 }
 
+// Error codes outside the JSON-RPC range are not passed on.
+std::vector<FailureRow> failures(ConnectedClient &c)
+{
+    const auto s = c.client.getSystemInfo();
+    const auto time = [s] { s->getControlSystemTime(); };
+    const auto busy = RpcReply::withErrorObject({{"code", -32000}, {"message", "busy"}, {"data", {{"retry", 2}}}});
+    return {
+        {"getControlSystemTime", "", RpcReply::withError(-5, "M"), time, exactly("-5: M"), -5},
+        {"getControlSystemTime", "", busy, time, exactly("-32000: busy, data: {\"retry\":2}"), -32000},
+        {"getControlSystemTime", "", RpcReply::withError(7, "M"), time, "-32603: invalid error response", -32603},
+    };
+}
+
 } // namespace
 
-TEST(SystemInfoWire, EveryMethodSendsItsRequestAndReadsItsResult)
-{
-    ConnectedClient c;
-    const auto rows = systemInfoRows(c.client.getSystemInfo());
-    wire::expectOneRowPerMethod(rows, 5);
-    wire::runWireTable(c, "SystemInfo.", rows);
-}
+INSTANTIATE_TEST_SUITE_P(SystemInfo, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 5, everyMethod, nullptr, failures}));
 
 TEST(SystemInfoConversion, Int)
 {
     ConnectedClient c;
     const auto s = c.client.getSystemInfo();
-    expectConversions<int>(c, "SystemInfo.getControlSoftwareVersionCode", [&] { return s->getControlSoftwareVersionCode(); },
+    expectConversions<int>(c.rpc, prefix + "getControlSoftwareVersionCode", [&] { return s->getControlSoftwareVersionCode(); },
                            {
                                {3.9, 3, ""},
                                {-3.9, -3, ""},
@@ -66,7 +69,7 @@ TEST(SystemInfoConversion, Uint64)
 {
     ConnectedClient c;
     const auto s = c.client.getSystemInfo();
-    expectConversions<std::uint64_t>(c, "SystemInfo.getControlSystemTime", [&] { return s->getControlSystemTime(); },
+    expectConversions<std::uint64_t>(c.rpc, prefix + "getControlSystemTime", [&] { return s->getControlSystemTime(); },
                                      {
                                          {1715000000123ULL, 1715000000123ULL, ""},
                                          {kMaxU64, kMaxU64, ""},
@@ -84,7 +87,7 @@ TEST(SystemInfoConversion, Text)
 {
     ConnectedClient c;
     const auto s = c.client.getSystemInfo();
-    expectConversions<std::string>(c, "SystemInfo.getControlSoftwareBuildDate", [&] { return s->getControlSoftwareBuildDate(); },
+    expectConversions<std::string>(c.rpc, prefix + "getControlSoftwareBuildDate", [&] { return s->getControlSoftwareBuildDate(); },
                                    {
                                        {"", "", ""},
                                        {"2024-05-06 10:00", "2024-05-06 10:00", ""},
@@ -93,23 +96,13 @@ TEST(SystemInfoConversion, Text)
                                    });
 }
 
-TEST(SystemInfoWire, FailuresKeepOnlyJsonRpcCodes)
+TEST(SystemInfoWire, AClientThatNeverConnectedFails)
 {
-    ConnectedClient c;
-    const auto s = c.client.getSystemInfo();
-    const auto time = [&] { s->getControlSystemTime(); };
-
-    c.rpc.once("SystemInfo.getControlSystemTime", RpcReply::withError(-5, "M"));
-    expectFailure(time, -5, "getControlSystemTime--5: M");
-    c.rpc.once("SystemInfo.getControlSystemTime",
-               RpcReply::withErrorObject({{"code", -32000}, {"message", "busy"}, {"data", {{"retry", 2}}}}));
-    expectFailure(time, -32000, "getControlSystemTime--32000: busy, data: {\"retry\":2}");
-    c.rpc.once("SystemInfo.getControlSystemTime", RpcReply::withError(7, "M"));
-    expectFailure(time, -32603, "getControlSystemTime--32603: invalid error response");
-
-    wire::LogRecorder quiet;
+    support::LogRecorder quiet;
     kest::ovra_sdk::RpcClient unconnected;
     unconnected.setLogHandler(quiet.handler());
     expectFailure([&] { unconnected.getSystemInfo()->getControlSoftwareVersionHash(); },
-                  -1, "getControlSoftwareVersionHash-RPC client has not connected");
+                           -1, "getControlSoftwareVersionHash-RPC client has not connected");
 }
+
+} // namespace wire

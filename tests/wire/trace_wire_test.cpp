@@ -9,12 +9,9 @@
 #include "rpc_fixture.h"
 
 using kest::common_interface::RobotMsg;
-using kest::common_interface::Trace;
 using kest::common_interface::TraceLevel;
-using wire::expectFailure;
-using wire::json;
-using wire::Row;
 
+namespace wire {
 namespace {
 
 const std::string prefix = "rob1.Trace.";
@@ -30,15 +27,16 @@ void expectMessage(const RobotMsg &msg, TraceLevel level, std::uint64_t timestam
     EXPECT_EQ(msg.args, args);
 }
 
-std::vector<Row> everyMethod(Trace &t)
+std::vector<Row> everyMethod(ConnectedClient &c)
 {
+    const auto t = c.robot->getTrace();
     return {
-        {"alarm", R"({"args":["a","b"],"code":7,"level":"WARNING"})", 0, [&] { EXPECT_EQ(t.alarm(TraceLevel::WARNING, 7, {"a", "b"}), 0); }},
-        {"popup", R"({"level":"INFO","mode":1,"msg":"Tool changed","title":"Note"})", 2, [&] { EXPECT_EQ(t.popup(TraceLevel::INFO, "Note", "Tool changed", 1), 2); }},
-        {"textmsg", R"({"msg":"hello"})", -1, [&] { EXPECT_EQ(t.textmsg("hello"), -1); }},
+        {"alarm", R"({"args":["a","b"],"code":7,"level":"WARNING"})", 0, [t] { EXPECT_EQ(t->alarm(TraceLevel::WARNING, 7, {"a", "b"}), 0); }},
+        {"popup", R"({"level":"INFO","mode":1,"msg":"Tool changed","title":"Note"})", 2, [t] { EXPECT_EQ(t->popup(TraceLevel::INFO, "Note", "Tool changed", 1), 2); }},
+        {"textmsg", R"({"msg":"hello"})", -1, [t] { EXPECT_EQ(t->textmsg("hello"), -1); }},
         {"peek", R"({"last_time":18446744073709551615,"num":0})", {message, message, {{"level", "DEBUG"}, {"timestamp", 12.9}, {"code", true}, {"source", ""}, {"args", json::array()}, {"extra", 1}}},
-         [&] {
-             const auto messages = t.peek(0, std::numeric_limits<std::uint64_t>::max());
+         [t] {
+             const auto messages = t->peek(0, std::numeric_limits<std::uint64_t>::max());
              ASSERT_EQ(messages.size(), 3u);
              expectMessage(messages[0], TraceLevel::WARNING, 1000, 30045, "safety", {"Running"});
              expectMessage(messages[2], TraceLevel::DEBUG, 12, 1, "", {});
@@ -46,44 +44,31 @@ std::vector<Row> everyMethod(Trace &t)
     };
 }
 
-} // namespace
-
-TEST(TraceWire, EveryMethodSendsItsRequestAndReadsItsReply)
+std::vector<Row> forms(ConnectedClient &c)
 {
-    wire::ConnectedClient c;
-    const auto trace = c.robot->getTrace();
-    const auto rows = everyMethod(*trace);
-    wire::expectOneRowPerMethod(rows, 4);
-    wire::runWireTable(c, prefix, rows);
-}
-
-TEST(TraceWire, SendFormsAndFallbacks)
-{
-    wire::ConnectedClient c;
-    auto &t = *c.robot->getTrace();
-    wire::runWireTable(c, prefix, {
+    const auto t = c.robot->getTrace();
+    return {
         // A level outside the table goes out as its first text; empty texts and lists stay empty.
-        {"alarm", R"({"args":[],"code":-1,"level":"FATAL"})", 0, [&] { t.alarm(static_cast<TraceLevel>(9), -1, {}); }},
-        {"popup", R"({"level":"DEBUG","mode":-3,"msg":"","title":""})", 0, [&] { t.popup(TraceLevel::DEBUG, "", "", -3); }},
-        {"textmsg", R"({"msg":""})", 0, [&] { t.textmsg(""); }},
+        {"alarm", R"({"args":[],"code":-1,"level":"FATAL"})", 0, [=] { t->alarm(static_cast<TraceLevel>(9), -1, {}); }},
+        {"popup", R"({"level":"DEBUG","mode":-3,"msg":"","title":""})", 0, [=] { t->popup(TraceLevel::DEBUG, "", "", -3); }},
+        {"textmsg", R"({"msg":""})", 0, [=] { t->textmsg(""); }},
         {"peek", R"({"last_time":9223372036854775808,"num":18446744073709551615})", json::array(),
-         [&] { EXPECT_TRUE(t.peek(std::numeric_limits<std::uint64_t>::max(), std::uint64_t(1) << 63).empty()); }},
+         [=] { EXPECT_TRUE(t->peek(std::numeric_limits<std::uint64_t>::max(), std::uint64_t(1) << 63).empty()); }},
         // An unknown level text or a level that is no text reads as FATAL.
         {"peek", R"({"last_time":0,"num":2})", {{{"level", "CRITICAL"}, {"timestamp", 1}, {"code", 2}, {"source", "s"}, {"args", json::array()}},
                                                   {{"level", 2}, {"timestamp", 1}, {"code", 2}, {"source", "s"}, {"args", json::array()}}},
-         [&] {
-             const auto messages = t.peek(2, 0);
+         [=] {
+             const auto messages = t->peek(2, 0);
              ASSERT_EQ(messages.size(), 2u);
              EXPECT_EQ(messages[0].level, TraceLevel::FATAL);
              EXPECT_EQ(messages[1].level, TraceLevel::FATAL);
          }},
-    });
+    };
 }
 
-TEST(TraceWire, PeekFailures)
+std::vector<FailureRow> failures(ConnectedClient &c)
 {
-    wire::ConnectedClient c;
-    auto &t = *c.robot->getTrace();
+    const auto t = c.robot->getTrace();
     const std::string params = R"({"last_time":0,"num":1})";
     auto without = [](const char *key) {
         json m = message;
@@ -95,24 +80,24 @@ TEST(TraceWire, PeekFailures)
         m[key] = std::move(value);
         return m;
     };
-    const std::string peek = "peek-[json.exception.";
-    wire::runWireTable(c, prefix, {
-        {"peek", params, json::object(), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "type_error.302] type must be array, but is object"); }},
-        {"peek", params, {message, without("source")}, [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "out_of_range.403] key 'source' not found"); }},
-        {"peek", params, json::array({without("args")}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "out_of_range.403] key 'args' not found"); }},
-        {"peek", params, json::array({withValue("timestamp", true)}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "type_error.302] type must be number, but is boolean"); }},
-        {"peek", params, json::array({withValue("timestamp", 1e30)}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "out_of_range.406]"); }},
-        {"peek", params, json::array({withValue("code", 3e9)}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "out_of_range.406]"); }},
-        {"peek", params, json::array({withValue("args", {"a", 1})}), [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "type_error.302] type must be string, but is number"); }},
-        {"peek", params, {1}, [&] { expectFailure([&] { t.peek(1, 0); }, -1, peek + "type_error.304]"); }},
-        {"alarm", R"({"args":[],"code":0,"level":"INFO"})", "0", [&] { expectFailure([&] { t.alarm(TraceLevel::INFO, 0, {}); }, -1, "alarm-[json.exception.type_error.302] type must be number, but is string"); }},
-    });
+    const auto peek = [=] { t->peek(1, 0); };
+    return {
+        {"peek", params, RpcReply::withResult(json::object()), peek, "[json.exception.type_error.302] type must be array, but is object"},
+        {"peek", params, RpcReply::withResult({message, without("source")}), peek, "[json.exception.out_of_range.403] key 'source' not found"},
+        {"peek", params, RpcReply::withResult(json::array({without("args")})), peek, "[json.exception.out_of_range.403] key 'args' not found"},
+        {"peek", params, RpcReply::withResult(json::array({withValue("timestamp", true)})), peek, "[json.exception.type_error.302] type must be number, but is boolean"},
+        {"peek", params, RpcReply::withResult(json::array({withValue("timestamp", 1e30)})), peek, "[json.exception.out_of_range.406]"},
+        {"peek", params, RpcReply::withResult(json::array({withValue("code", 3e9)})), peek, "[json.exception.out_of_range.406]"},
+        {"peek", params, RpcReply::withResult(json::array({withValue("args", {"a", 1})})), peek, "[json.exception.type_error.302] type must be string, but is number"},
+        {"peek", params, RpcReply::withResult({1}), peek, "[json.exception.type_error.304]"},
+        {"alarm", R"({"args":[],"code":0,"level":"INFO"})", RpcReply::withResult("0"), [=] { t->alarm(TraceLevel::INFO, 0, {}); }, "[json.exception.type_error.302] type must be number, but is string"},
+        {"textmsg", R"({"msg":"x"})", RpcReply::withError(-32602, "Invalid params"), [=] { t->textmsg("x"); }, exactly("-32602: Invalid params"), -32602},
+    };
 }
 
-TEST(TraceWire, ErrorRepliesKeepTheirCode)
-{
-    wire::ConnectedClient c;
-    auto &t = *c.robot->getTrace();
-    c.rpc.once(prefix + "textmsg", fake::RpcReply::withError(-32602, "Invalid params"));
-    expectFailure([&] { t.textmsg("x"); }, -32602, "textmsg--32602: Invalid params");
-}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Trace, ServiceWire,
+                         ::testing::Values(ServiceTables{prefix, 4, everyMethod, forms, failures}));
+
+} // namespace wire
