@@ -40,7 +40,7 @@ std::vector<Row> everyMethod(ConnectedClient &c)
     };
 }
 
-// Send forms and mode fallbacks.
+// False, empty and out-of-table values go out; mode texts outside the tables fall back.
 std::vector<Row> forms(ConnectedClient &c)
 {
     const auto m = c.robot->getRobotManage();

@@ -81,42 +81,38 @@ TEST_P(RtdeEachTransport, RegistryOperationsNeedLinkAndLogin)
     const Mode mode = GetParam();
     RtdeSetup s(mode);
     const bool udp = mode == Mode::Udp;
-    const char *setTopicText = mode == Mode::Tcp     ? "setTopic: RTDE client has not connected"
-                               : mode == Mode::Local ? "setTopic: RTDEUds  client has not connected"
-                                                     : "setTopic: RTDE UDP client has not logined";
+    // What each transport logs, in the order of the calls below: Tcp, Local, Udp.
+    const char *const texts[][3] = {
+        {"setTopic: RTDE client has not connected", "setTopic: RTDEUds  client has not connected",
+         "setTopic: RTDE UDP client has not logined"},
+        {"RTDE client has not connected", "RTDE Uds client has not connected", "RTDE UDP client has not logined"},
+        {"publish: RTDE client has not connected", "publish: RTDE Uds client has not connected",
+         "publish: RTDE UDP client has not logined"},
+        {"setTopic: RTDE client has not logined", "setTopic: RTDE Uds client has not logined",
+         "setTopic: RTDE UDP client has not logined"},
+        {"publish: RTDE client has not logined", "publish: RTDE Uds client has not logined",
+         "publish: RTDE UDP client has not logined"},
+        {"RTDE client login succeed.", "RTDE Uds client login succeed.", "RTDE UDP client login succeed."},
+    };
+    const auto text = [&](std::size_t call) { return texts[call][static_cast<int>(mode)]; };
     EXPECT_EQ(s.client.setTopic(false, {}, 1.0, 0), -1);
-    expectLogged(s.log, 1, mode, setTopicText);
+    expectLogged(s.log, 1, mode, text(0));
     EXPECT_EQ(s.client.removeTopic(false, 0), 1);
-    expectLogged(s.log, 1, mode,
-                 mode == Mode::Tcp     ? "RTDE client has not connected"
-                 : mode == Mode::Local ? "RTDE Uds client has not connected"
-                                       : "RTDE UDP client has not logined");
+    expectLogged(s.log, 1, mode, text(1));
     EXPECT_EQ(s.client.publish(0, [](OutputBuilder &) {}), -1);
-    expectLogged(s.log, 1, mode,
-                 mode == Mode::Tcp     ? "publish: RTDE client has not connected"
-                 : mode == Mode::Local ? "publish: RTDE Uds client has not connected"
-                                       : "publish: RTDE UDP client has not logined");
+    expectLogged(s.log, 1, mode, text(2));
     EXPECT_EQ(s.client.login("u", "p"), udp ? 0 : -1);
     if (udp)
         s.client.logout();
 
     ASSERT_EQ(s.connect(), 0);
     EXPECT_EQ(s.client.setTopic(false, {}, 1.0, 0), -1);
-    expectLogged(s.log, 1, mode,
-                 mode == Mode::Tcp     ? "setTopic: RTDE client has not logined"
-                 : mode == Mode::Local ? "setTopic: RTDE Uds client has not logined"
-                                       : "setTopic: RTDE UDP client has not logined");
+    expectLogged(s.log, 1, mode, text(3));
     EXPECT_EQ(s.client.publish(0, [](OutputBuilder &) {}), -1);
-    expectLogged(s.log, 1, mode,
-                 mode == Mode::Tcp     ? "publish: RTDE client has not logined"
-                 : mode == Mode::Local ? "publish: RTDE Uds client has not logined"
-                                       : "publish: RTDE UDP client has not logined");
+    expectLogged(s.log, 1, mode, text(4));
 
     ASSERT_EQ(s.client.login("u", "p"), 0);
-    expectLogged(s.log, 3, mode,
-                 mode == Mode::Tcp     ? "RTDE client login succeed."
-                 : mode == Mode::Local ? "RTDE Uds client login succeed."
-                                       : "RTDE UDP client login succeed.");
+    expectLogged(s.log, 3, mode, text(5));
     EXPECT_TRUE(s.client.hasLogined());
     EXPECT_EQ(s.client.setTopic(false, {"R1_actual_q", "zz"}, 1.0, 0), -1);
     expectLogged(s.log, 1, mode, "Cannot find zz in input/output map");
