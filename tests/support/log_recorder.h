@@ -24,7 +24,8 @@ struct LogRecord
 
     bool operator==(const LogRecord &other) const
     {
-        return std::tie(level, file, line, message) == std::tie(other.level, other.file, other.line, other.message);
+        return std::tie(level, file, line, message) ==
+               std::tie(other.level, other.file, other.line, other.message);
     }
 };
 
@@ -57,7 +58,9 @@ public:
     /// Records whose message is exactly `message`, of this level and file when they are given.
     std::size_t count(const std::string &message, int level = -1, const std::string &file = {}) const
     {
-        return where([&](const LogRecord &r) { return r.message == message && matches(r, level, file); }).size();
+        const auto found =
+            where([&](const LogRecord &r) { return r.message == message && matches(r, level, file); });
+        return found.size();
     }
 
     /// Records whose message starts with `prefix` (a library or system text ends in details).
@@ -67,11 +70,13 @@ public:
     }
 
     /// Records whose message starts with `prefix`, of this level and file when they are given.
-    std::size_t countStartingWith(const std::string &prefix, int level = -1, const std::string &file = {}) const
+    std::size_t countStartingWith(const std::string &prefix, int level = -1,
+                                  const std::string &file = {}) const
     {
-        return where([&](const LogRecord &r) {
-                   return r.message.compare(0, prefix.size(), prefix) == 0 && matches(r, level, file);
-               }).size();
+        std::size_t n = 0;
+        for (const auto &r : startingWith(prefix))
+            n += matches(r, level, file) ? 1 : 0;
+        return n;
     }
 
     bool has(int level, const std::string &file, int line, const std::string &message) const

@@ -75,7 +75,8 @@ inline void runWireTable(fake::RpcService &rpc, const std::string &prefix, const
 
 /// Runs every failing row against `rpc`: the reply goes out once, the call throws the row's code and
 /// text, and the request went out as expected (or nothing did).
-inline void runFailureTable(fake::RpcService &rpc, const std::string &prefix, const std::vector<FailureRow> &rows)
+inline void runFailureTable(fake::RpcService &rpc, const std::string &prefix,
+                            const std::vector<FailureRow> &rows)
 {
     for (const auto &row : rows) {
         SCOPED_TRACE(prefix + row.method + " failing with " + row.text.text);

@@ -75,11 +75,11 @@ struct ServiceTables
     using Rows = std::function<std::vector<Row>(ConnectedClient &)>;
     using FailureRows = std::function<std::vector<FailureRow>(ConnectedClient &)>;
 
-    std::string prefix;    // of the remote names, e.g. "SystemInfo." or "rob1.MotionControl."
-    std::size_t methods;   // how many methods the class has
-    Rows everyMethod;      // one row per method
-    Rows forms;            // further arguments and results of the same methods, if any
-    FailureRows failures;  // results of the wrong shape, controller errors, refused arguments
+    std::string prefix;   // of the remote names, e.g. "SystemInfo." or "rob1.MotionControl."
+    std::size_t methods;  // how many methods the class has
+    Rows everyMethod;     // one row per method
+    Rows forms;           // further arguments and results of the same methods, if any
+    FailureRows failures; // results of the wrong shape, controller errors, refused arguments
 };
 
 inline void PrintTo(const ServiceTables &tables, std::ostream *out) { *out << tables.prefix; }
