@@ -156,14 +156,7 @@ TEST_P(RtdeEachTransport, SubscriberReceivesA500HzTopic)
         return nlohmann::json::array({seq, {0.5, 1.5, 2.5, 3.5, 4.5, static_cast<double>(seq)}});
     };
     s.service.startStream(stream);
-    const std::size_t expected = GetParam() == Mode::Udp ? 490 : 500;
-    EXPECT_TRUE(waitUntil([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
-    const auto values = seen.values();
-    EXPECT_TRUE(strictlyIncreasing(values));
-    if (GetParam() != Mode::Udp) {
-        ASSERT_EQ(values.size(), 500u);
-        EXPECT_EQ(values.back(), 499);
-    }
+    expectWholeStream(seen, GetParam(), 500, 10);
     EXPECT_TRUE(valuesRight);
 }
 
@@ -261,14 +254,7 @@ TEST_P(RtdeEachTransport, LogoutLoginLoopsKeepTheStreamIntact)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(s.client.login("u", "p"), 0) << i;
     }
-    const std::size_t expected = GetParam() == Mode::Udp ? 950 : 1000;
-    EXPECT_TRUE(waitUntil([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
-    const auto values = seen.values();
-    EXPECT_TRUE(strictlyIncreasing(values));
-    if (GetParam() != Mode::Udp) {
-        ASSERT_EQ(values.size(), 1000u);
-        EXPECT_EQ(values.back(), 999);
-    }
+    expectWholeStream(seen, GetParam(), 1000, 50);
 }
 
 TEST_P(RtdeEachTransport, RegistryChangesWhileRecordsFlow)

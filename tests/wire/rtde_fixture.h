@@ -70,12 +70,19 @@ inline void expectLogged(const LogRecorder &log, int level, Mode mode, const std
 // Sequence numbers seen by a subscriber, safe to read while it runs.
 using Seen = support::Collected<std::int64_t>;
 
-inline bool strictlyIncreasing(const std::vector<std::int64_t> &values)
+/// Waits for a stream of `count` records numbered from 0 and checks that they arrived in order: all
+/// of them on the stream transports, all but `udpLoss` over UDP, which may drop datagrams.
+inline void expectWholeStream(const Seen &seen, Mode mode, std::size_t count, std::size_t udpLoss)
 {
+    const std::size_t expected = mode == Mode::Udp ? count - udpLoss : count;
+    EXPECT_TRUE(waitUntil([&] { return seen.size() >= expected; }, std::chrono::milliseconds(20000))) << seen.size();
+    const auto values = seen.values();
     for (std::size_t i = 1; i < values.size(); ++i)
-        if (values[i] <= values[i - 1])
-            return false;
-    return true;
+        ASSERT_GT(values[i], values[i - 1]) << "record " << i << " out of order";
+    if (mode != Mode::Udp) {
+        ASSERT_EQ(values.size(), count);
+        EXPECT_EQ(values.back(), static_cast<std::int64_t>(count) - 1);
+    }
 }
 
 struct RtdeSetup
