@@ -5,18 +5,19 @@
 #include <vector>
 
 #include "foundation/client_handlers.h"
+#include "support/log_recorder.h"
 
 using kest::ovra_sdk::ClientHandlers;
 
 TEST(ClientHandlers, AnEmptyLogHandlerKeepsTheOneBefore)
 {
     ClientHandlers handlers;
-    std::vector<std::string> seen;
-    handlers.setLog([&seen](int, const char *, int, const std::string &message) { seen.push_back(message); });
+    support::LogRecorder log;
+    handlers.setLog(log.handler());
     handlers.setLog(nullptr);
     ASSERT_TRUE(handlers.log());
     handlers.log()(0, "file", 1, "kept");
-    EXPECT_EQ(seen, std::vector<std::string>{"kept"});
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"kept"});
 }
 
 TEST(ClientHandlers, EventsReachTheLatestHandlerOnly)

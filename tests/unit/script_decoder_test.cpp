@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script/script_events.h"
+#include "support/log_recorder.h"
 
 using kest::ovra_sdk::decodeScriptEvent;
 using kest::ovra_sdk::ScriptEventHandlers;
@@ -13,19 +14,11 @@ namespace {
 
 constexpr kest::LogSite kWarning{2, "connector_script_tcp", 395};
 
-struct Record
-{
-    int level;
-    std::string file;
-    int line;
-    std::string message;
-};
-
 // Handlers that write down each call as "update(name|value)", "error(data)", "error2(data|traceback)".
 struct Decoder
 {
     std::vector<std::string> calls;
-    std::vector<Record> records;
+    support::LogRecorder log;
 
     ScriptEventHandlers handlers(bool update = true, bool error = true, bool error2 = true)
     {
@@ -41,9 +34,7 @@ struct Decoder
 
     int decode(const std::string &text, const ScriptEventHandlers &h)
     {
-        return decodeScriptEvent(text, h, [this](int level, const char *file, int line, const std::string &message) {
-            records.push_back({level, file, line, message});
-        }, kWarning);
+        return decodeScriptEvent(text, h, log.handler(), kWarning);
     }
 };
 
@@ -88,7 +79,7 @@ TEST(ScriptEventDecoder, ValueTextOfEveryType)
         Decoder d;
         EXPECT_EQ(d.decode(c.text + "\r\n\r\n", d.handlers()), 0) << c.text;
         EXPECT_EQ(d.calls, std::vector<std::string>{"update(x|" + c.value + ")"}) << c.text;
-        EXPECT_TRUE(d.records.empty()) << c.text;
+        EXPECT_TRUE(d.log.records().empty()) << c.text;
     }
 }
 
@@ -120,7 +111,7 @@ TEST(ScriptEventDecoder, HandlersByEvent)
         Decoder d;
         EXPECT_EQ(d.decode(c.text, d.handlers(c.update, c.error, c.error2)), 0) << c.what;
         EXPECT_EQ(d.calls, c.calls) << c.what;
-        EXPECT_TRUE(d.records.empty()) << c.what;
+        EXPECT_TRUE(d.log.records().empty()) << c.what;
     }
 }
 
@@ -153,8 +144,9 @@ TEST(ScriptEventDecoder, FailuresAreWarningsAndCallNothing)
         Decoder d;
         EXPECT_EQ(d.decode(c.text, d.handlers()), -1) << c.what;
         EXPECT_TRUE(d.calls.empty()) << c.what;
-        ASSERT_EQ(d.records.size(), 1u) << c.what;
-        const auto &r = d.records[0];
+        const auto records = d.log.records();
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        const auto &r = records[0];
         EXPECT_EQ(r.level, 2);
         EXPECT_EQ(r.file, "connector_script_tcp");
         EXPECT_EQ(r.line, 395);
@@ -185,8 +177,9 @@ TEST(ScriptEventDecoder, ThrowingHandlersAreContained)
         ScriptEventHandlers h;
         h.update = [&](const std::string &, const std::string &) { c.fail(); };
         EXPECT_EQ(d.decode(text, h), -1) << c.what;
-        ASSERT_EQ(d.records.size(), 1u) << c.what;
-        EXPECT_EQ(d.records[0].message, "Parse json string |" + text + "| FAILED:" + c.reason) << c.what;
+        const auto records = d.log.records();
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        EXPECT_EQ(records[0].message, "Parse json string |" + text + "| FAILED:" + c.reason) << c.what;
     }
 
     // A failing update handler leaves nothing else called; the next event is decoded as usual.
