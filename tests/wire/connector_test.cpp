@@ -133,9 +133,7 @@ TEST(Connector, AnEmptyReplyFrameEndsTheRequest)
     // The empty frame arrives alone (8 bytes); the proper reply follows 100 ms later, in pieces.
     link.rpc.once("empty-first", RpcReply::withResult(3).after("").inPieces(8, 100ms));
     const auto start = std::chrono::steady_clock::now();
-    const auto e = thrown([&] { link.call("empty-first"); });
-    EXPECT_EQ(e.code(), -6);
-    EXPECT_STREQ(e.what(), "RPC request timeout.");
+    expectFailure([&] { link.call("empty-first"); }, -6, exactly("RPC request timeout."));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "nothing can answer it: no need to wait";
     EXPECT_EQ(link.log.count("Read more ..."), 0u) << "no frame was incomplete";
     EXPECT_TRUE(link.connector.hasConnected());
@@ -288,13 +286,11 @@ TEST(Connector, ARequestCutShortInItsSendDropsTheLink)
 
     // Far more than the socket buffers of both ends hold.
     const std::string request = "{\"pad\":\"" + std::string(16u << 20, 'x') + "\"}";
-    const auto e = thrown([&] { connector.Send(request); });
-    EXPECT_EQ(e.code(), -6);
-    EXPECT_STREQ(e.what(), "RPC request timeout.");
+    expectFailure([&] { connector.Send(request); }, -6, exactly("RPC request timeout."));
     EXPECT_FALSE(connector.hasConnected()) << "half a frame must not stay on a link reported as up";
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(log.has(3, "connector_asio", 198, "RPC client disconnected."));
-    EXPECT_EQ(thrown([&] { connector.Send("{}"); }).code(), -1);
+    expectFailure([&] { connector.Send("{}"); }, -1, exactly("RPC client has not connected"));
 
     // The peer got the start of the frame and then the end of the stream: nothing after it.
     bool ended = false;
