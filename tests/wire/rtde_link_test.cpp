@@ -126,8 +126,7 @@ TEST_P(RtdeStreamLink, HandlersMayDestroyTheirClientInAnyCall)
         std::size_t recordsWhenGone = 0;
         const std::function<void()> destroy = [&] {
             client.reset();
-            std::lock_guard<std::mutex> lock(log.mutex);
-            recordsWhenGone = log.records.size();
+            recordsWhenGone = log.records().size();
         };
         client->setLogHandler(log.handler());
         client->setEventHandler([&](int) {
@@ -147,8 +146,8 @@ TEST_P(RtdeStreamLink, HandlersMayDestroyTheirClientInAnyCall)
         EXPECT_EQ(c.call(*client, s.service.port(), destroy), c.result);
         EXPECT_EQ(client, nullptr);
         EXPECT_EQ(events.load(), 1);
-        std::lock_guard<std::mutex> lock(log.mutex);
-        EXPECT_EQ(log.records.size(), recordsWhenGone) << log.records.back().message;
+        const auto records = log.records();
+        EXPECT_EQ(records.size(), recordsWhenGone) << records.back().message;
         EXPECT_TRUE(s.service.records().empty());
     }
 }
@@ -485,7 +484,7 @@ TEST(RtdeTcpLink, RateCheckWarnsAboutSlowTopics)
 
 TEST(RtdeUdsLink, ConnectUsesTheLocalPathAndNamesItInItsLogs)
 {
-    const std::string path = freshSocketPath();
+    const std::string path = support::tempPath("rtde", ".sock");
     kest::ovra_sdk::rtde::ScopedSeams seams(testPeriods(), path);
     LogRecorder log;
     RtdeClient client(1);
