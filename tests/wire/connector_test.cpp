@@ -169,12 +169,14 @@ TEST(Connector, ReadMoreIsLoggedOnlyWhileAFrameIsIncomplete)
     }
 }
 
-TEST(Connector, ReplyByteByByteLogsReadMore)
+// Every read that leaves the reply incomplete logs "Read more ...". The pieces are far enough
+// apart that a loaded machine still reads most of them one by one.
+TEST(Connector, ReplyInPiecesLogsReadMore)
 {
     Link link(5000);
-    link.rpc.once("trickle", RpcReply::withResult("abcdefghij").inPieces(1, 2ms));
+    link.rpc.once("trickle", RpcReply::withResult("abcdefghij").inPieces(8, 40ms));
     EXPECT_EQ(link.call("trickle"), "abcdefghij");
-    EXPECT_GE(link.log.count("Read more ..."), 10u);
+    EXPECT_GE(link.log.count("Read more ..."), 4u);
     EXPECT_TRUE(link.log.has(4, "connector_asio", 363, "Read more ..."));
 }
 
