@@ -9,6 +9,9 @@ ovra_sources(legacy_service
   output_sink.cpp
   pose_arithmetic.cpp
   records_texts.cpp
+  robot_control.cpp
+  robot_status.cpp
   service_frame.cpp
+  startup.cpp
   time_seam.cpp
 )

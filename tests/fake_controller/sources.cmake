@@ -1,5 +1,6 @@
 # The fake controller's library; main.cpp is its executable.
 ovra_sources(fake_controller
+  legacy_control.cpp
   legacy_controller.cpp
   robot_model.cpp
   rpc_service.cpp

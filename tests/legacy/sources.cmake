@@ -6,4 +6,6 @@ ovra_sources(legacy
   orientation_test.cpp
   pose_arithmetic_test.cpp
   records_test.cpp
+  robot_control_test.cpp
+  robot_status_test.cpp
 )

@@ -223,7 +223,82 @@ public:
     // Frame conversions, circle points and target positions.
 
     // -----------------------------------------------------------------------------------------
-    // Robot control, power, start-up, status and parameters.
+    // Robot control, power, start-up, status and parameters. Each needs a login (10004 before
+    // it); a failed remote call gives its legacy code. Lists from the controller shorter than a
+    // record needs give 10010, as do values that do not fit an integer field.
+
+    /// Releases the brakes (0), powers off (1), switches force control off (4) or on (5), sets
+    /// (8, 12) or clears (9, 13) a start-up flag; the other values up to 15 do nothing. Returns 0,
+    /// the controller's non-zero result, or -1 for a command above 15.
+    int rootServiceRobotControl(ovra_robot_namespace::RobotControlCommand command);
+    /// Powers the arm on or off; returns the controller's result.
+    int robotServicePowerControl(bool on);
+    /// Releases the brakes; returns the controller's result.
+    int robotServiceReleaseBrake();
+    /// Powers on, releases the brakes and waits up to 5000 polls (1 ms apart) for the arm to run;
+    /// then sets the tool dynamics, the collision class, the start-up members and the global move
+    /// profile, and reports the arm's state in `state` (some modes print a notice instead).
+    /// Returns 0, or 10001 when the brakes stay on or the arm never runs.
+    int rootServiceRobotStartup(const ovra_robot_namespace::ToolDynamicsParam &toolDynamics,
+                                std::uint8_t collisionClass, bool flag1, bool flag2, std::int32_t value,
+                                ovra_robot_namespace::ROBOT_SERVICE_STATE &state, bool unused);
+    /// Stops the program and powers off; with `wait`, polls up to 10000 times (1 ms apart) for
+    /// the power to be off. Returns 0.
+    int robotServiceRobotShutdown(bool wait);
+    /// Sends a tool of no mass; the stored dynamics stay. Returns the controller's result.
+    int robotServiceSetNoneToolDynamicsParam();
+    /// Stores and sends the tool dynamics; returns the controller's result.
+    int robotServiceSetToolDynamicsParam(const ovra_robot_namespace::ToolDynamicsParam &toolDynamics);
+    /// The tool dynamics last stored; returns 0.
+    int robotServiceGetToolDynamicsParam(ovra_robot_namespace::ToolDynamicsParam &toolDynamics);
+    /// Sends a tool offset of zero; the stored tool stays. Returns the controller's result.
+    int robotServiceSetNoneToolKinematicsParam();
+    /// Sends the tool as an offset, stores it, and polls up to 7 times (5 ms apart) for the
+    /// controller to confirm it. Returns 0, or -1 without a confirmation.
+    int robotServiceSetToolKinematicsParam(const ovra_robot_namespace::ToolInEndDesc &tool);
+    /// The tool last stored; returns 0.
+    int robotServiceGetToolKinematicsParam(ovra_robot_namespace::ToolInEndDesc &tool);
+    /// Whether the arm is simulated (0) or real (1); returns 0.
+    int robotServiceGetRobotWorkMode(ovra_robot_namespace::RobotWorkMode &mode);
+    /// Simulates the arm (0) or drives the real one (1); other values make no call. Returns 0 or
+    /// the controller's non-zero result.
+    int robotServiceSetRobotWorkMode(ovra_robot_namespace::RobotWorkMode mode);
+    /// Reads and stores the collision class; returns 0.
+    int robotServiceGetRobotCollisionCurrentService(int &collisionClass);
+    /// Stores and sends the collision class; returns 0 or the controller's non-zero result.
+    int robotServiceSetRobotCollisionClass(int collisionClass);
+    /// Recovers from a collision stop; returns the controller's result.
+    int robotServiceCollisionRecover();
+    /// The version numbers of the joints and the tool as texts; returns 0.
+    int robotServiceGetRobotDevInfoService(ovra_robot_namespace::RobotDevInfo &info);
+    /// The run state of the controller's program (other states leave `state`); returns 0.
+    int robotServiceGetRobotCurrentState(ovra_robot_namespace::RobotState &state);
+    /// Always true; returns 0.
+    int robotServiceGetMacCommunicationStatus(bool &status);
+    /// Whether the controller reports an arm (any mode but Disconnected); returns 0.
+    int robotServiceGetIsRealRobotExist(bool &exist);
+    /// Whether the stored range of joint 6 is exactly -180 to 180; returns 0.
+    int robotServiceGetJoint6Rotate360EnableFlag(bool &enabled);
+    /// Fills `count` joint statuses as the controller reads them (no scaling; error codes stay).
+    /// Returns 0, or -1 for a null array.
+    int robotServiceGetRobotJointStatus(ovra_robot_namespace::JointStatus *jointStatus, int count);
+    /// Current, voltage, temperature, emergency stops, power and whether the arm runs; returns 0.
+    int robotServiceGetRobotDiagnosisInfo(ovra_robot_namespace::RobotDiagnosis &diagnosis);
+    /// The six joint angles; returns 0.
+    int robotServiceGetJointAngleInfo(ovra_robot_namespace::JointParam &jointParam);
+    /// The six values of the tool's force sensor; returns 0.
+    int robotServerGetToolForceSensorData(ovra_robot_namespace::ForceSensorData &data);
+    /// Stores the six joint ranges; returns 0.
+    int robotServiceSetJointRangeOfMotion(const ovra_robot_namespace::JointRangeOfMotion &range);
+    /// The joint ranges last stored; returns 0.
+    int robotServiceGetJointRangeOfMotion(ovra_robot_namespace::JointRangeOfMotion &range);
+    /// The controller's joint position limits; returns 0.
+    int robotServiceGetJointPositionLimit(ovra_robot_namespace::JointRangeOfMotion &range);
+    /// Pauses the controller's program; returns the controller's result.
+    int robotServiceSetRobotTesqPause(std::uint8_t unused);
+    /// Starts (0) or stops (1) the controller's program; returns the controller's result, or -1
+    /// for another command.
+    int robotServiceSetRobotTesqStop(std::uint8_t command);
 
     // -----------------------------------------------------------------------------------------
     // Board and tool IO.

@@ -1,0 +1,212 @@
+// Status readers: device information, the program's run state, joint values, diagnosis, the
+// force sensor and the joint ranges.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "legacy/service/controller_values.h"
+#include "legacy/service/guard.h"
+#include "legacy/service/service_impl.h"
+
+using namespace ovra_robot_namespace;
+using kest::common_interface::RobotInterface;
+using kest::common_interface::RobotModeType;
+using kest::common_interface::RuntimeState;
+using kest::common_interface::SafetyModeType;
+using kest::legacy::putText;
+using kest::legacy::storeTruncated;
+using kest::legacy::withRobot;
+
+namespace {
+
+constexpr std::size_t kJoints = 6;
+
+// The first six values of `values` into `out`; false when there are fewer.
+bool firstSix(const std::vector<double> &values, double (&out)[kJoints])
+{
+    if (values.size() < kJoints)
+        return false;
+    std::copy(values.begin(), values.begin() + kJoints, out);
+    return true;
+}
+
+// Pairs of minimum and maximum into the ranges; the leading field stays.
+void putRanges(const double *minimum, const double *maximum, JointRangeOfMotion &range)
+{
+    for (std::size_t i = 0; i < kJoints; ++i)
+        range.ranges[i] = JointRangeOfMotion::Range{minimum[i], maximum[i]};
+}
+
+} // namespace
+
+int ServiceInterface::robotServiceGetRobotDevInfoService(RobotDevInfo &info)
+{
+    return withRobot(d_->robot, [&](RobotInterface &robot) {
+        info.type = 0;
+        const auto config = robot.getRobotConfig();
+        const auto state = robot.getRobotState();
+        config->getRobotType();
+        config->getRobotSubType();
+        const std::vector<int> firmware = state->getJointFirmwareVersions();
+        const std::vector<int> hardware = state->getJointHardwareVersions();
+        const int toolFirmware = state->getToolFirmwareVersion();
+        const int toolHardware = state->getToolHardwareVersion();
+        if (firmware.size() < kJoints || hardware.size() < kJoints)
+            return static_cast<int>(ERR_RESOLVE_RESPONSE);
+        putText(info.info_text, "0");
+        for (std::size_t i = 0; i < kJoints; ++i) {
+            putText(info.joint_versions[i].hardware_version, std::to_string(hardware[i]));
+            putText(info.joint_versions[i].firmware_version, std::to_string(firmware[i]));
+        }
+        putText(info.tool_hardware_version, std::to_string(toolHardware));
+        putText(info.tool_firmware_version, std::to_string(toolFirmware));
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}
+
+int ServiceInterface::robotServiceGetRobotCurrentState(RobotState &state)
+{
+    Impl &d = *d_;
+    return withRobot(d.robot, [&](RobotInterface &) {
+        switch (d.rpc->getRuntimeMachine()->getStatus()) {
+        case RuntimeState::Running:
+        case RuntimeState::Retracting:
+        case RuntimeState::Pausing:
+        case RuntimeState::Stepping:
+            state = ROBOT_STATE_RUNNING;
+            break;
+        case RuntimeState::Paused:
+        case RuntimeState::Stopping:
+            state = ROBOT_STATE_PAUSED;
+            break;
+        case RuntimeState::Stopped:
+        case RuntimeState::Aborting:
+            state = ROBOT_STATE_STOPPED;
+            break;
+        }
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}
+
+int ServiceInterface::robotServiceGetMacCommunicationStatus(bool &status)
+{
+    status = true;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceGetIsRealRobotExist(bool &exist)
+{
+    return withRobot(d_->robot, [&](RobotInterface &robot) {
+        exist = robot.getRobotState()->getRobotModeType() != RobotModeType::Disconnected;
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}
+
+int ServiceInterface::robotServiceGetJoint6Rotate360EnableFlag(bool &enabled)
+{
+    enabled = d_->joint_range_min[5] == -180.0 && d_->joint_range_max[5] == 180.0;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceGetRobotJointStatus(JointStatus *jointStatus, int count)
+{
+    if (!jointStatus)
+        return -1;
+    return withRobot(d_->robot, [&](RobotInterface &robot) {
+        const auto state = robot.getRobotState();
+        const std::vector<double> current = state->getJointCurrents();
+        const std::vector<double> speed = state->getJointSpeeds();
+        const std::vector<double> position = state->getJointPositions();
+        const std::vector<double> voltage = state->getJointVoltages();
+        const std::vector<double> temperature = state->getJointTemperatures();
+        const std::vector<double> targetCurrent = state->getJointTargetCurrents();
+        const std::vector<double> targetSpeed = state->getJointTargetSpeeds();
+        const std::vector<double> targetPosition = state->getJointTargetPositions();
+        const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+        for (const auto *list : {&current, &speed, &position, &voltage, &temperature, &targetCurrent,
+                                 &targetSpeed, &targetPosition})
+            if (list->size() < n)
+                return static_cast<int>(ERR_RESOLVE_RESPONSE);
+        for (std::size_t i = 0; i < n; ++i) {
+            // The record is packed: fill a copy and put it back whole.
+            JointStatus entry;
+            std::memcpy(&entry, &jointStatus[i], sizeof entry);
+            if (!storeTruncated(current[i], entry.current) || !storeTruncated(speed[i], entry.speed) ||
+                !storeTruncated(targetCurrent[i], entry.target_current))
+                return static_cast<int>(ERR_RESOLVE_RESPONSE);
+            entry.position = static_cast<float>(position[i]);
+            entry.voltage = static_cast<float>(voltage[i]);
+            entry.temperature = static_cast<float>(temperature[i]);
+            entry.target_speed = static_cast<float>(targetSpeed[i]);
+            entry.target_position = static_cast<float>(targetPosition[i]);
+            std::memcpy(&jointStatus[i], &entry, sizeof entry);
+        }
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}
+
+int ServiceInterface::robotServiceGetRobotDiagnosisInfo(RobotDiagnosis &diagnosis)
+{
+    return withRobot(d_->robot, [&](RobotInterface &robot) {
+        const auto state = robot.getRobotState();
+        diagnosis.robot_current = static_cast<float>(state->getRobotCurrent());
+        diagnosis.robot_voltage = static_cast<float>(state->getRobotVoltage());
+        std::uint8_t temperature = 0;
+        if (!storeTruncated(state->getControlBoxTemperature(), temperature))
+            return static_cast<int>(ERR_RESOLVE_RESPONSE);
+        diagnosis.control_box_temperature = temperature;
+        const SafetyModeType safety = state->getSafetyModeType();
+        diagnosis.robot_emergency_stop = safety == SafetyModeType::RobotEmergencyStop ? 1 : 0;
+        diagnosis.system_emergency_stop = safety == SafetyModeType::SystemEmergencyStop ? 1 : 0;
+        diagnosis.power_on = state->isPowerOn() ? 1 : 0;
+        const RobotModeType mode = state->getRobotModeType();
+        diagnosis.arm_running = mode == RobotModeType::BackDrive || mode == RobotModeType::Running ? 1 : 0;
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}
+
+int ServiceInterface::robotServiceGetJointAngleInfo(JointParam &jointParam)
+{
+    return withRobot(d_->robot, [&](RobotInterface &robot) {
+        const bool complete = firstSix(robot.getRobotState()->getJointPositions(), jointParam.joint_angles);
+        return static_cast<int>(complete ? ERR_SUCCESS : ERR_RESOLVE_RESPONSE);
+    });
+}
+
+int ServiceInterface::robotServerGetToolForceSensorData(ForceSensorData &data)
+{
+    return withRobot(d_->robot, [&](RobotInterface &robot) {
+        const bool complete = firstSix(robot.getRobotState()->getTcpForceSensors(), data.values);
+        return static_cast<int>(complete ? ERR_SUCCESS : ERR_RESOLVE_RESPONSE);
+    });
+}
+
+int ServiceInterface::robotServiceSetJointRangeOfMotion(const JointRangeOfMotion &range)
+{
+    for (std::size_t i = 0; i < kJoints; ++i) {
+        d_->joint_range_min[i] = range.ranges[i].minimum;
+        d_->joint_range_max[i] = range.ranges[i].maximum;
+    }
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceGetJointRangeOfMotion(JointRangeOfMotion &range)
+{
+    putRanges(d_->joint_range_min.data(), d_->joint_range_max.data(), range);
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceGetJointPositionLimit(JointRangeOfMotion &range)
+{
+    return withRobot(d_->robot, [&](RobotInterface &robot) {
+        const auto config = robot.getRobotConfig();
+        const std::vector<double> minimum = config->getJointMinPositions();
+        const std::vector<double> maximum = config->getJointMaxPositions();
+        if (minimum.size() < kJoints || maximum.size() < kJoints)
+            return static_cast<int>(ERR_RESOLVE_RESPONSE);
+        putRanges(minimum.data(), maximum.data(), range);
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}
