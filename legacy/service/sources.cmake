@@ -1,5 +1,6 @@
 # ServiceInterface, its records and pose arithmetic.
 ovra_sources(legacy_service
+  board_io.cpp
   callbacks.cpp
   constant_methods.cpp
   guard.cpp
@@ -14,4 +15,5 @@ ovra_sources(legacy_service
   service_frame.cpp
   startup.cpp
   time_seam.cpp
+  tool_io.cpp
 )

@@ -1,4 +1,5 @@
 ovra_sources(legacy
+  board_io_test.cpp
   callbacks_test.cpp
   fake_executable_test.cpp
   login_test.cpp

@@ -301,7 +301,62 @@ public:
     int robotServiceSetRobotTesqStop(std::uint8_t command);
 
     // -----------------------------------------------------------------------------------------
-    // Board and tool IO.
+    // Board and tool IO. Board IO is named by kind (RobotIoType) and either by name (the names
+    // the list readers give: SI00, CI10, LI02, F3, U_DO_12, VI0, CO1, VO0, ...) or by address. A
+    // name that does not fit its kind, a kind that is not served and an address beyond the count
+    // give 10002. Each needs a login (10004 before it); a failed remote call gives its code.
+
+    /// Appends every IO of the kinds in `types` with value -1.0. Returns 0, or 10002 when a kind
+    /// is not served or a count exceeds 256 (the other kinds are still listed).
+    int robotServiceGetBoardIOConfig(const std::vector<ovra_robot_namespace::RobotIoType> &types,
+                                     std::vector<ovra_robot_namespace::RobotIoDesc> &configs);
+    /// As robotServiceGetBoardIOConfig, with each IO's value as read by name.
+    int robotServiceGetBoardIOStatus(std::vector<ovra_robot_namespace::RobotIoType> types,
+                                     std::vector<ovra_robot_namespace::RobotIoDesc> &statuses);
+    /// Drives the standard digital (5) or analog (7) output of that name; returns the result of
+    /// the address form, or 10002.
+    int robotServiceSetBoardIOStatus(ovra_robot_namespace::RobotIoType type, std::string name, double value);
+    /// Drives the standard digital (5, any value but 0.0 is high) or analog (7) output at
+    /// `address`; returns the controller's result, or 10002 for another kind.
+    int robotServiceSetBoardIOStatus(ovra_robot_namespace::RobotIoType type, int address, double value);
+    /// Reads the IO of that name; returns the result of the address form, or 10002.
+    int robotServiceGetBoardIOStatus(ovra_robot_namespace::RobotIoType type, std::string name, double &value);
+    /// Reads the IO at `address` (digital IO as 1.0 or 0.0). Returns 0, or 10002 for a kind not
+    /// served or an address beyond the count; a configurable or link address beyond both counts
+    /// leaves `value` and returns 0.
+    int robotServiceGetBoardIOStatus(ovra_robot_namespace::RobotIoType type, int address, double &value);
+    /// Whether link input CI00 is high; returns 0 or the reader's code (then `online` is false).
+    int robotServiceIsOnlineMode(bool &online);
+    /// Whether link input CI01 is high; returns 0 or the reader's code (then `master` is true).
+    int robotServiceIsOnlineMasterMode(bool &master);
+    /// Supplies the tool with 0, 12 or 24 V; returns the controller's result.
+    int robotServiceSetToolPowerVoltageType(ovra_robot_namespace::ToolPowerType type);
+    /// The tool's supply; returns 0.
+    int robotServiceGetToolPowerVoltageType(ovra_robot_namespace::ToolPowerType &type);
+    /// The tool's supply in volts; returns 0.
+    int robotServiceGetToolPowerVoltageStatus(double &voltage);
+    /// Sets the supply and the four tool IO directions; returns 30000.
+    int robotServiceSetToolPowerTypeAndDigitalIOType(ovra_robot_namespace::ToolPowerType type,
+                                                     ovra_robot_namespace::ToolIOType io0,
+                                                     ovra_robot_namespace::ToolIOType io1,
+                                                     ovra_robot_namespace::ToolIOType io2,
+                                                     ovra_robot_namespace::ToolIOType io3);
+    /// Makes the tool IO an input (0) or an output; returns 0 or the controller's non-zero
+    /// result.
+    int robotServiceSetToolDigitalIOType(ovra_robot_namespace::ToolDigitalIOAddr address,
+                                         ovra_robot_namespace::ToolIOType type);
+    /// Appends the four tool digital IO with their direction and input value; returns 0.
+    int robotServiceGetAllToolDigitalIOStatus(std::vector<ovra_robot_namespace::RobotIoDesc> &statuses);
+    /// Drives the tool output high (0) or low (other); returns the controller's result.
+    int robotServiceSetToolDOStatus(ovra_robot_namespace::ToolDigitalIOAddr address,
+                                    ovra_robot_namespace::IO_STATUS status);
+    /// As the address form for T_DI/O_00 .. T_DI/O_03; 10002 for another name.
+    int robotServiceSetToolDOStatus(std::string name, ovra_robot_namespace::IO_STATUS status);
+    /// The tool digital input of a 9-character name (T_DI/O_00 ..) as 1.0 or 0.0; returns 0, or
+    /// 10002 for a name of another length.
+    int robotServiceGetToolIoStatus(std::string name, double &value);
+    /// Appends the two tool analog inputs with their values; returns 0.
+    int robotServiceGetAllToolAIStatus(std::vector<ovra_robot_namespace::RobotIoDesc> &statuses);
 
     // -----------------------------------------------------------------------------------------
     // Safety configuration, firmware, joint parameters and speed regulation.
