@@ -4,6 +4,7 @@ ovra_sources(legacy_service
   callbacks.cpp
   constant_methods.cpp
   guard.cpp
+  joint_parameters.cpp
   login.cpp
   move_profile.cpp
   orientation.cpp
@@ -12,7 +13,9 @@ ovra_sources(legacy_service
   records_texts.cpp
   robot_control.cpp
   robot_status.cpp
+  safety_config.cpp
   service_frame.cpp
+  speed_regulation.cpp
   startup.cpp
   time_seam.cpp
   tool_io.cpp

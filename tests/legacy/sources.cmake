@@ -9,4 +9,5 @@ ovra_sources(legacy
   records_test.cpp
   robot_control_test.cpp
   robot_status_test.cpp
+  safety_config_test.cpp
 )

@@ -359,7 +359,50 @@ public:
     int robotServiceGetAllToolAIStatus(std::vector<ovra_robot_namespace::RobotIoDesc> &statuses);
 
     // -----------------------------------------------------------------------------------------
-    // Safety configuration, firmware, joint parameters and speed regulation.
+    // Safety configuration, firmware, joint parameters and speed regulation. Each remote one
+    // needs a login (10004 before it); a failed remote call gives its code.
+
+    /// Sends the joint speed, tool speed and force, momentum and power limits as the first set
+    /// of safety limits, then the operational mode (1 automatic, 2 manual, else disabled).
+    /// Returns 0, or 10001 when the controller refuses either.
+    int robotServiceSetRobotSafetyConfig(const ovra_robot_namespace::RobotSafetyConfig &config);
+    /// Starts a firmware update of the board (the arguments are not used); returns the
+    /// controller's result.
+    int robotServiceUpdateRobotBoardFirmware(ovra_robot_namespace::update_board_firmware_cmd command,
+                                             void *data, std::uint16_t length);
+    /// Whether the controller answers a firmware update with a non-zero result; returns 0.
+    int robotServiceGetBoardFirmwareUpdateResultService(bool &result);
+    /// The controller's software version number as decimal text; returns 0.
+    int robotServiceGetServerVersionInfo(std::string &version);
+    /// Stores the record; returns 0.
+    int robotServiceSetRobotRecognitionParam(const ovra_robot_namespace::RobotRecongnitionParam &param);
+    /// The record last stored; returns 0.
+    int robotServiceGetRobotRecognitionParam(int unused, ovra_robot_namespace::RobotRecongnitionParam &param);
+    /// Stores the record; returns 0.
+    int robotServiceSetSeamTrackingParameters(const ovra_robot_namespace::SeamTracking &param);
+    /// The record last stored; returns 0.
+    int robotServiceGetSeamTrackingParameters(ovra_robot_namespace::SeamTracking &param);
+    /// Fills `count` joints' currents, temperatures, servo modes, targets and limits as read
+    /// (truncated, keeping the bits that fit each field). Returns 30000 (also for a count below
+    /// 1), -1 for a null array, 10010 when a list is shorter than the count.
+    int robotServiceGetJointCommonData(ovra_robot_namespace::JointCommonData *data, int count);
+    /// Stores the record; returns 30000.
+    int robotServiceSetRobotBaseParameters(const ovra_robot_namespace::RobotBaseParameters &param);
+    /// The record last stored; returns 0.
+    int robotServiceGetRobotBaseParameters(ovra_robot_namespace::RobotBaseParameters &param);
+    /// Stores the record, whose reference speed the speed regulation uses; returns 0.
+    int
+    robotServiceSetRegulateSpeedModeParam(const ovra_robot_namespace::RegulateSpeedModeParamConfig_t &param);
+    /// The record last stored; returns 0.
+    int robotServiceGetRegulateSpeedModeParam(ovra_robot_namespace::RegulateSpeedModeParamConfig_t &param);
+    /// Stores the record; returns 0.
+    int robotServiceSetRobotJointsParameter(const ovra_robot_namespace::RobotJointsParameter &param);
+    /// The record last stored; returns 0.
+    int robotServiceGetRobotJointsParameter(ovra_robot_namespace::RobotJointsParameter &param);
+    /// With `enable`, sets the speed fraction to the first joint's speed over the reference
+    /// speed. Returns 0 (also without `enable`), or 10002 when the speed exceeds the reference,
+    /// the reference is not a number above 0 or no joint speed is read.
+    int robotServiceEnableRegulateSpeedMode(bool enable);
 
     // -----------------------------------------------------------------------------------------
     // Rotation and track moves.
