@@ -24,7 +24,7 @@ constexpr int kLinkBase = 16;
 constexpr int kFixedLinkOutputs = 12;
 constexpr double kConfigValue = -1.0;
 
-// fmt2: two digits at least.
+// At least two digits: 3 gives "03".
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 // Board numbering skips 8 and 9: 0..7, then 10, 11, ...
 int boardNumber(int i) { return i <= 7 ? i : i + 2; }
@@ -65,6 +65,7 @@ std::vector<Group> groupsOf(int type)
     };
     switch (type) {
     case ROBOT_IO_CONFIGURABLE_INPUT:
+        // The configurable inputs are listed by the number of configurable outputs.
         return {{[](IoControl &io) { return io.getConfigurableDigitalOutputNum(); }, 0, 0, numbered("SI")},
                 {[](IoControl &io) { return io.getStaticLinkInputNum(); }, 0, kLinkBase,
                  [linkName](int j, bool list) {

@@ -1,5 +1,6 @@
 // The joints' common data and the parameter records kept for the caller.
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -15,12 +16,17 @@ using kest::legacy::storeTruncated;
 
 namespace {
 
-// Element `i` of a whole list read for one field, truncated into `field`; false when the list is
-// too short or the value does not convert.
+// Element `i` of a whole list read for one field, truncated to the field's type and copied to
+// `field` (a field of a packed record: never bound to a reference of its type); false when the
+// list is too short or the value does not convert.
 template <class Field>
-bool readInto(const std::vector<double> &list, std::size_t i, Field &field)
+bool readInto(const std::vector<double> &list, std::size_t i, void *field)
 {
-    return i < list.size() && storeTruncated(list[i], field);
+    Field value{};
+    if (i >= list.size() || !storeTruncated(list[i], value))
+        return false;
+    std::memcpy(field, &value, sizeof value);
+    return true;
 }
 
 } // namespace
@@ -33,34 +39,59 @@ int ServiceInterface::robotServiceGetJointCommonData(JointCommonData *data, int 
         const auto state = robot.getRobotState();
         const auto config = robot.getRobotConfig();
         for (std::size_t i = 0; count > 0 && i < static_cast<std::size_t>(count); ++i) {
-            // The record is packed: fill a copy field by field and put it back after each field,
-            // so that the fields read before a failure stay written.
-            JointCommonData joint;
-            std::memcpy(&joint, &data[i], sizeof joint);
-            const auto store = [&] { std::memcpy(&data[i], &joint, sizeof joint); };
+            // Each field is written as soon as its list is read, so the fields read before a
+            // failure stay written.
+            unsigned char *joint = reinterpret_cast<unsigned char *>(&data[i]);
+            const auto at = [joint](std::size_t offset) { return joint + offset; };
             const std::function<bool()> fields[] = {
-                [&] { return readInto(state->getJointCurrents(), i, joint.current); },
-                [&] { return readInto(state->getJointTemperatures(), i, joint.temperature); },
+                [&] {
+                    return readInto<std::int16_t>(state->getJointCurrents(), i,
+                                                  at(offsetof(JointCommonData, current)));
+                },
+                [&] {
+                    return readInto<std::int16_t>(state->getJointTemperatures(), i,
+                                                  at(offsetof(JointCommonData, temperature)));
+                },
                 [&] {
                     const std::vector<JointServoModeType> modes = state->getJointServoMode();
                     if (i >= modes.size())
                         return false;
-                    joint.servo_mode = static_cast<std::int16_t>(modes[i]);
+                    const auto mode = static_cast<std::int16_t>(modes[i]);
+                    std::memcpy(at(offsetof(JointCommonData, servo_mode)), &mode, sizeof mode);
                     return true;
                 },
-                [&] { return readInto(state->getJointTargetCurrents(), i, joint.target_current); },
-                [&] { return readInto(state->getJointTargetSpeeds(), i, joint.target_speed); },
-                [&] { return readInto(state->getJointTargetPositions(), i, joint.target_position); },
-                [&] { return readInto(config->getJointMaxSpeeds(), i, joint.max_speed); },
-                [&] { return readInto(config->getJointMaxAccelerations(), i, joint.max_acceleration); },
-                [&] { return readInto(config->getJointMinPositions(), i, joint.min_position); },
-                [&] { return readInto(config->getJointMaxPositions(), i, joint.max_position); },
+                [&] {
+                    return readInto<std::int32_t>(state->getJointTargetCurrents(), i,
+                                                  at(offsetof(JointCommonData, target_current)));
+                },
+                [&] {
+                    return readInto<std::int32_t>(state->getJointTargetSpeeds(), i,
+                                                  at(offsetof(JointCommonData, target_speed)));
+                },
+                [&] {
+                    return readInto<std::int32_t>(state->getJointTargetPositions(), i,
+                                                  at(offsetof(JointCommonData, target_position)));
+                },
+                [&] {
+                    return readInto<std::int16_t>(config->getJointMaxSpeeds(), i,
+                                                  at(offsetof(JointCommonData, max_speed)));
+                },
+                [&] {
+                    return readInto<std::int16_t>(config->getJointMaxAccelerations(), i,
+                                                  at(offsetof(JointCommonData, max_acceleration)));
+                },
+                [&] {
+                    return readInto<std::int32_t>(config->getJointMinPositions(), i,
+                                                  at(offsetof(JointCommonData, min_position)));
+                },
+                [&] {
+                    return readInto<std::int32_t>(config->getJointMaxPositions(), i,
+                                                  at(offsetof(JointCommonData, max_position)));
+                },
             };
-            for (const auto &field : fields) {
+            for (const auto &field : fields)
                 if (!field())
                     return static_cast<int>(ERR_RESOLVE_RESPONSE);
-                store();
-            }
         }
         return static_cast<int>(ERR_NOT_IMPLEMENTED);
     });

@@ -130,12 +130,16 @@ int ServiceInterface::robotServiceGetRobotJointStatus(JointStatus *jointStatus, 
             if (list->size() < n)
                 return static_cast<int>(ERR_RESOLVE_RESPONSE);
         for (std::size_t i = 0; i < n; ++i) {
-            // The record is packed: fill a copy and put it back whole.
+            // The record is packed: its fields are assigned, never bound to references.
+            std::int32_t wholeCurrent = 0, wholeSpeed = 0, wholeTargetCurrent = 0;
+            if (!storeTruncated(current[i], wholeCurrent) || !storeTruncated(speed[i], wholeSpeed) ||
+                !storeTruncated(targetCurrent[i], wholeTargetCurrent))
+                return static_cast<int>(ERR_RESOLVE_RESPONSE);
             JointStatus entry;
             std::memcpy(&entry, &jointStatus[i], sizeof entry);
-            if (!storeTruncated(current[i], entry.current) || !storeTruncated(speed[i], entry.speed) ||
-                !storeTruncated(targetCurrent[i], entry.target_current))
-                return static_cast<int>(ERR_RESOLVE_RESPONSE);
+            entry.current = wholeCurrent;
+            entry.speed = wholeSpeed;
+            entry.target_current = wholeTargetCurrent;
             entry.position = static_cast<float>(position[i]);
             entry.voltage = static_cast<float>(voltage[i]);
             entry.temperature = static_cast<float>(temperature[i]);
