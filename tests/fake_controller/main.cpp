@@ -10,8 +10,8 @@
 // Ports of 0 (the default) take any free port. Prints the bound ports as one JSON line, e.g.
 // {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125,"script_port":40126}. With
 // --legacy-port P the legacy service's controller also runs: JSON-RPC on P + 4 and real-time TCP
-// on P + 10, always with the simulated robot (0: any P for which both are free; the line then
-// holds "legacy_port" too). The scenario file is JSON:
+// on P + 10, always with the simulated robot and the answers of legacy_control.h (0: any P for
+// which both are free; the line then holds "legacy_port" too). The scenario file is JSON:
 //   {"rpc": {"methods": {"rob1.RobotState.getJointPositions": {"result": [0,0,0,0,0,0]},
 //                        "rob1.MotionControl.moveJoint": {"error": {"code": -32000, "message": "m"}},
 //                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20},
@@ -45,6 +45,7 @@
 #include <unistd.h>
 
 #include "fake_controller/fake_controller.h"
+#include "fake_controller/legacy_control.h"
 #include "fake_controller/legacy_controller.h"
 #include "fake_controller/robot_model.h"
 
@@ -245,6 +246,7 @@ int main(int argc, char **argv)
         }
 
         std::unique_ptr<fake::LegacyController> legacy;
+        std::unique_ptr<fake::LegacyControlAnswers> legacyAnswers; // control, IO and safety calls
         if (options.legacyPort >= 0) {
             fake::LegacyController::Options legacyOptions;
             legacyOptions.basePort = static_cast<std::uint16_t>(options.legacyPort);
@@ -252,6 +254,8 @@ int main(int argc, char **argv)
                 legacyOptions.robots = options.robots;
             legacyOptions.autoStream = rtdeScenario.value("auto_stream", true);
             legacy = std::make_unique<fake::LegacyController>(legacyOptions);
+            legacyAnswers = std::make_unique<fake::LegacyControlAnswers>(
+                legacy->rpc(), fake::LegacyBoard{}, fake::LegacyStatus{}, legacy->model().robots().front());
             legacy->rpc().onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
             legacy->rtde().onRecord([&log, &legacy](const fake::RtdeRecord &r) {
                 log.write("rtde", r.value.is_discarded() ? fake::json(r.payload) : r.value);

@@ -125,6 +125,14 @@ TEST(LegacyFakeExecutable, ServesTheLegacyBasePortWithTheScenario)
     EXPECT_EQ(service.robotServiceRobotHandShake(true), 0);
     EXPECT_EQ(output.out(), "Robot power on failed!\npower on success!\nRobot start up success!\n");
     EXPECT_EQ(time.sleeps(), sleepsOf(1, 1000));
+    // The control, IO and safety calls are answered too.
+    std::string version;
+    EXPECT_EQ(service.robotServiceGetServerVersionInfo(version), 0);
+    EXPECT_EQ(version, "22003");
+    ovra_robot_namespace::ToolPowerType supply = ovra_robot_namespace::TOOL_POWER_OUT_0V;
+    EXPECT_EQ(service.robotServiceSetToolPowerVoltageType(ovra_robot_namespace::TOOL_POWER_OUT_24V), 0);
+    EXPECT_EQ(service.robotServiceGetToolPowerVoltageType(supply), 0);
+    EXPECT_EQ(supply, ovra_robot_namespace::TOOL_POWER_OUT_24V);
     EXPECT_EQ(service.robotServiceLogout(), 0);
 }
 
