@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "legacy/service/guard.h"
+#include "legacy/service/kinematics.h"
 #include "legacy/service/output_sink.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/time_seam.h"
@@ -160,8 +160,7 @@ int ServiceInterface::robotServiceAddGlobalWayPoint(const double *jointAngle)
         const std::vector<double> q(jointAngle, jointAngle + 6);
         std::vector<double> pose;
         int code = 0;
-        std::tie(pose, code) = robot.getRobotAlgorithm()->forwardKinematics(q);
-        if (code != 0 || pose.size() < 6)
+        if (kest::legacy::forwardKinematics(robot, q, pose, code) != kest::legacy::Answer::Solved)
             return static_cast<int>(ERR_FAILED);
         wayPoint_S wayPoint;
         wayPoint.position = Pos{pose[0], pose[1], pose[2]};

@@ -5,6 +5,7 @@ ovra_sources(legacy_service
   constant_methods.cpp
   guard.cpp
   joint_parameters.cpp
+  kinematics.cpp
   login.cpp
   move_profile.cpp
   orientation.cpp
@@ -18,5 +19,7 @@ ovra_sources(legacy_service
   speed_regulation.cpp
   startup.cpp
   time_seam.cpp
+  tool_calibration.cpp
   tool_io.cpp
+  user_frame.cpp
 )

@@ -132,6 +132,8 @@ struct RobotModel::Registers
     double doubleOut[kRegisters] = {};
 };
 
+std::vector<double> RobotModel::armPose(const std::vector<double> &q) { return Arm::pose(q); }
+
 const std::vector<double> &RobotModel::homePosition()
 {
     static const std::vector<double> home = {0.0, -0.26, 1.74, 0.43, 1.57, 0.0};

@@ -50,6 +50,9 @@ public:
     static constexpr int kAnalogIo = 2;
     /// Where each arm starts, in radians.
     static const std::vector<double> &homePosition();
+    /// The flange pose [x, y, z, rx, ry, rz] of six joint angles: a base rotation, two links in the
+    /// vertical plane and the wrist angles as roll, pitch and yaw.
+    static std::vector<double> armPose(const std::vector<double> &q);
 
     /// One arm per name; the first is "R1_" for the real-time fields, the second "R2_", ...
     explicit RobotModel(std::vector<std::string> robots = {"rob1"});

@@ -2,6 +2,7 @@
 ovra_sources(fake_controller
   legacy_control.cpp
   legacy_controller.cpp
+  legacy_kinematics.cpp
   robot_model.cpp
   rpc_service.cpp
   rtde_service.cpp

@@ -2,6 +2,7 @@ ovra_sources(legacy
   board_io_test.cpp
   callbacks_test.cpp
   fake_executable_test.cpp
+  kinematics_test.cpp
   login_test.cpp
   move_profile_test.cpp
   orientation_test.cpp
@@ -10,4 +11,6 @@ ovra_sources(legacy
   robot_control_test.cpp
   robot_status_test.cpp
   safety_config_test.cpp
+  tool_calibration_test.cpp
+  user_frame_test.cpp
 )

@@ -217,7 +217,55 @@ public:
     // Teach mode, move control, offline track and Tcp2Canbus.
 
     // -----------------------------------------------------------------------------------------
-    // Kinematics and coordinate calibration.
+    // Kinematics and coordinate calibration. A way point holds the flange pose; the controller's
+    // kinematics work on the pose of its configured tool-centre point, which these convert.
+    // An answer of the controller that holds fewer values than are read gives 10010.
+
+    /// The way point of six joint angles (`size` must be 6): the flange pose of the controller's
+    /// forward kinematics and the angles. Returns 0; 10002 for another size or a null array (no
+    /// remote call); 10011 when the kinematics fails (the way point untouched); 10004 before a
+    /// login; or the code of a failed remote call.
+    int robotServiceRobotFk(const double *jointAngle, int size, ovra_robot_namespace::wayPoint_S &wayPoint);
+    /// The joint angles nearest to six start angles that put the flange at `position` and
+    /// `orientation`: the way point gets those angles and the given pose. Returns the controller's
+    /// inverse-kinematics code (0 solved), 10002 for a null array, 10004 before a login, or the
+    /// code of a failed remote call.
+    int robotServiceRobotIk(const double *startPointJointAngle, const ovra_robot_namespace::Pos &position,
+                            const ovra_robot_namespace::Ori &orientation,
+                            ovra_robot_namespace::wayPoint_S &wayPoint);
+    /// Every inverse-kinematics solution for the flange pose: `wayPoints` is resized to their
+    /// number and entry i gets solution i with the given pose. Results as the one-solution form.
+    int robotServiceRobotIk(const ovra_robot_namespace::Pos &position,
+                            const ovra_robot_namespace::Ori &orientation,
+                            std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+    /// The tool at the flange identified by the controller from up to 24 flange way points
+    /// touching one point; `method` is not used. Returns the controller's identification code,
+    /// 10022 for more than 24 way points (no remote call), 10010 for a short answer; a failed
+    /// remote call throws its OvraException.
+    int robotServiceToolCalibration(const std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints,
+                                    char method, ovra_robot_namespace::ToolInEndDesc &tool);
+    /// As the first form with the positions of up to 6 `positions` paired with the orientations
+    /// of `orientations`; 10022 for more than 6 orientations or fewer positions than
+    /// orientations. `method` is not used.
+    int robotServiceToolCalibration(const std::vector<ovra_robot_namespace::wayPoint_S> &positions,
+                                    const std::vector<ovra_robot_namespace::wayPoint_S> &orientations,
+                                    ovra_robot_namespace::ToolKinematicsOriCalibrateMathod method,
+                                    ovra_robot_namespace::ToolInEndDesc &tool);
+    /// The pose [x, y, z, rx, ry, rz] in the base frame of the user frame (`frame_type` 2) of
+    /// three calibration points taken with `coord.tool`. Returns 0; 10002 for another frame type
+    /// (no remote call); 10011 when a forward kinematics fails; 10015 for points too close or on
+    /// one line (`pose` untouched); 10004 before a login; or the code of a failed remote call.
+    int calculate_Feature_Poses(const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+                                std::vector<double> &pose);
+    /// The result of calculate_Feature_Poses for `coord`.
+    int robotServiceCheckUserCoordinate(const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
+    /// The user frame of `coord`: the base origin in the user frame (3 values), the base
+    /// orientation in the user frame as a rotation matrix row by row (9) and the user frame's
+    /// origin in the base frame (3). Results as calculate_Feature_Poses (arrays untouched on
+    /// failure); 10002 for a null array.
+    int robotServiceUserCoordinateCalibration(
+        const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord, double baseOriginInUser[3],
+        double baseRotationInUser[9], double userOriginInBase[3]);
 
     // -----------------------------------------------------------------------------------------
     // Frame conversions, circle points and target positions.
