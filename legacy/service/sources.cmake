@@ -2,7 +2,9 @@
 ovra_sources(legacy_service
   board_io.cpp
   callbacks.cpp
+  circle_points.cpp
   constant_methods.cpp
+  frame_conversions.cpp
   guard.cpp
   joint_parameters.cpp
   kinematics.cpp

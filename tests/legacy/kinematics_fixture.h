@@ -40,6 +40,17 @@ inline const std::string kQuaternionToRpy = "Math.quaternionToRpy";
 inline const std::string kTcpOffsetIdentify = "Math.tcpOffsetIdentify";
 inline const std::string kPoseTrans = "Math.poseTrans";
 
+/// Answers the next forward kinematics with these poses in turn (code 0).
+inline void answerPoints(fake::RpcService &rpc, const std::vector<std::vector<double>> &points)
+{
+    for (const auto &point : points)
+        rpc.once(kFk, fake::RpcReply::withResult({point, 0}));
+}
+
+/// Three flange points of a user frame at (0.1, 0.2, 0.3) turned a quarter about z.
+inline const std::vector<std::vector<double>> kTurned = {
+    {0.1, 0.2, 0.3, 0, 0, 0}, {0.1, 0.3, 0.3, 0, 0, 0}, {0.0, 0.2, 0.3, 0, 0, 0}};
+
 template <class Record>
 bool sameBytes(const Record &a, const Record &b)
 {

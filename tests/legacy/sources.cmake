@@ -1,7 +1,9 @@
 ovra_sources(legacy
   board_io_test.cpp
   callbacks_test.cpp
+  circle_points_test.cpp
   fake_executable_test.cpp
+  frame_conversions_test.cpp
   kinematics_test.cpp
   login_test.cpp
   move_profile_test.cpp

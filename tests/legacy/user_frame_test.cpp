@@ -31,16 +31,6 @@ CoordCalibrateByJointAngleAndTool userCoord(int method = 0, ToolInEndDesc tool =
     return coord;
 }
 
-// Answers the next three forward kinematics with these poses (code 0).
-void answerPoints(fake::RpcService &rpc, const std::vector<std::vector<double>> &points)
-{
-    for (const auto &point : points)
-        rpc.once(kFk, RpcReply::withResult({point, 0}));
-}
-
-// Three flange points of a frame at (0.1, 0.2, 0.3) turned a quarter about z.
-const std::vector<std::vector<double>> kTurned = {
-    {0.1, 0.2, 0.3, 0, 0, 0}, {0.1, 0.3, 0.3, 0, 0, 0}, {0.0, 0.2, 0.3, 0, 0, 0}};
 const std::vector<std::vector<double>> kAlongAxes = {
     {0.1, 0.2, 0.3, 0, 0, 0}, {0.2, 0.2, 0.3, 0, 0, 0}, {0.1, 0.3, 0.3, 0, 0, 0}};
 

@@ -268,7 +268,71 @@ public:
         double baseRotationInUser[9], double userOriginInBase[3]);
 
     // -----------------------------------------------------------------------------------------
-    // Frame conversions, circle points and target positions.
+    // Frame conversions, circle points and target positions. A coordinate system's `frame_type`
+    // is 0 for the base frame, 1 for the flange frame and 2 for the user frame of its three
+    // calibration points; a tool is given at the flange.
+
+    /// Appends to `result` the x, y, z of the middle of the arc from p1 to p3 that does not pass
+    /// through p2 (each point: its first three values). Returns false, `result` untouched, for
+    /// points that make no circle: fewer than three values, p2 or p3 on p1, or on one line.
+    bool circleFourthPoint(const std::vector<double> &p1, const std::vector<double> &p2,
+                           const std::vector<double> &p3, std::vector<double> &result);
+    /// The tool end in the frame of `coord` of the flange pose `flangePosition`, `flangeOrientation`
+    /// in the base frame. Returns 0; for a user frame the results of calculate_Feature_Poses
+    /// (outputs untouched when not 0).
+    int baseToUserCoordinate(const ovra_robot_namespace::Pos &flangePosition,
+                             const ovra_robot_namespace::Ori &flangeOrientation,
+                             const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+                             const ovra_robot_namespace::ToolInEndDesc &tool,
+                             ovra_robot_namespace::Pos &toolEndPosition,
+                             ovra_robot_namespace::Ori &toolEndOrientation);
+    /// The tool end in the base frame of a flange pose in the base frame. Returns 0.
+    int baseToBaseAdditionalTool(const ovra_robot_namespace::Pos &flangePosition,
+                                 const ovra_robot_namespace::Ori &flangeOrientation,
+                                 const ovra_robot_namespace::ToolInEndDesc &tool,
+                                 ovra_robot_namespace::Pos &toolEndPosition,
+                                 ovra_robot_namespace::Ori &toolEndOrientation);
+    /// The flange pose in the base frame that puts the tool end at `toolEndPosition`,
+    /// `toolEndOrientation` in the frame of `coord` (base or user frame). Returns 0; 10002 for
+    /// another frame type; for a user frame the results of calculate_Feature_Poses (outputs
+    /// untouched when not 0).
+    int userToBaseCoordinate(const ovra_robot_namespace::Pos &toolEndPosition,
+                             const ovra_robot_namespace::Ori &toolEndOrientation,
+                             const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+                             const ovra_robot_namespace::ToolInEndDesc &tool,
+                             ovra_robot_namespace::Pos &flangePosition,
+                             ovra_robot_namespace::Ori &flangeOrientation);
+    /// A point of the user frame of `coord`'s calibration points (no tool; `frame_type` not
+    /// looked at) in the base frame, converted by the controller. Returns 0; 10011, 10015 or
+    /// 10010 when the frame cannot be computed or the answer is short (`basePoint` untouched,
+    /// nothing more sent); 10004 before a login. A failed remote call throws its OvraException.
+    int userCoordPointToBasePoint(const ovra_robot_namespace::Pos &userPoint,
+                                  const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+                                  ovra_robot_namespace::Pos &basePoint);
+    /// The tool orientation of a flange orientation, the tool turned by `toolInFlange`. Returns 0.
+    static int endOrientation2ToolOrientation(ovra_robot_namespace::Ori &toolInFlange,
+                                              const ovra_robot_namespace::Ori &flangeOrientation,
+                                              ovra_robot_namespace::Ori &toolOrientation);
+    /// The flange orientation of a tool orientation, the tool turned by `toolInFlange`. Returns 0.
+    static int toolOrientation2EndOrientation(ovra_robot_namespace::Ori &toolInFlange,
+                                              const ovra_robot_namespace::Ori &toolOrientation,
+                                              ovra_robot_namespace::Ori &flangeOrientation);
+    /// The way point that brings the tool end to `toolEndPosition` in the frame of `coord` (base
+    /// or user frame) keeping the source way point's flange orientation, solved near its joint
+    /// angles. Returns the inverse kinematics' result, 10002 for another frame type, or the code
+    /// of a failed conversion.
+    int getTargetWaypointByPosition(const ovra_robot_namespace::wayPoint_S &source,
+                                    const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+                                    const ovra_robot_namespace::Pos &toolEndPosition,
+                                    const ovra_robot_namespace::ToolInEndDesc &tool,
+                                    ovra_robot_namespace::wayPoint_S &target);
+    /// As getTargetWaypointByPosition from the arm's current pose and joint angles. Returns its
+    /// results; 10010 for a short answer; 10004 before a login. A failed remote call reading the
+    /// current pose throws its OvraException.
+    int getJointAngleByTargetPositionKeepCurrentOri(
+        const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+        const ovra_robot_namespace::Pos &toolEndPosition, const ovra_robot_namespace::ToolInEndDesc &tool,
+        ovra_robot_namespace::wayPoint_S &target);
 
     // -----------------------------------------------------------------------------------------
     // Robot control, power, start-up, status and parameters. Each needs a login (10004 before
