@@ -8,6 +8,7 @@
 
 #include "legacy/service/controller_values.h"
 #include "legacy/service/guard.h"
+#include "legacy/service/output_sink.h"
 #include "legacy/service/service_impl.h"
 
 using namespace ovra_robot_namespace;
@@ -17,7 +18,9 @@ using kest::common_interface::RuntimeState;
 using kest::common_interface::SafetyModeType;
 using kest::legacy::putText;
 using kest::legacy::storeTruncated;
+using kest::legacy::Stream;
 using kest::legacy::withRobot;
+using kest::legacy::writeLine;
 
 namespace {
 
@@ -177,6 +180,16 @@ int ServiceInterface::robotServiceGetJointAngleInfo(JointParam &jointParam)
         const bool complete = firstSix(robot.getRobotState()->getJointPositions(), jointParam.joint_angles);
         return static_cast<int>(complete ? ERR_SUCCESS : ERR_RESOLVE_RESPONSE);
     });
+}
+
+int ServiceInterface::robotServiceGetCurrentWaypointInfo(wayPoint_S &wayPoint)
+{
+    JointParam joints{};
+    if (robotServiceGetJointAngleInfo(joints) != ERR_SUCCESS) {
+        writeLine(Stream::Out, "get joint angle error!");
+        return ERR_INTERNAL_VARIABLE;
+    }
+    return robotServiceRobotFk(joints.joint_angles, static_cast<int>(kJoints), wayPoint);
 }
 
 int ServiceInterface::robotServerGetToolForceSensorData(ForceSensorData &data)

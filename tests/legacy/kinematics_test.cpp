@@ -176,6 +176,47 @@ TEST(LegacyForwardKinematics, FailuresLeaveTheWayPoint)
     }
 }
 
+TEST(LegacyForwardKinematics, CurrentWayPointIsTheKinematicsOfTheAnglesRead)
+{
+    KinematicsFixture f;
+    f.kinematics.setTcpOffset(kOffset);
+    f.rpc().once(kJointPositions, RpcReply::withResult(kAngles));
+    wayPoint_S current = marked<wayPoint_S>();
+    EXPECT_EQ(f.service.robotServiceGetCurrentWaypointInfo(current), 0);
+    EXPECT_THAT(f.calls(), ElementsAre(kJointPositions, kFk, kTcpOffset, kRpyToQuaternion));
+    expectRequest(f.rpc(), kFk, R"({"q":[0.25,-0.5,1.25,0.125,0.75,-0.5]})");
+
+    wayPoint_S direct = marked<wayPoint_S>();
+    EXPECT_EQ(f.service.robotServiceRobotFk(kAngles.data(), 6, direct), 0);
+    EXPECT_TRUE(sameBytes(current, direct));
+    EXPECT_EQ(f.output.out(), "");
+    EXPECT_EQ(f.output.err(), "");
+}
+
+TEST(LegacyForwardKinematics, CurrentWayPointWithoutTheAnglesIsAnInternalError)
+{
+    const struct
+    {
+        const char *name;
+        RpcReply reply;
+        const char *err;
+    } rows[] = {
+        {"angles refused", RpcReply::withError(-32000, "no"), "getJointPositions--32000: no\n"},
+        {"five angles", RpcReply::withResult({0.1, 0.2, 0.3, 0.4, 0.5}), ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        KinematicsFixture f;
+        f.rpc().once(kJointPositions, row.reply);
+        wayPoint_S point = marked<wayPoint_S>();
+        EXPECT_EQ(f.service.robotServiceGetCurrentWaypointInfo(point), 10006);
+        EXPECT_THAT(f.calls(), ElementsAre(kJointPositions)) << "no kinematics without the angles";
+        EXPECT_TRUE(sameBytes(point, marked<wayPoint_S>()));
+        EXPECT_EQ(f.output.out(), "get joint angle error!\n");
+        EXPECT_EQ(f.output.err(), row.err);
+    }
+}
+
 TEST(LegacyForwardKinematics, NullAnglesAndNoLogin)
 {
     ServiceFixture f;

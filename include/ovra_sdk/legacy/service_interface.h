@@ -398,6 +398,9 @@ public:
     int robotServiceGetRobotDiagnosisInfo(ovra_robot_namespace::RobotDiagnosis &diagnosis);
     /// The six joint angles; returns 0.
     int robotServiceGetJointAngleInfo(ovra_robot_namespace::JointParam &jointParam);
+    /// The way point of the current joint angles: their forward kinematics' result, or 10006 (with
+    /// "get joint angle error!" on standard output) when the angles cannot be read.
+    int robotServiceGetCurrentWaypointInfo(ovra_robot_namespace::wayPoint_S &wayPoint);
     /// The six values of the tool's force sensor; returns 0.
     int robotServerGetToolForceSensorData(ovra_robot_namespace::ForceSensorData &data);
     /// Stores the six joint ranges; returns 0.
