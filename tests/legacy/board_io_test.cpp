@@ -119,7 +119,7 @@ TEST(LegacyBoardIo, AnalogOutputNamesReachTheirAddresses)
     c.rpc().on(robotMethod("IoControl.setStandardAnalogOutput"), RpcReply::withResult(0));
     double value = 0;
     EXPECT_EQ(c.service().robotServiceGetBoardIOStatus(kind(7), std::string("VO1"), value), 0);
-    expectRequest(c.rpc(), robotMethod("IoControl.getStandardAnalogOutput"), R"({"index":3})");
+    expectSent(c.rpc(), robotMethod("IoControl.getStandardAnalogOutput"), R"({"index":3})");
     EXPECT_EQ(value, 2.5);
 
     const struct
@@ -573,7 +573,7 @@ TEST(LegacyToolIo, InputsAndLists)
         EXPECT_EQ(c.service().robotServiceGetToolIoStatus(row.name, value), row.result) << row.name;
         EXPECT_EQ(value, row.value) << row.name;
     }
-    expectRequest(c.rpc(), robotMethod("IoControl.getToolDigitalInput"), R"({"index":0})");
+    expectSent(c.rpc(), robotMethod("IoControl.getToolDigitalInput"), R"({"index":0})");
 
     std::vector<RobotIoDesc> list(1);
     EXPECT_EQ(c.service().robotServiceGetAllToolDigitalIOStatus(list), 0);

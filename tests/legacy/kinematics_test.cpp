@@ -87,7 +87,7 @@ TEST(LegacyForwardKinematics, WayPointHoldsTheFlangePoseTheControllersQuaternion
     EXPECT_EQ(f.service.robotServiceRobotFk(kAngles.data(), 6, point), 0);
 
     EXPECT_THAT(f.calls(), ElementsAre(kFk, kTcpOffset, kRpyToQuaternion));
-    expectRequest(f.rpc(), kFk, R"({"q":[0.25,-0.5,1.25,0.125,0.75,-0.5]})");
+    expectSent(f.rpc(), kFk, R"({"q":[0.25,-0.5,1.25,0.125,0.75,-0.5]})");
     EXPECT_FALSE(f.rpc().last(kTcpOffset).hasParams);
     const auto flange = fake::RobotModel::armPose(kAngles);
     const auto rpy = f.rpc().last(kRpyToQuaternion).params.at("rpy").get<std::vector<double>>();
@@ -184,7 +184,7 @@ TEST(LegacyForwardKinematics, CurrentWayPointIsTheKinematicsOfTheAnglesRead)
     wayPoint_S current = marked<wayPoint_S>();
     EXPECT_EQ(f.service.robotServiceGetCurrentWaypointInfo(current), 0);
     EXPECT_THAT(f.calls(), ElementsAre(kJointPositions, kFk, kTcpOffset, kRpyToQuaternion));
-    expectRequest(f.rpc(), kFk, R"({"q":[0.25,-0.5,1.25,0.125,0.75,-0.5]})");
+    expectSent(f.rpc(), kFk, R"({"q":[0.25,-0.5,1.25,0.125,0.75,-0.5]})");
 
     wayPoint_S direct = marked<wayPoint_S>();
     EXPECT_EQ(f.service.robotServiceRobotFk(kAngles.data(), 6, direct), 0);
@@ -291,7 +291,7 @@ TEST(LegacyInverseKinematics, OneSolutionAnswers)
         EXPECT_EQ(f.service.robotServiceRobotIk(start, position, orientation, point), row.result);
         EXPECT_THAT(f.output.err(), StartsWith(row.err));
         if (f.rpc().requestCount() == 2)
-            expectRequest(f.rpc(), kIk,
+            expectSent(f.rpc(), kIk,
                           R"({"pose":[0.5,0.25,0.125,0.0,0.0,0.0],"qnear":[0.0,0.5,1.0,1.5,2.0,2.5]})");
         wayPoint_S expected = marked<wayPoint_S>();
         if (row.written) {

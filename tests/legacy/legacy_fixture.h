@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,6 +16,9 @@
 #include "legacy/service/service_impl.h"
 #include "legacy/service/time_seam.h"
 #include "rtde/rtde_seams.h"
+#include "support/collected.h"
+#include "support/wait.h"
+#include "support/wire_table.h"
 
 namespace legacy_test {
 
@@ -119,55 +121,22 @@ inline std::vector<std::chrono::milliseconds> sleepsOf(std::size_t count, int ms
     return std::vector<std::chrono::milliseconds>(count, std::chrono::milliseconds(ms));
 }
 
-/// Counts and keeps values handed over from the polling thread; waits for them with a generous
-/// deadline (loaded machines, sanitizers).
+/// Values handed over from the polling thread, waited for with a generous deadline (loaded
+/// machines, sanitizers).
 template <class T>
-class Received
+class Received : public support::Collected<T>
 {
 public:
-    void add(T value)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            values_.push_back(std::move(value));
-        }
-        changed_.notify_all();
-    }
-    std::vector<T> values() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return values_;
-    }
-    std::size_t size() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return values_.size();
-    }
     bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return values_.size() >= count; });
+        return support::waitUntil([&] { return this->size() >= count; }, timeout);
     }
-
-private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<T> values_;
 };
 
 /// The remote name of a method of the first robot ("rob1." + `method`).
 inline std::string robotMethod(const std::string &method) { return "rob1." + method; }
 
-/// Checks the last request of `method` byte for byte: the frame of {"id", "jsonrpc", "method",
-/// "params"}, without "params" when `params` is "".
-inline void expectRequest(const fake::RpcService &rpc, const std::string &method, const std::string &params)
-{
-    const auto request = rpc.last(method);
-    std::string text = R"({"id":")" + request.id + R"(","jsonrpc":"2.0","method":")" + method + "\"";
-    if (!params.empty())
-        text += ",\"params\":" + params;
-    EXPECT_EQ(request.frame, fake::frame(text + "}")) << method;
-}
+using support::expectSent;
 
 /// Waits of the real-time client generous enough for loaded machines and the sanitizers.
 inline kest::ovra_sdk::rtde::Periods generousRealtimeWaits()

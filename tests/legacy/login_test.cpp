@@ -97,8 +97,8 @@ TEST(LegacyLogin, SendsTheVersionCheckAndTheRobotNamesAndStoresTheFirstRobot)
     ASSERT_EQ(f.login(), 0);
     EXPECT_THAT(methodsOf(f.controller.rpc()),
                 ElementsAre("SystemInfo.getInterfaceVersionCode", "getRobotNames"));
-    expectRequest(f.controller.rpc(), "SystemInfo.getInterfaceVersionCode", "");
-    expectRequest(f.controller.rpc(), "getRobotNames", "");
+    expectSent(f.controller.rpc(), "SystemInfo.getInterfaceVersionCode", "");
+    expectSent(f.controller.rpc(), "getRobotNames", "");
     ASSERT_TRUE(f.impl().robot);
     // The stored interface is the first name's: its calls carry that name.
     f.controller.rpc().on("arm_a.RobotManage.poweron", RpcReply::withResult(0));
@@ -283,9 +283,9 @@ TEST(LegacyExtendedLogin, CopiesTheDhParametersJointByJoint)
         slot = -5.0;
     ASSERT_EQ(f.service.robotServiceLogin("127.0.0.1", f.controller.basePort(), "user", "secret", type, dh),
               0);
-    expectRequest(f.controller.rpc(), robotMethod("RobotConfig.getKinematicsCompensate"),
+    expectSent(f.controller.rpc(), robotMethod("RobotConfig.getKinematicsCompensate"),
                   R"({"ref_temperature":20.0})");
-    expectRequest(f.controller.rpc(), robotMethod("RobotConfig.getRobotType"), "");
+    expectSent(f.controller.rpc(), robotMethod("RobotConfig.getRobotType"), "");
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(dh.a[i], 1.0 + i);
         EXPECT_EQ(dh.d[i], 11.0 + i);
@@ -487,6 +487,6 @@ TEST(LegacyHandShake, SimulatedRobotPowersOnAndStartsUp)
     ASSERT_EQ(f.login(), 0);
     EXPECT_EQ(f.service.robotServiceRobotHandShake(true), 0);
     EXPECT_EQ(f.output.out(), "power on success!\nRobot start up success!\n");
-    expectRequest(f.controller.rpc(), robotMethod("RobotManage.poweron"), "");
-    expectRequest(f.controller.rpc(), robotMethod("RobotManage.startup"), "");
+    expectSent(f.controller.rpc(), robotMethod("RobotManage.poweron"), "");
+    expectSent(f.controller.rpc(), robotMethod("RobotManage.startup"), "");
 }

@@ -247,7 +247,7 @@ TEST(LegacyWayPointByJointAngles, AppendsTheForwardKinematicsPose)
                             RpcReply::withResult({{0.5, -0.25, 0.75, 0.1, 0.2, 0.3, 99.0}, 0}));
     const double angles[6] = {0.0, -0.5, 1.5, 0.25, 1.0, -1.0};
     EXPECT_EQ(f.service.robotServiceAddGlobalWayPoint(angles), 0);
-    expectRequest(f.controller.rpc(), robotMethod("RobotAlgorithm.forwardKinematics"),
+    expectSent(f.controller.rpc(), robotMethod("RobotAlgorithm.forwardKinematics"),
                   R"({"q":[0.0,-0.5,1.5,0.25,1.0,-1.0]})");
     std::vector<wayPoint_S> points;
     f.service.robotServiceGetGlobalWayPointVector(points);
@@ -326,7 +326,7 @@ TEST(LegacyWaitArrive, ExecutionIdSequences)
         EXPECT_EQ(f.service.waitarrive(), 0);
         EXPECT_EQ(f.time.sleeps(), sleepsOf(row.sleeps, 50));
         EXPECT_EQ(rpc.requestCount(), row.queries);
-        expectRequest(rpc, method, "");
+        expectSent(rpc, method, "");
         EXPECT_EQ(f.output.out() + f.output.err(), "");
     }
 }

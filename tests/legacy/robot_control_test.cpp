@@ -269,7 +269,7 @@ TEST(LegacyRobotControl, StoredToolDynamicsAndCollisionClass)
     EXPECT_EQ(c.service().robotServiceSetRobotWorkMode(ROBOT_WORK_MODE_REAL), 0);
     EXPECT_EQ(c.service().robotServiceGetRobotWorkMode(mode), 0);
     EXPECT_EQ(mode, ROBOT_WORK_MODE_REAL);
-    expectRequest(c.rpc(), robotMethod("RobotManage.isSimulationEnabled"), "");
+    expectSent(c.rpc(), robotMethod("RobotManage.isSimulationEnabled"), "");
 }
 
 // --- Tool kinematics with confirmation ---------------------------------------------------------------

@@ -79,7 +79,7 @@ TEST(LegacyRobotStatus, RunStateAndRealRobot)
     auto state = static_cast<RobotState>(99);
     EXPECT_EQ(c.service().robotServiceGetRobotCurrentState(state), 10008);
     EXPECT_EQ(static_cast<int>(state), 99);
-    expectRequest(c.rpc(), "RuntimeMachine.getStatus", "");
+    expectSent(c.rpc(), "RuntimeMachine.getStatus", "");
 
     const struct
     {

@@ -105,7 +105,7 @@ TEST(LegacyFirmwareAndVersion, RemoteCallsAndResults)
     char data[4] = {1, 2, 3, 4};
     EXPECT_EQ(c.service().robotServiceUpdateRobotBoardFirmware(UPDATE_BOARD_FIRMWARE_SLAVE, data, 4), 5);
     expectCalls(c.rpc(), {robotCall("RobotConfig.firmwareUpdate", R"({"fw":""})")});
-    expectRequest(c.rpc(), firmware, R"({"fw":""})");
+    expectSent(c.rpc(), firmware, R"({"fw":""})");
 
     const struct
     {
@@ -122,7 +122,7 @@ TEST(LegacyFirmwareAndVersion, RemoteCallsAndResults)
     std::string version = "old";
     EXPECT_EQ(c.service().robotServiceGetServerVersionInfo(version), 0);
     EXPECT_EQ(version, "22003") << "the number as text";
-    expectRequest(c.rpc(), "SystemInfo.getControlSoftwareVersionCode", "");
+    expectSent(c.rpc(), "SystemInfo.getControlSoftwareVersionCode", "");
     c.rpc().once("SystemInfo.getControlSoftwareVersionCode", RpcReply::withResult(321));
     EXPECT_EQ(c.service().robotServiceGetServerVersionInfo(version), 0);
     EXPECT_EQ(version, "321");

@@ -76,7 +76,7 @@ TEST(LegacyToolCalibration, OneListIdentifiesTheToolFromTwentyFourEntries)
         EXPECT_EQ(pose[2], points[i].position.z);
         expectNear({pose[3], pose[4], pose[5]}, kOrientations[i], 1e-12);
     }
-    expectRequest(f.rpc(), kRpyToQuaternion, R"({"rpy":[0.0,0.0,0.0]})");
+    expectSent(f.rpc(), kRpyToQuaternion, R"({"rpy":[0.0,0.0,0.0]})");
 }
 
 TEST(LegacyToolCalibration, TwoListsPairPositionsWithOrientationsInSixEntries)
@@ -108,7 +108,7 @@ TEST(LegacyToolCalibration, TwoListsPairPositionsWithOrientationsInSixEntries)
     EXPECT_EQ(
         sent[1].get<std::vector<double>>(),
         (std::vector<double>{points[1].position.x, points[1].position.y, points[1].position.z, 0, 0, 0}));
-    expectRequest(f.rpc(), kRpyToQuaternion, R"({"rpy":[0.0,0.0,0.5]})");
+    expectSent(f.rpc(), kRpyToQuaternion, R"({"rpy":[0.0,0.0,0.5]})");
     EXPECT_EQ(valuesOf(tool.position), (std::vector<double>{0.1, 0.2, 0.3}));
     EXPECT_EQ(valuesOf(tool.orientation), LegacyKinematics::quaternionOf({0.0, 0.0, 0.5}));
 }
