@@ -70,13 +70,19 @@ void reportCores(benchmark::State &state, const Cores &c)
 
 std::string requestText(const char *method)
 {
-    return std::string(R"({"id":")") + jsonrpccxx::generateRequestId() + R"(","jsonrpc":"2.0","method":")" + method +
-           "\"}";
+    return std::string(R"({"id":")") + jsonrpccxx::generateRequestId() + R"(","jsonrpc":"2.0","method":")" +
+           method + "\"}";
 }
 
-void silence(RpcClient &client) { client.setLogHandler([](int, const char *, int, const std::string &) {}); }
+void silence(RpcClient &client)
+{
+    client.setLogHandler([](int, const char *, int, const std::string &) {});
+}
 
-void silence(ConnectorAsio &connector) { connector.setLogHandler([](int, const char *, int, const std::string &) {}); }
+void silence(ConnectorAsio &connector)
+{
+    connector.setLogHandler([](int, const char *, int, const std::string &) {});
+}
 
 /// Wall time of `fn` into `samples`; the calling thread's CPU time (user and system) added to
 /// `cpuNs`: the CPU figure is what the mechanism itself costs, which the machine's load barely
@@ -123,7 +129,8 @@ void roundTrip(benchmark::State &state, bool local)
 {
     const Cores at = cores();
     pinCurrentThread(at.client);
-    const std::string path = local ? "/tmp/ovra_bench_rpc_" + std::to_string(::getpid()) + ".sock" : std::string();
+    const std::string path =
+        local ? "/tmp/ovra_bench_rpc_" + std::to_string(::getpid()) + ".sock" : std::string();
     RpcPeer peer(path, {}, at.peer);
     const std::string host = local ? path : "127.0.0.1";
     const int port = local ? 0 : peer.port();
@@ -170,7 +177,9 @@ void roundTrip(benchmark::State &state, bool local)
     turns[0].trip = [&] { linked = linked && rawTrip(raw.get(), rawReader, rawRequest); };
     turns[1].trip = [&] { linked = linked && rawTrip(polled.get(), polledReader, rawRequest); };
     turns[2].trip = [&] { benchmark::DoNotOptimize(connector.Send(connectorRequest)); };
-    turns[3].trip = [&] { benchmark::DoNotOptimize(engine.call(jsonrpccxx::generateRequestId(), kMethod, noParams)); };
+    turns[3].trip = [&] {
+        benchmark::DoNotOptimize(engine.call(jsonrpccxx::generateRequestId(), kMethod, noParams));
+    };
     turns[4].trip = [&] { benchmark::DoNotOptimize(info->getControlSoftwareVersionCode()); };
     std::size_t round = 0;
     for (auto _ : state) {
@@ -276,14 +285,20 @@ void BM_RpcLargeReply(benchmark::State &state)
     state.counters["call_ratio"] = callP50 / (rawP50 + parseP50);
     state.counters["call_cpu_ratio"] = turns[2].cpuNs / (turns[0].cpuNs + turns[1].cpuNs);
 }
-BENCHMARK(BM_RpcLargeReply)->Arg(64 << 10)->Arg(1 << 20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RpcLargeReply)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The request and reply texts without the link: what the engine adds on top of the mechanism.
 void BM_RpcJsonOnly(benchmark::State &state)
 {
     const std::string reply = R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","result":22003})";
     for (auto _ : state) {
-        nlohmann::json request = {{"method", kMethod}, {"jsonrpc", "2.0"}, {"id", jsonrpccxx::generateRequestId()}};
+        nlohmann::json request = {
+            {"method", kMethod}, {"jsonrpc", "2.0"}, {"id", jsonrpccxx::generateRequestId()}};
         benchmark::DoNotOptimize(request.dump());
         benchmark::DoNotOptimize(nlohmann::json::parse(reply));
     }

@@ -126,11 +126,11 @@ struct Sink
     explicit Sink(std::size_t capacity) : delaysUs(capacity) {}
     std::vector<double> delaysUs;
     std::atomic<std::size_t> count{0};
-    std::atomic<std::size_t> expected{0}; // set before records flow: the record that ends the run
-    std::int64_t firstNs = 0, lastNs = 0;         // wall clock at the first and last timed record
-    double firstCpuNs = 0, lastCpuNs = 0;         // the thread's CPU time at the first and last sample
+    std::atomic<std::size_t> expected{0};           // set before records flow: the record that ends the run
+    std::int64_t firstNs = 0, lastNs = 0;           // wall clock at the first and last timed record
+    double firstCpuNs = 0, lastCpuNs = 0;           // the thread's CPU time at the first and last sample
     std::int64_t firstCpuAtNs = 0, lastCpuAtNs = 0; // wall clock at those samples
-    std::size_t firstCpuAt = 0, lastCpuAt = 0;    // record numbers of those samples
+    std::size_t firstCpuAt = 0, lastCpuAt = 0;      // record numbers of those samples
 
     void take(std::int64_t sentNs)
     {
@@ -178,13 +178,15 @@ struct Sink
     /// The reading thread's CPU time over the wall time between its first and last record.
     double cpuShare() const
     {
-        return lastCpuAtNs > firstCpuAtNs ? (lastCpuNs - firstCpuNs) / double(lastCpuAtNs - firstCpuAtNs) : 0.0;
+        return lastCpuAtNs > firstCpuAtNs ? (lastCpuNs - firstCpuNs) / double(lastCpuAtNs - firstCpuAtNs)
+                                          : 0.0;
     }
     /// The reading thread's CPU time per record between its first and last sample, in us: the
     /// read, the decode and the callback of one record, and the wait for the next.
     double cpuPerRecordUs() const
     {
-        return lastCpuAt > firstCpuAt ? (lastCpuNs - firstCpuNs) / 1000.0 / double(lastCpuAt - firstCpuAt) : 0.0;
+        return lastCpuAt > firstCpuAt ? (lastCpuNs - firstCpuNs) / 1000.0 / double(lastCpuAt - firstCpuAt)
+                                      : 0.0;
     }
 };
 
@@ -332,7 +334,8 @@ void BM_RtdeLatency1kHz(benchmark::State &state)
         state.SkipWithError(sdk.error.c_str());
         return;
     }
-    std::vector<Stream> streams = {{raw.peer.get(), recordFrame(kPoseRecord)}, {sdk.peer.get(), recordFrame(kPoseRecord)}};
+    std::vector<Stream> streams = {{raw.peer.get(), recordFrame(kPoseRecord)},
+                                   {sdk.peer.get(), recordFrame(kPoseRecord)}};
     std::size_t rawLost = 0, sdkLost = 0;
 
     for (auto _ : state) {

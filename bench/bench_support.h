@@ -62,7 +62,10 @@ inline bool quick()
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-[[noreturn]] inline void fail(const char *what) { throw std::system_error(errno, std::system_category(), what); }
+[[noreturn]] inline void fail(const char *what)
+{
+    throw std::system_error(errno, std::system_category(), what);
+}
 
 /// A descriptor that closes itself.
 class Fd
@@ -265,7 +268,8 @@ public:
                 if (::poll(&p, 1, 10000) <= 0)
                     return false;
             }
-            const ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, pollFirst_ ? MSG_DONTWAIT : 0);
+            const ssize_t n =
+                ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, pollFirst_ ? MSG_DONTWAIT : 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

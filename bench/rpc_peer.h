@@ -41,7 +41,8 @@ inline void replyFor(const char *request, std::size_t length, std::string &reply
     const auto result = results.find(textMember(text, "\"method\":\""));
     reply.assign("SOF\x01\0\0\0\0", 8);
     reply.append("{\"id\":\"").append(id).append("\",\"jsonrpc\":\"2.0\",\"result\":");
-    reply.append(result != results.end() ? std::string_view(result->second) : std::string_view("22003")).append("}");
+    reply.append(result != results.end() ? std::string_view(result->second) : std::string_view("22003"))
+        .append("}");
     const auto n = static_cast<std::uint32_t>(reply.size() - 8);
     reply[4] = static_cast<char>(n >> 24);
     reply[5] = static_cast<char>(n >> 16);
@@ -55,8 +56,8 @@ public:
     /// Empty path: loopback TCP on any free port. `results` answers methods by name (default:
     /// "getRobotNames" ["rob1"]); every serving thread runs on `core` when it is not negative.
     explicit RpcPeer(const std::string &path = {}, Results results = {}, int core = -1)
-        : listener_(path.empty() ? Listener::tcp() : Listener::local(path)), results_(withRobotNames(std::move(results))),
-          core_(core), acceptor_([this] { acceptLoop(); })
+        : listener_(path.empty() ? Listener::tcp() : Listener::local(path)),
+          results_(withRobotNames(std::move(results))), core_(core), acceptor_([this] { acceptLoop(); })
     {
     }
     ~RpcPeer() { stop(); }

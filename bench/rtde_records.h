@@ -20,7 +20,7 @@ struct Layout
     bool compact = false; // instead: six and five single-precision values and a small integer
 };
 
-constexpr Layout kPoseRecord{2};                                        // 121 bytes: [0, q, pose, t]
+constexpr Layout kPoseRecord{2};                                             // 121 bytes: [0, q, pose, t]
 constexpr Layout kCpuLayouts[] = {Layout{0, true}, Layout{27}, Layout{272}}; // 69, 1497 and 14973 bytes
 
 /// The CBOR of a record of `layout`, whose last 8 bytes are the integer at its end.

@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The same catches as the remote-call wrapper, without its catch-all: anything else escaping
     // here is a failure the fuzzer reports.
     try {
-        const auto reply = engine.call(std::string(kOurId), "rob1.RobotState.getJointPositions",
-                                       json::object({{"a", 1}}));
+        const auto reply =
+            engine.call(std::string(kOurId), "rob1.RobotState.getJointPositions", json::object({{"a", 1}}));
         // A returned reply is ours: every frame with another id was refused.
         const auto *id = std::get_if<std::string>(&reply.id);
         if (id == nullptr || *id != kOurId)

@@ -27,22 +27,54 @@ constexpr int kPopCount = 17;
 void pop(InputParser &parser, std::uint8_t code)
 {
     switch (code % kPopCount) {
-    case 0: (void)parser.popBool(); break;
-    case 1: (void)parser.popInt32(); break;
-    case 2: (void)parser.popInt64(); break;
-    case 3: (void)parser.popInt16(); break;
-    case 4: (void)parser.popDouble(); break;
-    case 5: (void)parser.popChar(); break;
-    case 6: (void)parser.popVectorInt(); break;
-    case 7: (void)parser.popVectorInt16(); break;
-    case 8: (void)parser.popVectorDouble(); break;
-    case 9: (void)parser.popVectorVectorDouble(); break;
-    case 10: (void)parser.popVectorJointStateType(); break;
-    case 11: (void)parser.popRobotModeType(); break;
-    case 12: (void)parser.popOperationalModeType(); break;
-    case 13: (void)parser.popSafetyModeType(); break;
-    case 14: (void)parser.popRuntimeState(); break;
-    case 15: (void)parser.popRobotMsgVector(); break;
+    case 0:
+        (void)parser.popBool();
+        break;
+    case 1:
+        (void)parser.popInt32();
+        break;
+    case 2:
+        (void)parser.popInt64();
+        break;
+    case 3:
+        (void)parser.popInt16();
+        break;
+    case 4:
+        (void)parser.popDouble();
+        break;
+    case 5:
+        (void)parser.popChar();
+        break;
+    case 6:
+        (void)parser.popVectorInt();
+        break;
+    case 7:
+        (void)parser.popVectorInt16();
+        break;
+    case 8:
+        (void)parser.popVectorDouble();
+        break;
+    case 9:
+        (void)parser.popVectorVectorDouble();
+        break;
+    case 10:
+        (void)parser.popVectorJointStateType();
+        break;
+    case 11:
+        (void)parser.popRobotModeType();
+        break;
+    case 12:
+        (void)parser.popOperationalModeType();
+        break;
+    case 13:
+        (void)parser.popSafetyModeType();
+        break;
+    case 14:
+        (void)parser.popRuntimeState();
+        break;
+    case 15:
+        (void)parser.popRobotMsgVector();
+        break;
     default: {
         InputParser copy(parser); // copies share one reader
         (void)copy.popInt32();

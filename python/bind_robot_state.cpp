@@ -65,8 +65,7 @@ void bindRobotState(py::module_ &m)
         .def("getMainVoltage", &RobotState::getMainVoltage, release)
         .def("getMainCurrent", &RobotState::getMainCurrent, release)
         .def("getRobotVoltage", &RobotState::getRobotVoltage, release)
-        .def("getRobotCurrent", &RobotState::getRobotCurrent, release)
-        ;
+        .def("getRobotCurrent", &RobotState::getRobotCurrent, release);
 }
 
 } // namespace pyovra

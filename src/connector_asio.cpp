@@ -115,11 +115,12 @@ int ConnectorAsio::connect(const std::string &host, int port)
         const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
         if (!error && ::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
             error = (errno == EINPROGRESS || errno == EINTR) ? io::finishConnect(fd, deadline)
-                                                              : std::error_code(errno, std::system_category());
+                                                             : std::error_code(errno, std::system_category());
         }
     }
     if (error) {
-        Log(getLogHandler(), site::kConnectFailed) << "Connect to " << target << " FAILED: " << error.message();
+        Log(getLogHandler(), site::kConnectFailed)
+            << "Connect to " << target << " FAILED: " << error.message();
         return -8;
     }
     Log(getLogHandler(), site::kConnected) << "Connect to " << target;

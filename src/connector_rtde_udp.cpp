@@ -42,7 +42,8 @@ rtde::Policy makePolicy()
     p.data = {{1, kFile, 43}, "Data: "};
     p.retryFail = {{1, kFile, 44}, "RTDE UDP client recv retry fail\n"};
     p.frameTooLarge = {{1, kFile, 45}, "RTDE UDP client recv package failed: "};
-    p.foreignDatagram = {{2, kFile, 46}, "RTDE UDP client drops datagrams from other hosts than the service's: "};
+    p.foreignDatagram = {{2, kFile, 46},
+                         "RTDE UDP client drops datagrams from other hosts than the service's: "};
 
     p.cannotFindChanel = {{1, kFile, 47}, "Cannot find chanel "};
     p.notArray = {{1, kFile, 48}, "Json str is not array: "};
@@ -120,7 +121,8 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
         }
         sockaddr_storage from{};
         socklen_t fromLength = sizeof from;
-        n = ::recvfrom(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
+        n = ::recvfrom(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr *>(&from),
+                       &fromLength);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
@@ -131,7 +133,8 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
         core->dropForeign(from);
     }
 
-    rtde::applyGreeting(rtde::datagramGreeting(datagram.data(), static_cast<std::size_t>(n)), core->registry());
+    rtde::applyGreeting(rtde::datagramGreeting(datagram.data(), static_cast<std::size_t>(n)),
+                        core->registry());
     core->installLink(link);
     return 0;
 }

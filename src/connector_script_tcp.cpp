@@ -9,12 +9,12 @@ namespace {
 constexpr const char *kFile = "connector_script_tcp";
 constexpr LogSite kConnectFailed{1, kFile, 131};
 
-std::unique_ptr<ScriptSocket> openTcp(asio::io_context &io, const std::string &host, int port, const LogHandler &log,
-                                      io::Clock::time_point deadline)
+std::unique_ptr<ScriptSocket> openTcp(asio::io_context &io, const std::string &host, int port,
+                                      const LogHandler &log, io::Clock::time_point deadline)
 {
     auto socket = std::make_unique<ScriptSocket>(io);
     socket->open(asio::generic::stream_protocol(AF_INET, IPPROTO_TCP)); // throws "open"
-    socket->set_option(asio::ip::tcp::no_delay(true));                // throws "set_option"
+    socket->set_option(asio::ip::tcp::no_delay(true));                  // throws "set_option"
     socket->set_option(asio::socket_base::send_buffer_size(0xA00000));
     // Numeric addresses only: anything else throws here. An IPv6 address fails to connect, the
     // socket being IPv4.

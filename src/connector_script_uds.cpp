@@ -23,7 +23,9 @@ std::unique_ptr<ScriptSocket> openUds(asio::io_context &io, const std::string &p
         error = connectBefore(*socket, endpoint, deadline);
     if (error) {
         // The record names the controller's socket whatever path was given.
-        Log(log, kConnectFailed) << "Connect to " << "/run/kest/script.socket" << " FAILED: " << error.message();
+        Log(log, kConnectFailed) << "Connect to "
+                                 << "/run/kest/script.socket"
+                                 << " FAILED: " << error.message();
         return nullptr;
     }
     Log(log, kConnected) << "Connect to Script Uds successed";

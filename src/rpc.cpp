@@ -60,9 +60,15 @@ RpcClient::~RpcClient()
 
 void RpcClient::setLogHandler(const LogHandler &handler) { impl().connector().setLogHandler(handler); }
 
-int RpcClient::setEventHandler(const EventHandler &handler) { return impl().connector().setEventHandler(handler); }
+int RpcClient::setEventHandler(const EventHandler &handler)
+{
+    return impl().connector().setEventHandler(handler);
+}
 
-int RpcClient::setRequestTimeout(int milliseconds) { return impl().connector().setRequestTimeout(milliseconds); }
+int RpcClient::setRequestTimeout(int milliseconds)
+{
+    return impl().connector().setRequestTimeout(milliseconds);
+}
 
 bool RpcClient::hasConnected() const { return impl().connector().hasConnected(); }
 
@@ -93,12 +99,14 @@ int RpcClient::connect(const std::string &host, int port)
             answered = true;
         } catch (const OvraException &e) {
             answered = false;
-            Log(connector.getLogHandler(), site::kVersionError) << "SDK getInterfaceVersionCode error: " << e.what();
+            Log(connector.getLogHandler(), site::kVersionError)
+                << "SDK getInterfaceVersionCode error: " << e.what();
         } catch (const ForcedUnwind &) {
             throw;
         } catch (...) {
             answered = false;
-            Log(connector.getLogHandler(), site::kVersionUnknownError) << "SDK getInterfaceVersionCode unkown error";
+            Log(connector.getLogHandler(), site::kVersionUnknownError)
+                << "SDK getInterfaceVersionCode unkown error";
         }
         connector.setLoginFree(false);
     }

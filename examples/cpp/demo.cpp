@@ -122,8 +122,9 @@ void realTime(const std::string &host, int rpcPort, int port)
     {
         std::lock_guard<std::mutex> lock(mutex);
         const double rate = static_cast<double>(received) / seconds;
-        std::cout << "[rtde] " << received << " records in " << std::setprecision(3) << seconds << " s: " << rate
-                  << " Hz of " << hz << " requested; last R1_actual_q " << text(lastQ) << "\n";
+        std::cout << "[rtde] " << received << " records in " << std::setprecision(3) << seconds
+                  << " s: " << rate << " Hz of " << hz << " requested; last R1_actual_q " << text(lastQ)
+                  << "\n";
         require(rate > 0.5 * hz, "the output topic arrives at its frequency");
     }
 

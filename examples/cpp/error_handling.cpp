@@ -56,7 +56,8 @@ int main(int argc, char **argv)
     std::cout << "moveJoint with two joints: " << dimension << "\n";
 
     // Controller errors keep their JSON-RPC code.
-    const int badIndex = codeOf("digital output 99", [&] { robot->getIoControl()->getStandardDigitalOutput(99); });
+    const int badIndex =
+        codeOf("digital output 99", [&] { robot->getIoControl()->getStandardDigitalOutput(99); });
 
     // After disconnect, calls fail with -1; handles stay safe to use even once their client is
     // destroyed.
@@ -64,7 +65,8 @@ int main(int argc, char **argv)
     rpc.disconnect();
     const int afterDisconnect = codeOf("call after disconnect", [&] { io->getStandardDigitalInputs(); });
 
-    const bool expected = refused != 0 && early == -1 && dimension == 16 && badIndex == -32602 && afterDisconnect == -1;
+    const bool expected =
+        refused != 0 && early == -1 && dimension == 16 && badIndex == -32602 && afterDisconnect == -1;
     std::cout << (expected ? "every failure was reported as expected\n" : "unexpected results\n");
     return expected ? 0 : 1;
 }

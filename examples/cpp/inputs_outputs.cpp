@@ -24,8 +24,10 @@ int main(int argc, char **argv)
     try {
         auto io = rpc.getRobotInterface(rpc.getRobotNames().front())->getIoControl();
         const int inputs = io->getStandardDigitalInputNum();
-        std::cout << inputs << " digital inputs, " << io->getStandardDigitalOutputNum() << " digital outputs\n";
-        std::cout << "digital inputs as bits: 0x" << std::hex << io->getStandardDigitalInputs() << std::dec << "\n";
+        std::cout << inputs << " digital inputs, " << io->getStandardDigitalOutputNum()
+                  << " digital outputs\n";
+        std::cout << "digital inputs as bits: 0x" << std::hex << io->getStandardDigitalInputs() << std::dec
+                  << "\n";
         for (int i = 0; i < inputs; ++i)
             if (io->getStandardDigitalInput(i))
                 std::cout << "digital input " << i << " is high\n";

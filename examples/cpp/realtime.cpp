@@ -68,6 +68,7 @@ int main(int argc, char **argv)
     auto registers = rpc.getRegisterControl();
     for (int attempt = 0; attempt < 100 && registers->getInt32Input(0) != 17; ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::cout << "input registers 0: " << registers->getInt32Input(0) << " " << registers->getDoubleInput(0) << "\n";
+    std::cout << "input registers 0: " << registers->getInt32Input(0) << " " << registers->getDoubleInput(0)
+              << "\n";
     return registers->getInt32Input(0) == 17 && registers->getDoubleInput(0) == 0.5 ? 0 : 1;
 }

@@ -35,9 +35,11 @@ public:
     /// Target `wrench` in the task frame `feature`; `compliance` holds one flag per axis and
     /// `type` is sent as its text ("NONE", "POINT_FORCE", "FRAME_FORCE", "MOTION_FORCE").
     int setTargetForce(const std::vector<double> &feature, const std::vector<bool> &compliance,
-                       const std::vector<double> &wrench, const std::vector<double> &limits, TaskFrameType type);
+                       const std::vector<double> &wrench, const std::vector<double> &limits,
+                       TaskFrameType type);
     /// Mass, damping and stiffness of the controlled dynamics, per axis.
-    int setDynamicModel(const std::vector<double> &m, const std::vector<double> &d, const std::vector<double> &k);
+    int setDynamicModel(const std::vector<double> &m, const std::vector<double> &d,
+                        const std::vector<double> &k);
     /// Mass, damping and stiffness, as setDynamicModel takes them.
     std::tuple<std::vector<double>, std::vector<double>, std::vector<double>> getDynamicModel();
 
@@ -45,7 +47,8 @@ public:
     // isCondFullfiled answers true. `outside` makes the condition hold outside the range.
 
     /// Condition on the force: within `min` to `max`, or outside it with `outside`.
-    int setCondForce(const std::vector<double> &min, const std::vector<double> &max, bool outside, double timeout);
+    int setCondForce(const std::vector<double> &min, const std::vector<double> &max, bool outside,
+                     double timeout);
     /// Condition on the orientation relative to `frame`, bounded by `max_angle` and `max_rot`.
     int setCondOrient(const std::vector<double> &frame, double max_angle, double max_rot, bool outside,
                       double timeout);

@@ -29,11 +29,14 @@ public:
     /// Difference of two poses.
     std::vector<double> poseSub(const std::vector<double> &p1, const std::vector<double> &p2);
     /// The pose at fraction `alpha` from `p1` to `p2`.
-    std::vector<double> interpolatePose(const std::vector<double> &p1, const std::vector<double> &p2, double alpha);
+    std::vector<double> interpolatePose(const std::vector<double> &p1, const std::vector<double> &p2,
+                                        double alpha);
     /// Composes `pose_from` with `pose_from_to`.
-    std::vector<double> poseTrans(const std::vector<double> &pose_from, const std::vector<double> &pose_from_to);
+    std::vector<double> poseTrans(const std::vector<double> &pose_from,
+                                  const std::vector<double> &pose_from_to);
     /// The inverse form of poseTrans, with `pose_to_from`.
-    std::vector<double> poseTransInv(const std::vector<double> &pose_from, const std::vector<double> &pose_to_from);
+    std::vector<double> poseTransInv(const std::vector<double> &pose_from,
+                                     const std::vector<double> &pose_to_from);
     /// Inverse of `pose`.
     std::vector<double> poseInverse(const std::vector<double> &pose);
     /// Distance between the positions of two poses.
@@ -43,8 +46,8 @@ public:
     /// Whether the poses agree within `eps`.
     bool poseEqual(const std::vector<double> &p1, const std::vector<double> &p2, double eps);
     /// Transfers the vector `V_in_a` between reference frames; `type` is the controller's code.
-    std::vector<double> transferRefFrame(const std::vector<double> &F_b_a_old, const std::array<double, 3> &V_in_a,
-                                         int type);
+    std::vector<double> transferRefFrame(const std::vector<double> &F_b_a_old,
+                                         const std::array<double, 3> &V_in_a, int type);
     /// `pose` rotated by the rotation vector `rotv`.
     std::vector<double> poseRotation(const std::vector<double> &pose, const std::vector<double> &rotv);
     /// Quaternion of the roll, pitch and yaw angles `rpy`.
@@ -55,7 +58,8 @@ public:
     std::tuple<std::vector<double>, int> tcpOffsetIdentify(const std::vector<std::vector<double>> &poses);
     /// The coordinate frame identified from recorded poses (`type` is the controller's method
     /// code), and the return code.
-    std::tuple<std::vector<double>, int> calibrateCoordinate(const std::vector<std::vector<double>> &poses, int type);
+    std::tuple<std::vector<double>, int> calibrateCoordinate(const std::vector<std::vector<double>> &poses,
+                                                             int type);
     /// The fourth point of the circle through p1, p2, p3 (`mode` is the controller's code), and
     /// the return code.
     std::tuple<std::vector<double>, int> calculateCircleFourthPoint(const std::vector<double> &p1,

@@ -82,7 +82,8 @@ public:
     /// Whether servo mode is on.
     bool isServoModeEnabled();
     /// Servo command towards joint positions `q`.
-    int servoJoint(const std::vector<double> &q, double a, double v, double t, double lookahead_time, double gain);
+    int servoJoint(const std::vector<double> &q, double a, double v, double t, double lookahead_time,
+                   double gain);
     /// Follows the joint target `q`.
     int followJoint(const std::vector<double> &q);
     /// Follows the tool target `pose`.
@@ -108,16 +109,17 @@ public:
     /// The resume form of moveLine (no blend radius).
     int resumeMoveLine(const std::vector<double> &pose, double a, double v, double duration);
     /// Circular move through `via_pose` to `end_pose`.
-    int moveCircle(const std::vector<double> &via_pose, const std::vector<double> &end_pose, double a, double v,
-                   double blend_radius, double duration);
+    int moveCircle(const std::vector<double> &via_pose, const std::vector<double> &end_pose, double a,
+                   double v, double blend_radius, double duration);
     /// Sets the path mode of circular moves (the controller's codes).
     int setCirclePathMode(int mode);
     /// Circular move described by a record (helix, spiral, loops included).
     int moveCircle2(const CircleParameters &param);
     /// Intersection move along `poses`, shaped by the two pipe radii and the normal distance and
     /// angle.
-    int moveIntersection(const std::vector<std::vector<double>> &poses, double a, double v, double main_pipe_radius,
-                         double sub_pipe_radius, double normal_distance, double normal_alpha);
+    int moveIntersection(const std::vector<std::vector<double>> &poses, double a, double v,
+                         double main_pipe_radius, double sub_pipe_radius, double normal_distance,
+                         double normal_alpha);
 
     // Path buffers, stopping, weaving and conveyor tracking.
 
@@ -159,7 +161,8 @@ public:
     /// Restores the path stored by storePath.
     int restoPath();
     /// Tracks a circular conveyor read by encoder `encoder_id`.
-    int conveyorTrackCircle(int encoder_id, const std::vector<double> &center, int tick_per_revo, bool rotate_tool);
+    int conveyorTrackCircle(int encoder_id, const std::vector<double> &center, int tick_per_revo,
+                            bool rotate_tool);
     /// Tracks a linear conveyor read by encoder `encoder_id`.
     int conveyorTrackLine(int encoder_id, const std::vector<double> &direction, int tick_per_meter);
     /// Stops conveyor tracking with deceleration `a`.

@@ -16,10 +16,10 @@ struct RobotMsg
     std::uint64_t timestamp = 0;
     /// Severity; a level text the SDK does not know reads as FATAL.
     TraceLevel level = TraceLevel::FATAL;
-    int code = 0;                      ///< selects the message template (see errorCode2Str)
+    int code = 0; ///< selects the message template (see errorCode2Str)
     /// Where the message comes from.
     std::string source;
-    std::vector<std::string> args;     ///< fill the template's placeholders, in order
+    std::vector<std::string> args; ///< fill the template's placeholders, in order
 };
 
 /// Arguments of a circular move through `pose_via` to `pose_to`.
@@ -108,7 +108,7 @@ struct RtdeRecipe
     bool to_server = false;
     /// Channel of the topic (0 to 99 per direction).
     int chanel = 0;
-    double frequency = 0.0;            ///< hertz
+    double frequency = 0.0; ///< hertz
     /// Trigger of the topic, the service's.
     int trigger = 0;
     /// Field names of the topic, in record order.

@@ -26,8 +26,9 @@ public:
     using Handle::Handle;
 
     /// Calibrates a force sensor from the forces measured at the given poses.
-    std::tuple<std::vector<double>, std::vector<double>, double, std::vector<double>> calibrateTcpForceSensor(
-        const std::vector<std::vector<double>> &forces, const std::vector<std::vector<double>> &poses);
+    std::tuple<std::vector<double>, std::vector<double>, double, std::vector<double>>
+    calibrateTcpForceSensor(const std::vector<std::vector<double>> &forces,
+                            const std::vector<std::vector<double>> &poses);
     /// As calibrateTcpForceSensor, with a fifth member in the result.
     std::tuple<std::vector<double>, std::vector<double>, double, std::vector<double>, double>
     calibrateTcpForceSensor2(const std::vector<std::vector<double>> &forces,
@@ -38,20 +39,22 @@ public:
     int payloadCalculateFinished();
     /// The identified payload as (mass, centre of gravity, aom, inertia), as
     /// RobotConfig::setPayload takes it.
-    std::tuple<double, std::vector<double>, std::vector<double>, std::vector<double>> getPayloadIdentifyResult();
+    std::tuple<double, std::vector<double>, std::vector<double>, std::vector<double>>
+    getPayloadIdentifyResult();
     /// Generates the identification trajectory `name` from `traj_conf`.
     int generatePayloadIdentifyTraj(const std::string &name, const TrajConfig &traj_conf);
     /// Whether the trajectory generation finished (the controller's code).
     int payloadIdentifyTrajGenFinished();
     /// Identifies the joint friction model from joint positions, speeds, accelerations and
     /// temperatures.
-    bool frictionModelIdentify(const std::vector<std::vector<double>> &q, const std::vector<std::vector<double>> &qd,
+    bool frictionModelIdentify(const std::vector<std::vector<double>> &q,
+                               const std::vector<std::vector<double>> &qd,
                                const std::vector<std::vector<double>> &qdd,
                                const std::vector<std::vector<double>> &temp);
     /// Workpiece coordinate frame calibrated from joint positions `q` (`type` is the controller's
     /// code).
-    std::tuple<std::vector<double>, int> calibWorkpieceCoordinatePara(const std::vector<std::vector<double>> &q,
-                                                                       int type);
+    std::tuple<std::vector<double>, int>
+    calibWorkpieceCoordinatePara(const std::vector<std::vector<double>> &q, int type);
     /// Forward dynamics of joint positions `q` and torques `torqs`.
     std::tuple<std::vector<double>, int> forwardDynamics(const std::vector<double> &q,
                                                          const std::vector<double> &torqs);
@@ -68,7 +71,8 @@ public:
     std::tuple<std::vector<double>, int> inverseToolKinematics(const std::vector<double> &qnear,
                                                                const std::vector<double> &pose);
     /// As inverseKinematicsAll for a tool pose.
-    std::tuple<std::vector<std::vector<double>>, int> inverseToolKinematicsAll(const std::vector<double> &pose);
+    std::tuple<std::vector<std::vector<double>>, int>
+    inverseToolKinematicsAll(const std::vector<double> &pose);
     /// Joint path points of a joint move from `q1` to `q2`; `r1`, `r2` and `d` as the controller
     /// takes them.
     std::vector<std::vector<double>> pathMovej(const std::vector<double> &q1, double r1,

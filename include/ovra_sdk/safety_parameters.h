@@ -39,7 +39,7 @@ struct SafetyParameterSet
     float tool_deviation = 0.0f;
     /// Eight safety planes, four numbers each.
     float planes[8][4] = {};
-    int restrict_elbow[8] = {};        ///< one per plane
+    int restrict_elbow[8] = {}; ///< one per plane
 };
 
 /// A plane whose crossing triggers the reduced mode.

@@ -26,7 +26,8 @@ class OVRA_SDK_API Serial : public Handle<jsonrpc_client::SerialImpl>
 public:
     using Handle::Handle;
     /// Opens `device` as `serial_name`; `even` is the controller's parity code.
-    int serialOpen(const std::string &device, int baud, float stop_bits, int even, const std::string &serial_name);
+    int serialOpen(const std::string &device, int baud, float stop_bits, int even,
+                   const std::string &serial_name);
     /// Closes the port `serial_name`.
     int serialClose(const std::string &serial_name);
     /// Reads one byte into the controller variable `variable`.
@@ -34,8 +35,8 @@ public:
     /// Reads `number` bytes into the controller variable `variable`.
     int serialReadByteList(int number, const std::string &variable, const std::string &serial_name);
     /// Reads a text between `prefix` and `suffix` (empty for none).
-    int serialReadString(const std::string &variable, const std::string &serial_name, const std::string &prefix,
-                         const std::string &suffix, bool interpret_escape);
+    int serialReadString(const std::string &variable, const std::string &serial_name,
+                         const std::string &prefix, const std::string &suffix, bool interpret_escape);
     /// Sends one byte (a signed value, -128 to 127).
     int serialSendByte(char value, const std::string &serial_name);
     /// Sends an integer.

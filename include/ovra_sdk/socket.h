@@ -37,8 +37,8 @@ public:
     /// Reads `number` bytes into the controller variable `variable`.
     int socketReadByteList(int number, const std::string &variable, const std::string &socket_name);
     /// Reads a text between `prefix` and `suffix` (empty for none).
-    int socketReadString(const std::string &variable, const std::string &socket_name, const std::string &prefix,
-                         const std::string &suffix, bool interpret_escape);
+    int socketReadString(const std::string &variable, const std::string &socket_name,
+                         const std::string &prefix, const std::string &suffix, bool interpret_escape);
     /// Reads all pending text into the controller variable `variable`.
     int socketReadAllString(const std::string &variable, const std::string &socket_name);
     /// Sends one byte (a signed value, -128 to 127).

@@ -17,10 +17,7 @@ constexpr double kGimbalBand = 1.0 - 1e-12;
 // Every component of a unit direction at most this small: the direction was zero.
 constexpr double kZeroDirection = 1e-12;
 
-std::vector<double> zeros()
-{
-    return std::vector<double>(6, 0.0);
-}
+std::vector<double> zeros() { return std::vector<double>(6, 0.0); }
 
 // The normalised quaternion of Rz(rz)*Ry(ry)*Rx(rx) of a six-value pose. poseToTransform and subtractPoses
 // share it so that both see the same bits.
@@ -141,13 +138,26 @@ bool frameFromThreePoints(const std::vector<std::vector<double>> &points, int or
 
     Eigen::Matrix3d m;
     switch (ordering) {
-    case 0: m << x, y, z; break;
-    case 1: m << x, z, y; break;
-    case 2: m << y, z, x; break;
-    case 3: m << y, x, z; break;
-    case 4: m << z, x, y; break;
-    case 5: m << z, y, x; break;
-    default: return false;
+    case 0:
+        m << x, y, z;
+        break;
+    case 1:
+        m << x, z, y;
+        break;
+    case 2:
+        m << y, z, x;
+        break;
+    case 3:
+        m << y, x, z;
+        break;
+    case 4:
+        m << z, x, y;
+        break;
+    case 5:
+        m << z, y, x;
+        break;
+    default:
+        return false;
     }
     frame = transformToPose(makeTransform(m, p0));
     return true;

@@ -15,10 +15,7 @@ std::atomic<WaitCheck> waitCheck{nullptr};
 
 } // namespace
 
-void setWaitCheck(WaitCheck check)
-{
-    waitCheck.store(check);
-}
+void setWaitCheck(WaitCheck check) { waitCheck.store(check); }
 
 int remainingMs(Clock::time_point deadline)
 {

@@ -35,7 +35,12 @@ std::error_code finishConnect(int fd, Clock::time_point deadline);
 /// Sends all `length` bytes (no SIGPIPE). Returns timed_out when the deadline passes first.
 std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline);
 
-enum class LinkState { Open, EndOfStream, Failed };
+enum class LinkState
+{
+    Open,
+    EndOfStream,
+    Failed
+};
 
 /// Probes a stream without consuming from it: Open while data waits or none has come yet.
 /// On Failed, `error` describes the failure.

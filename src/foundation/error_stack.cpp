@@ -7,10 +7,7 @@ namespace error_stack {
 
 namespace {
 // Two's-complement wrap-around without signed overflow: compute in unsigned 32 bits.
-int wrap(std::uint32_t v)
-{
-    return v <= INT32_MAX ? static_cast<int>(v) : -static_cast<int>(~v) - 1;
-}
+int wrap(std::uint32_t v) { return v <= INT32_MAX ? static_cast<int>(v) : -static_cast<int>(~v) - 1; }
 } // namespace
 
 int codeCompose(int a, int b, int c)

@@ -15,35 +15,35 @@ constexpr const char *kUnknownReturnValue = "Unkown error occurred.";
 // Indexed by the return code, OVRA_OK to OVRA_IK_UNKOWN_ERROR. The texts of 7, 9 and 12 are empty
 // on purpose: those codes have a text, and it is empty.
 constexpr const char *kReturnValueTexts[] = {
-    "成功", // OVRA_OK
-    "状态错误", // OVRA_BAD_STATE
-    "规划队列满", // OVRA_QUEUE_FULL
-    "上一条指令正在执行中", // OVRA_BUSY
-    "超时", // OVRA_TIMEOUT
-    "参数无效", // OVRA_INVL_ARGUMENT
-    "接口未实现", // OVRA_NOT_IMPLETEMENT
-    "", // OVRA_NO_ACCESS
-    "连接被拒绝", // OVRA_CONN_REFUSED
-    "", // OVRA_CONN_RESET
-    "正在执行中", // OVRA_INPROGRESS
-    "input/output error", // OVRA_EIO
-    "", // OVRA_NOBUFFS
-    "本次请求被忽略", // OVRA_REQUEST_IGNORE
-    "运动规划算法错误", // OVRA_ALGORITHM_PLAN_FAILED
-    "接口版本不匹配", // OVRA_VERSION_INCOMPAT
-    "输入参数维数不对", // OVRA_DIMENSION_ERR
-    "输入的配置可能会奇异", // OVRA_SINGULAR_ERR
-    "输入的位置边界超过极限范围", // OVRA_POS_BOUND_ERR
-    "初始位置输入不合理", // OVRA_INIT_POS_ERR
-    "包络体设置错误", // OVRA_ELP_SETTING_ERR
-    "轨迹生成失败", // OVRA_TRAJ_GEN_FAIL
-    "轨迹自碰撞", // OVRA_TRAJ_SELF_COLLISION
-    "逆解计算不收敛，计算出错", // OVRA_IK_NO_CONVERGE
-    "逆解计算超出机器人最大限制", // OVRA_IK_OUT_OF_RANGE
-    "逆解输入配置存在错误", // OVRA_IK_CONFIG_DISMATCH
-    "逆解雅可比矩阵计算失败", // OVRA_IK_JACOBIAN_FAILED
+    "成功",                                 // OVRA_OK
+    "状态错误",                             // OVRA_BAD_STATE
+    "规划队列满",                           // OVRA_QUEUE_FULL
+    "上一条指令正在执行中",                 // OVRA_BUSY
+    "超时",                                 // OVRA_TIMEOUT
+    "参数无效",                             // OVRA_INVL_ARGUMENT
+    "接口未实现",                           // OVRA_NOT_IMPLETEMENT
+    "",                                     // OVRA_NO_ACCESS
+    "连接被拒绝",                           // OVRA_CONN_REFUSED
+    "",                                     // OVRA_CONN_RESET
+    "正在执行中",                           // OVRA_INPROGRESS
+    "input/output error",                   // OVRA_EIO
+    "",                                     // OVRA_NOBUFFS
+    "本次请求被忽略",                       // OVRA_REQUEST_IGNORE
+    "运动规划算法错误",                     // OVRA_ALGORITHM_PLAN_FAILED
+    "接口版本不匹配",                       // OVRA_VERSION_INCOMPAT
+    "输入参数维数不对",                     // OVRA_DIMENSION_ERR
+    "输入的配置可能会奇异",                 // OVRA_SINGULAR_ERR
+    "输入的位置边界超过极限范围",           // OVRA_POS_BOUND_ERR
+    "初始位置输入不合理",                   // OVRA_INIT_POS_ERR
+    "包络体设置错误",                       // OVRA_ELP_SETTING_ERR
+    "轨迹生成失败",                         // OVRA_TRAJ_GEN_FAIL
+    "轨迹自碰撞",                           // OVRA_TRAJ_SELF_COLLISION
+    "逆解计算不收敛，计算出错",             // OVRA_IK_NO_CONVERGE
+    "逆解计算超出机器人最大限制",           // OVRA_IK_OUT_OF_RANGE
+    "逆解输入配置存在错误",                 // OVRA_IK_CONFIG_DISMATCH
+    "逆解雅可比矩阵计算失败",               // OVRA_IK_JACOBIAN_FAILED
     "目标点存在解析解，但均不满足选解条件", // OVRA_IK_NO_SOLU
-    "逆解返回未知类型错误", // OVRA_IK_UNKOWN_ERROR
+    "逆解返回未知类型错误",                 // OVRA_IK_UNKOWN_ERROR
 };
 
 static_assert(std::size(kReturnValueTexts) == OVRA_IK_UNKOWN_ERROR + 1,
@@ -119,10 +119,12 @@ constexpr MessageTemplate kMessageTemplates[] = {
     {30007, "Protective Stop: Tool orientation close to limits"},
     {30008, "Protective Stop: Position close to safety plane limits"},
     {30009, "Protective Stop: Position deviates from path"},
-    {30010, "Joint {}: Check payload, center of gravity and acceleration settings. Log screen may contain additional information."},
+    {30010,
+     "Joint {}: Check payload, center of gravity and acceleration settings. Log screen may contain additional information."},
     {30011, "Protective Stop: Position in singularity."},
     {30012, "Protective Stop: Robot cannot maintain its position, check if payload is correct"},
-    {30013, "Protective Stop: Wrong payload or mounting detected, or something is pushing the robot when entering Freedrive mode"},
+    {30013,
+     "Protective Stop: Wrong payload or mounting detected, or something is pushing the robot when entering Freedrive mode"},
     {30014, "Protective Stop: Collision detected by joint {}"},
     {30015, "Protective stop: The robot was powered off last time due to a joint position disagreement."},
     {30016, "Target joint speed exceed limits"},
@@ -140,7 +142,8 @@ constexpr MessageTemplate kMessageTemplates[] = {
     {30028, "No Kinematic Calibration found (calibration.conf file is either corrupt or missing)."},
     {30029, "Kinematic Calibration for the robot does not match the joint(s)."},
     {30030, "Kinematic Calibration does not match the robot."},
-    {30031, "Large movement of the robot detected while it was powered off. The joints were moved while it was powered off, or the encoders do not function"},
+    {30031,
+     "Large movement of the robot detected while it was powered off. The joints were moved while it was powered off, or the encoders do not function"},
     {30032, "Change in offset is too high"},
     {30033, "Close to joint speed safety limit."},
     {30034, "Close to tool speed safety limit."},
@@ -191,16 +194,19 @@ constexpr MessageTemplate kMessageTemplates[] = {
     {30079, "Set persistent parameter failed"},
     {30080, "Robot cable not connected"},
     {30081, "The generated trajectory is ignored because it is too short"},
-    {30082, "Inverse kinematics solution failed. The target pose may be in a singular position or exceed the joint limits"},
+    {30082,
+     "Inverse kinematics solution failed. The target pose may be in a singular position or exceed the joint limits"},
     {30083, "Freedrive status changed to {}"},
     {30084, "Inverse kinematics solution failed. Reference angle [{}] exceeds joint limit [{}]."},
-    {30085, "Inverse kinematics solution failed. The reference angle [{}] and the target angle [{}] are used as parameters. there is no solution in the calculation of the inverse solution process."},
+    {30085,
+     "Inverse kinematics solution failed. The reference angle [{}] and the target angle [{}] are used as parameters. there is no solution in the calculation of the inverse solution process."},
     {30086, "Switch servo mode failed because the robot safety mode is in violation"},
     {30087, "Switch servo mode failed because the robot safety mode is in system emergency stop"},
     {30088, "Switch servo mode failed because the robot safety mode is in robot emergency stop"},
     {30089, "Switch servo mode failed because the robot safety mode is in fault"},
     {30090, "Enable handguide mode failed because the robot mode type is {}(not running)"},
-    {30091, "The state of the running machine is {}, not {}. {} function execution failed because the state is wrong."},
+    {30091,
+     "The state of the running machine is {}, not {}. {} function execution failed because the state is wrong."},
     {30092, "Cannot resume from joint position [{}].\\nToo far away from paused point [{}]."},
     {30093, "The payload setting is too small!"},
     {30094, "The payload setting is too large!"},
@@ -216,17 +222,22 @@ constexpr MessageTemplate kMessageTemplates[] = {
     {30104, "Failed to backdrive because the robot safety mode is in system emergency stop"},
     {30105, "Switch sim mode failed because the robot safety mode is in violation"},
     {30106, "Enable handguide mode failed because the robot safety mode is in wrong safety mode: {}"},
-    {30107, "Inverse kinematics solution failed. The target point and the current point are in different robot configuration spaces."},
+    {30107,
+     "Inverse kinematics solution failed. The target point and the current point are in different robot configuration spaces."},
     {30108, "Run program {} failed."},
     {30109, "Enable handguide mode failed because the running machine state is {}(not stopped or paused)."},
     {30200, "Robot type changed to '{}', and robot subtype changed to '{}'"},
     {30201, "Link mode changed to {}"},
     {30301, "Detect risk of robot self collision"},
-    {30302, "Joint torque constants are invalid. HandGuide will be disabled and may cause accidental collision"},
+    {30302,
+     "Joint torque constants are invalid. HandGuide will be disabled and may cause accidental collision"},
     {30303, "Gravity is invalid. Handguide will be disabled and may cause accidental collision"},
-    {30304, "Robot dynamics parameters are invalid. HandGuide will be disabled and may cause accidental collision"},
-    {30305, "Joint friction parameters are invalid. HandGuide will be disabled and may cause accidental collision"},
-    {30306, "Robot type of {} function under development. HandGuide will be disabled and may cause accidental collision"},
+    {30304,
+     "Robot dynamics parameters are invalid. HandGuide will be disabled and may cause accidental collision"},
+    {30305,
+     "Joint friction parameters are invalid. HandGuide will be disabled and may cause accidental collision"},
+    {30306,
+     "Robot type of {} function under development. HandGuide will be disabled and may cause accidental collision"},
     {40001, "Flash write verify failed"},
     {40002, "Program flash checksum failed during bootloading"},
     {40003, "Program flash checksum failed at runtime"},

@@ -50,26 +50,32 @@ void enumFromJson(const nlohmann::json &j, E &value, const EnumText<E> (&table)[
 
 using TL = TraceLevel;
 constexpr EnumText<TL> kTraceLevel[] = {
-    {TL::FATAL, "FATAL"}, {TL::ERROR, "ERROR"}, {TL::WARNING, "WARNING"}, {TL::INFO, "INFO"},
-    {TL::DEBUG, "DEBUG"},
+    {TL::FATAL, "FATAL"}, {TL::ERROR, "ERROR"}, {TL::WARNING, "WARNING"},
+    {TL::INFO, "INFO"},   {TL::DEBUG, "DEBUG"},
 };
 
 // No entry for Stepping: it is never sent, and reading never yields it.
 using RS = RuntimeState;
 constexpr EnumText<RS> kRuntimeState[] = {
-    {RS::Running, "Running"}, {RS::Retracting, "Retracting"}, {RS::Pausing, "Pausing"},
-    {RS::Paused, "Paused"},   {RS::Stopping, "Stopping"},     {RS::Stopped, "Stopped"},
+    {RS::Running, "Running"},   {RS::Retracting, "Retracting"}, {RS::Pausing, "Pausing"},
+    {RS::Paused, "Paused"},     {RS::Stopping, "Stopping"},     {RS::Stopped, "Stopped"},
     {RS::Aborting, "Aborting"},
 };
 
 using RM = RobotModeType;
 constexpr EnumText<RM> kRobotModeType[] = {
-    {RM::NoController, "NoController"}, {RM::Disconnected, "Disconnected"},
-    {RM::ConfirmSafety, "ConfirmSafety"}, {RM::Booting, "Booting"},
-    {RM::PowerOff, "PowerOff"},           {RM::PowerOn, "PowerOn"},
-    {RM::Idle, "Idle"},                   {RM::BrakeReleasing, "BrakeReleasing"},
-    {RM::BackDrive, "BackDrive"},         {RM::Running, "Running"},
-    {RM::Maintaince, "Maintaince"},       {RM::Error, "Error"},
+    {RM::NoController, "NoController"},
+    {RM::Disconnected, "Disconnected"},
+    {RM::ConfirmSafety, "ConfirmSafety"},
+    {RM::Booting, "Booting"},
+    {RM::PowerOff, "PowerOff"},
+    {RM::PowerOn, "PowerOn"},
+    {RM::Idle, "Idle"},
+    {RM::BrakeReleasing, "BrakeReleasing"},
+    {RM::BackDrive, "BackDrive"},
+    {RM::Running, "Running"},
+    {RM::Maintaince, "Maintaince"},
+    {RM::Error, "Error"},
 };
 
 using SM = SafetyModeType;
@@ -88,14 +94,16 @@ constexpr EnumText<SM> kSafetyModeType[] = {
 
 using OM = OperationalModeType;
 constexpr EnumText<OM> kOperationalModeType[] = {
-    {OM::Disabled, "Disabled"}, {OM::Automatic, "Automatic"}, {OM::Manual, "Manual"},
+    {OM::Disabled, "Disabled"},
+    {OM::Automatic, "Automatic"},
+    {OM::Manual, "Manual"},
 };
 
 using CM = RobotControlModeType;
 constexpr EnumText<CM> kRobotControlModeType[] = {
-    {CM::Unknown, "Unknown"},     {CM::Position, "Position"}, {CM::Speed, "Speed"},
-    {CM::Servo, "Servo"},         {CM::Freedrive, "Freedrive"}, {CM::Force, "Force"},
-    {CM::Torque, "Torque"},       {CM::Collision, "Collision"},
+    {CM::Unknown, "Unknown"}, {CM::Position, "Position"},   {CM::Speed, "Speed"},
+    {CM::Servo, "Servo"},     {CM::Freedrive, "Freedrive"}, {CM::Force, "Force"},
+    {CM::Torque, "Torque"},   {CM::Collision, "Collision"},
 };
 
 using JM = JointServoModeType;
@@ -148,18 +156,24 @@ constexpr EnumText<SI> kStandardInputAction[] = {
 
 using TF = TaskFrameType;
 constexpr EnumText<TF> kTaskFrameType[] = {
-    {TF::NONE, "NONE"}, {TF::FRAME_FORCE, "FRAME_FORCE"}, {TF::POINT_FORCE, "POINT_FORCE"},
+    {TF::NONE, "NONE"},
+    {TF::FRAME_FORCE, "FRAME_FORCE"},
+    {TF::POINT_FORCE, "POINT_FORCE"},
     {TF::MOTION_FORCE, "MOTION_FORCE"},
 };
 
 using ES = EnvelopingShape;
 constexpr EnumText<ES> kEnvelopingShape[] = {
-    {ES::Cube, "Cube"}, {ES::Column, "Column"}, {ES::Stl, "Stl"},
+    {ES::Cube, "Cube"},
+    {ES::Column, "Column"},
+    {ES::Stl, "Stl"},
 };
 
 using MA = MoveAxisType;
 constexpr EnumText<MA> kMoveAxisType[] = {
-    {MA::Joint_2_6, "Joint_2_6"}, {MA::Joint_3_6, "Joint_3_6"}, {MA::Joint_4_6, "Joint_4_6"},
+    {MA::Joint_2_6, "Joint_2_6"},
+    {MA::Joint_3_6, "Joint_3_6"},
+    {MA::Joint_4_6, "Joint_4_6"},
     {MA::Joint_4_5_6, "Joint_4_5_6"},
 };
 
@@ -167,18 +181,42 @@ constexpr EnumText<MA> kMoveAxisType[] = {
 
 void to_json(nlohmann::json &j, const TraceLevel &value) { enumToJson(j, value, kTraceLevel); }
 void from_json(const nlohmann::json &j, TraceLevel &value) { enumFromJson(j, value, kTraceLevel); }
-void to_json(nlohmann::json &j, const OperationalModeType &value) { enumToJson(j, value, kOperationalModeType); }
-void from_json(const nlohmann::json &j, OperationalModeType &value) { enumFromJson(j, value, kOperationalModeType); }
-void to_json(nlohmann::json &j, const StandardOutputRunState &value) { enumToJson(j, value, kStandardOutputRunState); }
-void from_json(const nlohmann::json &j, StandardOutputRunState &value) { enumFromJson(j, value, kStandardOutputRunState); }
-void to_json(nlohmann::json &j, const StandardInputAction &value) { enumToJson(j, value, kStandardInputAction); }
-void from_json(const nlohmann::json &j, StandardInputAction &value) { enumFromJson(j, value, kStandardInputAction); }
+void to_json(nlohmann::json &j, const OperationalModeType &value)
+{
+    enumToJson(j, value, kOperationalModeType);
+}
+void from_json(const nlohmann::json &j, OperationalModeType &value)
+{
+    enumFromJson(j, value, kOperationalModeType);
+}
+void to_json(nlohmann::json &j, const StandardOutputRunState &value)
+{
+    enumToJson(j, value, kStandardOutputRunState);
+}
+void from_json(const nlohmann::json &j, StandardOutputRunState &value)
+{
+    enumFromJson(j, value, kStandardOutputRunState);
+}
+void to_json(nlohmann::json &j, const StandardInputAction &value)
+{
+    enumToJson(j, value, kStandardInputAction);
+}
+void from_json(const nlohmann::json &j, StandardInputAction &value)
+{
+    enumFromJson(j, value, kStandardInputAction);
+}
 
 void from_json(const nlohmann::json &j, RuntimeState &value) { enumFromJson(j, value, kRuntimeState); }
 void from_json(const nlohmann::json &j, RobotModeType &value) { enumFromJson(j, value, kRobotModeType); }
 void from_json(const nlohmann::json &j, SafetyModeType &value) { enumFromJson(j, value, kSafetyModeType); }
-void from_json(const nlohmann::json &j, RobotControlModeType &value) { enumFromJson(j, value, kRobotControlModeType); }
-void from_json(const nlohmann::json &j, JointServoModeType &value) { enumFromJson(j, value, kJointServoModeType); }
+void from_json(const nlohmann::json &j, RobotControlModeType &value)
+{
+    enumFromJson(j, value, kRobotControlModeType);
+}
+void from_json(const nlohmann::json &j, JointServoModeType &value)
+{
+    enumFromJson(j, value, kJointServoModeType);
+}
 void from_json(const nlohmann::json &j, JointStateType &value) { enumFromJson(j, value, kJointStateType); }
 
 void to_json(nlohmann::json &j, const TaskFrameType &value) { enumToJson(j, value, kTaskFrameType); }

@@ -26,8 +26,8 @@ JsonRpcException JsonRpcException::fromJson(const json &error)
     const auto message = error.find("message");
     // The parser stores non-negative numbers as unsigned, so only negative codes pass the type
     // test. A code must also fit an int ("-0" parses as a signed 0): a failure never reads as 0.
-    if (code != error.end() && code->is_number_integer() && !code->is_number_unsigned() && message != error.end() &&
-        message->is_string()) {
+    if (code != error.end() && code->is_number_integer() && !code->is_number_unsigned() &&
+        message != error.end() && message->is_string()) {
         const auto wide = code->get<json::number_integer_t>();
         if (wide < 0 && wide >= std::numeric_limits<int>::min()) {
             const int c = static_cast<int>(wide);
@@ -37,8 +37,8 @@ JsonRpcException JsonRpcException::fromJson(const json &error)
             return JsonRpcException(c, message->get<std::string>());
         }
     }
-    return JsonRpcException(-32603,
-                            R"(invalid error response: "code" (negative number) and "message" (string) are required)");
+    return JsonRpcException(
+        -32603, R"(invalid error response: "code" (negative number) and "message" (string) are required)");
 }
 
 namespace {
@@ -104,14 +104,14 @@ id_type replyId(const json &id)
     if (id.is_string())
         return id.get<std::string>();
     return kest::jsonToInteger<int>(id); // a fraction is cut; a number beyond int fails
-
 }
 
 } // namespace
 
 JsonRpcReply JsonRpcClient::call(const id_type &id, const std::string &method, const json &params)
 {
-    const std::string text = requestText(id, method, params); // throws type_error 316 on invalid UTF-8, before sending
+    const std::string text =
+        requestText(id, method, params); // throws type_error 316 on invalid UTF-8, before sending
 
     // One captured pointer keeps the filter within std::function's own storage: no allocation.
     struct

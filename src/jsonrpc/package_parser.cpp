@@ -11,10 +11,7 @@ constexpr char kKindStream = 0; // 2-byte length
 constexpr char kKindRpc = 1;    // 4-byte length
 
 // Bytes in each half of the length field for a kind.
-int halfLengthBytes(char kind)
-{
-    return kind == kKindStream ? 1 : kind == kKindRpc ? 2 : 0;
-}
+int halfLengthBytes(char kind) { return kind == kKindStream ? 1 : kind == kKindRpc ? 2 : 0; }
 } // namespace
 
 PackageParser::PackageParser(Handler handler) : handler_(std::move(handler)) {}
@@ -60,7 +57,8 @@ int PackageParser::parse(const char *data, std::size_t length, const Handler &ha
                     length_ = std::uint32_t(p[0]) << 8 | p[1];
                     i += 6;
                 } else {
-                    length_ = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+                    length_ = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
+                              std::uint32_t(p[2]) << 8 | p[3];
                     i += 8;
                 }
                 lengthBytesTaken_ = 0;
@@ -132,8 +130,14 @@ void packFrame(const std::string &payload, std::vector<char> &out)
     const auto n = static_cast<std::uint32_t>(payload.size());
     out.clear();
     out.reserve(payload.size() + 8);
-    const char header[8] = {'S', 'O', 'F', kKindRpc, static_cast<char>(n >> 24), static_cast<char>(n >> 16),
-                            static_cast<char>(n >> 8), static_cast<char>(n)};
+    const char header[8] = {'S',
+                            'O',
+                            'F',
+                            kKindRpc,
+                            static_cast<char>(n >> 24),
+                            static_cast<char>(n >> 16),
+                            static_cast<char>(n >> 8),
+                            static_cast<char>(n)};
     out.insert(out.end(), header, header + 8);
     out.insert(out.end(), payload.begin(), payload.end());
 }

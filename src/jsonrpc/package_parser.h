@@ -44,7 +44,16 @@ public:
     bool inFrame() const { return state_ != 0; }
 
 private:
-    enum State : int { WaitS, WaitO, WaitF, WaitKind, WaitLengthHigh, WaitLengthLow, WaitPayload };
+    enum State : int
+    {
+        WaitS,
+        WaitO,
+        WaitF,
+        WaitKind,
+        WaitLengthHigh,
+        WaitLengthLow,
+        WaitPayload
+    };
 
     void startPayload();
 

@@ -20,8 +20,8 @@ void RemoteService::invoke(const char *method, Params &&params,
         const auto engine = engine_.lock();
         if (!engine)
             throw OvraException(-1, "RPC client has been destroyed");
-        const auto reply = engine->call(jsonrpccxx::generateRequestId(), prefix_ + method,
-                                                json(std::move(params)));
+        const auto reply =
+            engine->call(jsonrpccxx::generateRequestId(), prefix_ + method, json(std::move(params)));
         read(reply.result);
     } catch (const jsonrpccxx::JsonRpcException &e) {
         throw OvraException(e.code(), method, e.what());

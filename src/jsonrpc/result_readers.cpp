@@ -8,7 +8,8 @@ namespace jsonrpc_client {
 
 void throwWrongKind(const json &j, const char *expected)
 {
-    throw json::type_error::create(302, std::string("type must be ") + expected + ", but is " + j.type_name(), &j);
+    throw json::type_error::create(302, std::string("type must be ") + expected + ", but is " + j.type_name(),
+                                   &j);
 }
 
 void readResult(const json &j, bool &out) { out = j.get<bool>(); }

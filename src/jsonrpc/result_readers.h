@@ -38,7 +38,8 @@ void readResult(const json &j, double &out);
 void readResult(const json &j, float &out);
 void readResult(const json &j, std::string &out);
 
-template <class Int, std::enable_if_t<std::is_integral<Int>::value && !std::is_same<Int, bool>::value, int> = 0>
+template <class Int,
+          std::enable_if_t<std::is_integral<Int>::value && !std::is_same<Int, bool>::value, int> = 0>
 void readResult(const json &j, Int &out)
 {
     out = jsonToInteger<Int>(j);

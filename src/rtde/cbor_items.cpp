@@ -1,6 +1,5 @@
 #include "rtde/cbor_items.h"
 
-
 #include "rtde/record_codec.h"
 
 namespace kest {
@@ -231,7 +230,8 @@ std::size_t skipItem(const std::uint8_t *data, std::size_t at)
 std::string itemText(const std::uint8_t *data, const CborItem &item)
 {
     if (!item.indefinite)
-        return std::string(reinterpret_cast<const char *>(data + item.body), static_cast<std::size_t>(item.length));
+        return std::string(reinterpret_cast<const char *>(data + item.body),
+                           static_cast<std::size_t>(item.length));
     std::string text;
     for (std::size_t at = item.body; data[at] != kBreak; at = skipItem(data, at))
         text += itemText(data, readItem(data, at));
@@ -365,7 +365,8 @@ bool CborWriter::close()
     const auto entry = open_.back();
     open_.pop_back();
     for (int i = 0; i < 8; ++i)
-        out_[entry.first + 1 + static_cast<std::size_t>(i)] = static_cast<char>(entry.second >> (8 * (7 - i)));
+        out_[entry.first + 1 + static_cast<std::size_t>(i)] =
+            static_cast<char>(entry.second >> (8 * (7 - i)));
     return true;
 }
 

@@ -33,7 +33,8 @@ struct CborItem
     bool indefinite = false;  // a text, byte string, array or map of indefinite length
     std::uint64_t length = 0; // definite: bytes of a text or byte string, elements, members
     std::size_t body = 0;     // where the item's content starts, after its head
-    union {
+    union
+    {
         bool boolean;
         std::int64_t integer;
         std::uint64_t unsignedInteger;
@@ -92,7 +93,8 @@ inline double halfToDouble(unsigned int half)
     if (exponent == 0)
         value = std::ldexp(mantissa, -24);
     else if (exponent == 31)
-        value = mantissa == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+        value = mantissa == 0 ? std::numeric_limits<double>::infinity()
+                              : std::numeric_limits<double>::quiet_NaN();
     else
         value = std::ldexp(mantissa + 1024, exponent - 25);
     return (half & 0x8000u) != 0 ? -value : value;
@@ -126,8 +128,8 @@ inline CborItem readItem(const std::uint8_t *data, std::size_t at)
     case 3:
     case 4:
     case 5: {
-        static const json::value_t types[] = {json::value_t::binary, json::value_t::string, json::value_t::array,
-                                              json::value_t::object};
+        static const json::value_t types[] = {json::value_t::binary, json::value_t::string,
+                                              json::value_t::array, json::value_t::object};
         item.type = types[(head >> 5) - 2];
         item.indefinite = info == 31;
         item.length = item.indefinite ? 0 : argument;
@@ -142,7 +144,8 @@ inline CborItem readItem(const std::uint8_t *data, std::size_t at)
             break;
         case 0xf9:
             item.type = json::value_t::number_float;
-            item.floating = detail::halfToDouble(static_cast<unsigned int>(detail::bigEndian(data + next, 2)));
+            item.floating =
+                detail::halfToDouble(static_cast<unsigned int>(detail::bigEndian(data + next, 2)));
             next += 2;
             break;
         case 0xfa: {

@@ -21,7 +21,7 @@ struct InputParser::Impl
     const rtde::Record *record = nullptr; // null: no record
     std::size_t next = 0;                 // where the element the next pop reads starts
     std::int32_t index = 1;
-    std::size_t count = 0;                // elements of the record
+    std::size_t count = 0; // elements of the record
 
     /// Reads `record` (an array) from element 1 on.
     void attach(const rtde::Record &record);

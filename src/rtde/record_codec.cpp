@@ -105,7 +105,8 @@ RecordDecoder::Result RecordDecoder::decode(const char *data, std::size_t length
         error_ = kTooDeep;
     } else {
         CborWriter writer(converted_, open_);
-        if (json::sax_parse(data, data + length, &writer, json::input_format_t::json, true) && writer.complete()) {
+        if (json::sax_parse(data, data + length, &writer, json::input_format_t::json, true) &&
+            writer.complete()) {
             take(reinterpret_cast<const std::uint8_t *>(converted_.data()), converted_.size(), false);
             return Result::Ok;
         }
@@ -127,9 +128,11 @@ void RecordDecoder::trim()
 void writeFrame(const std::uint8_t *payload, std::size_t length, std::vector<char> &out)
 {
     out.reserve(out.size() + length + 6);
-    const char header[6] = {'S', 'O', 'F', 0, static_cast<char>((length >> 8) & 0xff), static_cast<char>(length & 0xff)};
+    const char header[6] = {
+        'S', 'O', 'F', 0, static_cast<char>((length >> 8) & 0xff), static_cast<char>(length & 0xff)};
     out.insert(out.end(), header, header + 6);
-    out.insert(out.end(), reinterpret_cast<const char *>(payload), reinterpret_cast<const char *>(payload) + length);
+    out.insert(out.end(), reinterpret_cast<const char *>(payload),
+               reinterpret_cast<const char *>(payload) + length);
 }
 
 void dumpBytes(std::ostream &out, const char *data, std::size_t length)

@@ -74,7 +74,11 @@ private:
 class RecordDecoder
 {
 public:
-    enum class Result { Ok, ParseError };
+    enum class Result
+    {
+        Ok,
+        ParseError
+    };
 
     /// On ParseError, error() holds the message of the JSON text parser's failure. The record
     /// reads `data` in place (CBOR), so `data` must stay while it is used.

@@ -78,7 +78,10 @@ bool RtdeClient::hasConnected1(std::function<void(bool)> callback)
     return core->probe();
 }
 
-int RtdeClient::login(const std::string & /*user*/, const std::string & /*password*/) { return coreOf(d_)->login(); }
+int RtdeClient::login(const std::string & /*user*/, const std::string & /*password*/)
+{
+    return coreOf(d_)->login();
+}
 
 bool RtdeClient::hasLogined() { return d_->core->loggedIn(); }
 
@@ -109,7 +112,10 @@ std::map<int, common_interface::RtdeRecipe> RtdeClient::getRegisteredOutputRecip
     return d_->core->registry().outputRecipes();
 }
 
-int RtdeClient::subscribe(int chanel, Subscriber callback) { return d_->core->subscribe(chanel, std::move(callback)); }
+int RtdeClient::subscribe(int chanel, Subscriber callback)
+{
+    return d_->core->subscribe(chanel, std::move(callback));
+}
 
 int RtdeClient::publish(int chanel, Publisher callback) { return coreOf(d_)->publish(chanel, callback); }
 

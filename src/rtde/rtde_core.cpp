@@ -162,7 +162,8 @@ int Core::connectStream(Descriptor socket, const sockaddr *address, socklen_t le
         error = lastError();
     const auto connectDeadline = Clock::now() + periods_.connectWait;
     if (!error && ::connect(fd, address, length) != 0) {
-        error = (errno == EINPROGRESS || errno == EINTR) ? io::finishConnect(fd, connectDeadline) : lastError();
+        error =
+            (errno == EINPROGRESS || errno == EINTR) ? io::finishConnect(fd, connectDeadline) : lastError();
     }
     if (error) {
         log(policy_.connectFailed, error.message());
@@ -175,8 +176,9 @@ int Core::connectStream(Descriptor socket, const sockaddr *address, socklen_t le
     if (error) {
         log(policy_.greetingFailed,
             error == std::errc::connection_aborted ? std::string(io::kEndOfStreamText)
-            : error == std::errc::message_size ? "greeting longer than " + std::to_string(kMaxGreetingBytes) + " bytes"
-                                               : error.message());
+            : error == std::errc::message_size
+                ? "greeting longer than " + std::to_string(kMaxGreetingBytes) + " bytes"
+                : error.message());
         return -1;
     }
     applyGreeting(greeting, registry_);

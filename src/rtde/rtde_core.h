@@ -53,14 +53,16 @@ struct Policy
     bool recordInMissing; // "Cannot find chanel" quotes the record
 
     // Registry operations.
-    LogText setTopicNotConnected, setTopicNotLogined, inputPoolEmpty, outputPoolEmpty, unknownName, checkFailed;
+    LogText setTopicNotConnected, setTopicNotLogined, inputPoolEmpty, outputPoolEmpty, unknownName,
+        checkFailed;
     LogText removeNotConnected, removeNotLogined;
     LogText publishNotConnected, publishNotLogined, publishRecord, publishTooLarge;
     // Link.
     LogText alreadyConnected, disconnectBeforeConnect, connectingTo, connectFailed, connected, greetingFailed;
     LogText loginSucceed, loginTimeout, disconnected;
     // Polling.
-    LogText startPolling, pausePolling, doReadFailed, recvFailed, data, retryFail, frameTooLarge, foreignDatagram;
+    LogText startPolling, pausePolling, doReadFailed, recvFailed, data, retryFail, frameTooLarge,
+        foreignDatagram;
     // Records.
     LogText cannotFindChanel, notArray, parseError, typeError, outOfRange, recordFailed, byteDump;
     // Writing.
@@ -92,7 +94,10 @@ public:
     void keepLinkCallback(std::function<void(bool)> callback);
 
     /// Serialises connect, disconnect and setTopic.
-    std::unique_lock<TimedRecursiveMutex> lockOps() { return std::unique_lock<TimedRecursiveMutex>(opMutex_); }
+    std::unique_lock<TimedRecursiveMutex> lockOps()
+    {
+        return std::unique_lock<TimedRecursiveMutex>(opMutex_);
+    }
     /// Link probe of the stream transports: takes no byte; a lost link is dropped (event 1).
     bool probe();
     bool loggedIn() const { return loggedIn_; }

@@ -38,9 +38,9 @@ struct Link
     const std::uint64_t generation;
     sockaddr_storage peer{}; // UDP: the service's endpoint; its host is the only accepted sender
     socklen_t peerLength = 0;
-    std::string early;       // bytes that came with the greeting: the first records
-    bool readsWait = false;  // reads wait for data (waitInReads); else the polling thread polls
-    PackageParser parser;    // polling thread only
+    std::string early;      // bytes that came with the greeting: the first records
+    bool readsWait = false; // reads wait for data (waitInReads); else the polling thread polls
+    PackageParser parser;   // polling thread only
 };
 
 } // namespace rtde

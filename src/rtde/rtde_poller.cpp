@@ -178,8 +178,9 @@ void Poller::pollOnce(const std::shared_ptr<Link> &link)
                                    policy.countPackages ? nextRateCheck_ : Clock::time_point::max());
         timeout = io::remainingMs(next);
     }
-    pollfd fds[2] = {{link->socket.get(), static_cast<short>(POLLIN | (core_.writer_.pending() ? POLLOUT : 0)), 0},
-                     {wakeFd_.get(), POLLIN, 0}};
+    pollfd fds[2] = {
+        {link->socket.get(), static_cast<short>(POLLIN | (core_.writer_.pending() ? POLLOUT : 0)), 0},
+        {wakeFd_.get(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) {
         readFailed(lastError());

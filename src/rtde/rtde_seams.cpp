@@ -40,7 +40,8 @@ void setLocalSocketPath(const std::string &path)
     currentPath() = path;
 }
 
-ScopedSeams::ScopedSeams(const Periods &value, const std::string &path) : periods_(periods()), path_(localSocketPath())
+ScopedSeams::ScopedSeams(const Periods &value, const std::string &path)
+    : periods_(periods()), path_(localSocketPath())
 {
     setPeriods(value);
     setLocalSocketPath(path);

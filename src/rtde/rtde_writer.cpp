@@ -99,7 +99,7 @@ int Core::publish(int chanel, const Publisher &callback)
         callback(builder);
     }
     if (shuttingDown())
-        return -1; // the callback destroyed the client: nothing is sent
+        return -1;                             // the callback destroyed the client: nothing is sent
     log(policy_.publishRecord, record.dump()); // a text that is no UTF-8 throws here
     const auto payload = json::to_cbor(record);
     if (payload.size() > kMaxFramePayload) {

@@ -23,13 +23,18 @@ class Writer
 {
 public:
     using Clock = std::chrono::steady_clock;
-    enum class Outcome { Sent, TimedOut, Failed };
+    enum class Outcome
+    {
+        Sent,
+        TimedOut,
+        Failed
+    };
 
     /// Writes one whole frame. On a stream it follows any queued rest: a rest still waiting at
     /// the deadline means this frame is not started (TimedOut). `queuedRest` tells that part of
     /// this frame now waits for the polling thread. A datagram goes in one piece.
-    Outcome write(const Link &link, bool stream, const char *frame, std::size_t length, Clock::time_point deadline,
-                  std::error_code &error, bool &queuedRest);
+    Outcome write(const Link &link, bool stream, const char *frame, std::size_t length,
+                  Clock::time_point deadline, std::error_code &error, bool &queuedRest);
     /// Queues a keep-alive unless bytes wait anyway, and writes what the socket takes now.
     std::error_code ping(const Link &link);
     /// Writes what the socket takes now of the queued bytes.

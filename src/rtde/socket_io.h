@@ -50,8 +50,8 @@ std::error_code lastError();
 bool retryable(int error);
 
 /// Writes as much of [data, data + length) as the deadline allows; `written` tells how much went.
-std::error_code writeSome(int fd, const char *data, std::size_t length, std::chrono::steady_clock::time_point deadline,
-                          std::size_t &written);
+std::error_code writeSome(int fd, const char *data, std::size_t length,
+                          std::chrono::steady_clock::time_point deadline, std::size_t &written);
 
 /// Sends one datagram to `to`, waiting for room until the deadline.
 std::error_code sendDatagram(int fd, const sockaddr_storage &to, socklen_t toLength, const char *data,

@@ -38,7 +38,8 @@ void TopicRegistry::reset()
     counters_.clear();
 }
 
-void TopicRegistry::setGreeting(int version, std::map<std::string, int> input, std::map<std::string, int> output)
+void TopicRegistry::setGreeting(int version, std::map<std::string, int> input,
+                                std::map<std::string, int> output)
 {
     Lock lock(mutex_);
     version_ = version;

@@ -40,7 +40,12 @@ public:
     /// What a take for setTopic found.
     struct Taken
     {
-        enum Status { Ok, UnknownName, PoolEmpty } status = Ok;
+        enum Status
+        {
+            Ok,
+            UnknownName,
+            PoolEmpty
+        } status = Ok;
         int chanel = -1;
         std::string unknownName;
     };

@@ -157,7 +157,8 @@ int ScriptChannel::setEventHandler(const EventHandler &handler)
 
 void ScriptChannel::emitEvent(int event)
 {
-    handlers_.emitEvent(event, [this](const std::string &failure) { log(transport_.handlerFailed, failure); });
+    handlers_.emitEvent(event,
+                        [this](const std::string &failure) { log(transport_.handlerFailed, failure); });
 }
 
 int ScriptChannel::handleMessage(std::string text)
@@ -168,7 +169,8 @@ int ScriptChannel::handleMessage(std::string text)
         handlers = scriptHandlers_;
     }
     const LogHandler logTo = handlers_.log();
-    const LogHandler guarded = [this, &logTo](int level, const char *file, int line, const std::string &message) {
+    const LogHandler guarded = [this, &logTo](int level, const char *file, int line,
+                                              const std::string &message) {
         if (!mayLog())
             return;
         if (logTo)
@@ -373,7 +375,8 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
         }
     }
     text += kScriptTerminator;
-    const auto error = io::sendAll(link->fd(), text.data(), text.size(), io::Clock::now() + detail::scriptSendWait());
+    const auto error =
+        io::sendAll(link->fd(), text.data(), text.size(), io::Clock::now() + detail::scriptSendWait());
     if (!error)
         return 0;
     // Part of the script may have left: the stream cannot carry another one.
@@ -492,10 +495,11 @@ void ScriptChannel::readOnce(const LinkPtr &link)
 
     const ssize_t got = ::recv(link->fd(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT);
     if (got > 0) {
-        const bool kept = splitter_.feed(readBuffer_.data(), static_cast<std::size_t>(got), [this](std::string text) {
-            if (alive_)
-                handleMessage(std::move(text));
-        });
+        const bool kept =
+            splitter_.feed(readBuffer_.data(), static_cast<std::size_t>(got), [this](std::string text) {
+                if (alive_)
+                    handleMessage(std::move(text));
+            });
         if (!kept)
             readFailed(link, "event text longer than " + std::to_string(splitter_.cap()) + " bytes");
     } else if (got == 0) {

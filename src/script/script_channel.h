@@ -134,7 +134,8 @@ private:
 
     /// `makeText` fills in the script and returns true, or logs why it cannot and returns false.
     template <class MakeText>
-    int sendChecked(const ScriptSendRecords &records, bool checkTerminator, bool eventOnFailure, MakeText makeText);
+    int sendChecked(const ScriptSendRecords &records, bool checkTerminator, bool eventOnFailure,
+                    MakeText makeText);
 
     void pollLoop();
     void readWhileLoggedIn();
@@ -194,9 +195,18 @@ public:
     int sendFile(const std::string &path) override { return channel_->sendFile(path); }
     int sendString(const std::string &script) override { return channel_->sendString(script); }
     int send(const std::string &name, const ScriptBody &body) override { return channel_->send(name, body); }
-    int subscribeVariableUpdate(const VariableUpdateHandler &h) override { return channel_->subscribeVariableUpdate(h); }
-    int subscribeScriptError2(const ScriptError2Handler &h) override { return channel_->subscribeScriptError2(h); }
-    int subscribeScriptError(const ScriptErrorHandler &h) override { return channel_->subscribeScriptError(h); }
+    int subscribeVariableUpdate(const VariableUpdateHandler &h) override
+    {
+        return channel_->subscribeVariableUpdate(h);
+    }
+    int subscribeScriptError2(const ScriptError2Handler &h) override
+    {
+        return channel_->subscribeScriptError2(h);
+    }
+    int subscribeScriptError(const ScriptErrorHandler &h) override
+    {
+        return channel_->subscribeScriptError(h);
+    }
     int setEventHandler(const EventHandler &h) override { return channel_->setEventHandler(h); }
 
 protected:

@@ -20,10 +20,7 @@ std::size_t misplacedTerminator(const std::string &script)
 }
 
 namespace {
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 } // namespace
 
 ScriptEventSplitter::ScriptEventSplitter(std::size_t cap) : cap_(cap) {}
@@ -41,7 +38,8 @@ bool ScriptEventSplitter::feed(const char *data, std::size_t length, const OnEve
     // Only the new bytes are searched, with three bytes before them for a terminator that
     // straddles two reads.
     std::size_t end = 0;
-    const std::size_t from = searched_ >= kScriptTerminatorSize - 1 ? searched_ - (kScriptTerminatorSize - 1) : 0;
+    const std::size_t from =
+        searched_ >= kScriptTerminatorSize - 1 ? searched_ - (kScriptTerminatorSize - 1) : 0;
     for (auto at = pending_.find(kScriptTerminator, from); at != std::string::npos;
          at = pending_.find(kScriptTerminator, at + 1))
         end = at + kScriptTerminatorSize;
@@ -163,7 +161,8 @@ void decode(const json &event, const ScriptEventHandlers &handlers)
     if (kind == "error") {
         if (handlers.error2) {
             const auto traceback = event.find("traceback");
-            handlers.error2(member(event, "data").dump(), traceback != event.end() ? traceback->dump() : std::string());
+            handlers.error2(member(event, "data").dump(),
+                            traceback != event.end() ? traceback->dump() : std::string());
         } else if (handlers.error) {
             handlers.error(member(event, "data").dump());
         }

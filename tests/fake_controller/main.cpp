@@ -119,9 +119,10 @@ Options parse(int argc, char **argv)
 
 fake::RpcReply replyFrom(const fake::json &entry)
 {
-    fake::RpcReply reply = entry.contains("payload") ? fake::RpcReply::raw(entry["payload"].get<std::string>())
-                           : entry.contains("error") ? fake::RpcReply::withErrorObject(entry["error"])
-                                                     : fake::RpcReply::withResult(entry.value("result", fake::json()));
+    fake::RpcReply reply =
+        entry.contains("payload") ? fake::RpcReply::raw(entry["payload"].get<std::string>())
+        : entry.contains("error") ? fake::RpcReply::withErrorObject(entry["error"])
+                                  : fake::RpcReply::withResult(entry.value("result", fake::json()));
     reply.delay = std::chrono::milliseconds(entry.value("delay_ms", 0));
     return reply;
 }
@@ -153,8 +154,8 @@ public:
         if (!out_.is_open())
             return;
         std::lock_guard<std::mutex> lock(mutex_);
-        out_ << fake::json{{"service", service}, {"payload", payload}}.dump(-1, ' ', false,
-                                                                              fake::json::error_handler_t::replace)
+        out_ << fake::json{{"service", service}, {"payload", payload}}.dump(
+                    -1, ' ', false, fake::json::error_handler_t::replace)
              << std::endl;
     }
 
@@ -212,7 +213,8 @@ int main(int argc, char **argv)
         rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Tcp, options.rtdePort));
         rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Udp, options.rtdeUdpPort));
         if (!options.rtdeSocket.empty())
-            rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket));
+            rtde.push_back(
+                std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket));
         const fake::json rtdeScenario = scenario.value("rtde", fake::json::object());
         for (auto &service : rtde) {
             service->onRecord([&log, &model](const fake::RtdeRecord &r) {
@@ -221,7 +223,8 @@ int main(int argc, char **argv)
                     model->inputRecord(r.value);
             });
             if (model)
-                service->setFieldSource([&model](const std::string &name) { return model->outputField(name); });
+                service->setFieldSource(
+                    [&model](const std::string &name) { return model->outputField(name); });
             service->setAutoStream(rtdeScenario.value("auto_stream", true));
             if (rtdeScenario.contains("greeting_text"))
                 service->setGreeting(rtdeScenario["greeting_text"].get<std::string>());
@@ -237,8 +240,10 @@ int main(int argc, char **argv)
         std::vector<std::unique_ptr<fake::ScriptService>> script;
         script.push_back(std::make_unique<fake::ScriptService>(fake::ListenAt::tcp(options.scriptPort)));
         if (!options.scriptSocket.empty())
-            script.push_back(std::make_unique<fake::ScriptService>(fake::ListenAt::local(options.scriptSocket)));
-        const bool answerAssignments = scenario.value("script", fake::json::object()).value("answer_assignments", true);
+            script.push_back(
+                std::make_unique<fake::ScriptService>(fake::ListenAt::local(options.scriptSocket)));
+        const bool answerAssignments =
+            scenario.value("script", fake::json::object()).value("answer_assignments", true);
         for (auto &service : script) {
             service->onReceive([&log](const std::string &text) { log.write("script", text); });
             if (answerAssignments)

@@ -117,8 +117,12 @@ struct RobotModel::Arm
     static std::vector<double> pose(const std::vector<double> &q)
     {
         const double reach = 0.425 * std::cos(q[1]) + 0.392 * std::cos(q[1] + q[2]);
-        return {reach * std::cos(q[0]), reach * std::sin(q[0]),
-                0.163 + 0.425 * std::sin(q[1]) + 0.392 * std::sin(q[1] + q[2]), q[3], q[4], q[5]};
+        return {reach * std::cos(q[0]),
+                reach * std::sin(q[0]),
+                0.163 + 0.425 * std::sin(q[1]) + 0.392 * std::sin(q[1] + q[2]),
+                q[3],
+                q[4],
+                q[5]};
     }
 };
 
@@ -180,14 +184,15 @@ void RobotModel::install(RpcService &service)
     for (const auto &entry : methods_) {
         const std::string name = entry.first;
         service.on(name, RpcHandler([this, name](const RpcRequest &request) {
-            try {
-                return RpcReply::withResult(call(name, request.hasParams ? request.params : json()));
-            } catch (const InvalidParams &) {
-                return RpcReply::withError(-32602, "Invalid params");
-            } catch (const json::exception &) {
-                return RpcReply::withError(-32602, "Invalid params");
-            }
-        }));
+                       try {
+                           return RpcReply::withResult(
+                               call(name, request.hasParams ? request.params : json()));
+                       } catch (const InvalidParams &) {
+                           return RpcReply::withError(-32602, "Invalid params");
+                       } catch (const json::exception &) {
+                           return RpcReply::withError(-32602, "Invalid params");
+                       }
+                   }));
     }
 }
 
@@ -264,7 +269,9 @@ void RobotModel::addArmMethods(std::size_t i)
 {
     const std::string prefix = robots_[i] + ".";
     Arm &arm = *arms_[i];
-    const auto add = [&](const std::string &name, Method method) { methods_[prefix + name] = std::move(method); };
+    const auto add = [&](const std::string &name, Method method) {
+        methods_[prefix + name] = std::move(method);
+    };
 
     add("RobotState.getJointPositions", [this, &arm](const json &) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -517,7 +524,8 @@ void RobotModel::inputField(const std::string &name, const json &value)
         value.get<double>() <= 1.0)
         arm->speedFraction = value.get<double>();
     else if (field == "standard_digital_output" && value.is_number_integer())
-        arm->digitalOutputs = static_cast<std::uint32_t>(value.get<std::int64_t>()) & ((1u << kDigitalIo) - 1);
+        arm->digitalOutputs =
+            static_cast<std::uint32_t>(value.get<std::int64_t>()) & ((1u << kDigitalIo) - 1);
 }
 
 void RobotModel::inputRecord(const json &record)

@@ -100,9 +100,8 @@ RpcService::RpcService(const ListenAt &at)
     on("SystemInfo.getInterfaceVersionCode", RpcReply::withResult(22003));
     on("getRobotNames", RpcReply::withResult({"rob1"}));
     io_.run([&] {
-        listener_ = std::make_unique<Listener>(io_.context(), at, [this](std::shared_ptr<Connection> c) {
-            accept(std::move(c));
-        });
+        listener_ = std::make_unique<Listener>(
+            io_.context(), at, [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
         port_ = listener_->port();
         path_ = listener_->path();
     });
@@ -286,7 +285,8 @@ void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcReques
     case RpcReply::Action::Reply:
         break;
     }
-    const json id = request.object.is_object() && request.object.contains("id") ? request.object["id"] : json();
+    const json id =
+        request.object.is_object() && request.object.contains("id") ? request.object["id"] : json();
     std::string bytes;
     for (const auto &payload : reply.before)
         bytes += frame(payload);

@@ -30,7 +30,7 @@ struct RpcRequest
     std::string payload; // the request text
     json object;         // the parsed request (discarded when not JSON)
     std::string method;
-    std::string id;      // the "id" text ("" when absent or not a text)
+    std::string id; // the "id" text ("" when absent or not a text)
     bool hasParams = false;
     json params;
     std::string paramsText() const { return hasParams ? params.dump() : std::string(); }
@@ -39,18 +39,24 @@ struct RpcRequest
 /// What the service does with one request.
 struct RpcReply
 {
-    enum class Action { Reply, Silence, Close, Reset };
+    enum class Action
+    {
+        Reply,
+        Silence,
+        Close,
+        Reset
+    };
     Action action = Action::Reply;
 
-    std::optional<json> result;         // {"id", "jsonrpc", "result"}
-    std::optional<json> error;          // {"error", "id", "jsonrpc"}
-    std::optional<std::string> payload; // sent verbatim as the reply frame's payload
+    std::optional<json> result;          // {"id", "jsonrpc", "result"}
+    std::optional<json> error;           // {"error", "id", "jsonrpc"}
+    std::optional<std::string> payload;  // sent verbatim as the reply frame's payload
     std::optional<std::string> rawBytes; // written as they are, without a frame
-    std::optional<json> id;             // answer under another id (default: the request's)
-    std::vector<std::string> before;    // payloads of frames written ahead, in the same write
+    std::optional<json> id;              // answer under another id (default: the request's)
+    std::vector<std::string> before;     // payloads of frames written ahead, in the same write
     std::chrono::milliseconds delay{0};
-    std::size_t piece = 0;                   // write the reply this many bytes at a time
-    std::chrono::milliseconds gap{2};        // between pieces
+    std::size_t piece = 0;            // write the reply this many bytes at a time
+    std::chrono::milliseconds gap{2}; // between pieces
 
     static RpcReply withResult(json value);
     static RpcReply withError(int code, const std::string &message);

@@ -51,21 +51,11 @@ struct RtdeService::StreamState
 json RtdeService::defaultGreeting()
 {
     json output = json::object();
-    const char *outputs[] = {"R1_actual_q",
-                             "R1_actual_current",
-                             "R1_target_q",
-                             "R1_target_qd",
-                             "R1_joint_temperatures",
-                             "R1_actual_TCP_pose",
-                             "R1_actual_qd",
-                             "R1_actual_joint_voltage",
-                             "R1_target_current",
-                             "R1_message",
-                             "R1_robot_mode",
-                             "R1_safety_mode",
-                             "R1_runtime_state",
-                             "R1_speed_fraction",
-                             "timestamp"};
+    const char *outputs[] = {"R1_actual_q",      "R1_actual_current",       "R1_target_q",
+                             "R1_target_qd",     "R1_joint_temperatures",   "R1_actual_TCP_pose",
+                             "R1_actual_qd",     "R1_actual_joint_voltage", "R1_target_current",
+                             "R1_message",       "R1_robot_mode",           "R1_safety_mode",
+                             "R1_runtime_state", "R1_speed_fraction",       "timestamp"};
     int number = 0;
     for (const char *name : outputs)
         output[name] = number++;
@@ -82,7 +72,8 @@ json RtdeService::segmentValue(const std::string &name, std::uint64_t seq)
 {
     const double base = static_cast<double>(seq);
     const auto ends = [&name](const std::string &suffix) {
-        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return name.size() >= suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     if (ends("_message"))
         return json::array();
@@ -90,7 +81,8 @@ json RtdeService::segmentValue(const std::string &name, std::uint64_t seq)
         return ends("safety_mode") ? "Normal" : "Running";
     if (ends("runtime_state"))
         return "Running";
-    if (ends("_q") || ends("_qd") || ends("_current") || ends("_temperatures") || ends("_pose") || ends("_voltage")) {
+    if (ends("_q") || ends("_qd") || ends("_current") || ends("_temperatures") || ends("_pose") ||
+        ends("_voltage")) {
         json values = json::array();
         for (int joint = 0; joint < 6; ++joint)
             values.push_back(base + joint * 0.125);
@@ -119,8 +111,8 @@ RtdeService::RtdeService(Transport transport, std::uint16_t port, const std::str
             return;
         }
         const ListenAt at = transport_ == Transport::Local ? ListenAt::local(path) : ListenAt::tcp(port);
-        listener_ = std::make_unique<Listener>(io_.context(), at,
-                                               [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
+        listener_ = std::make_unique<Listener>(
+            io_.context(), at, [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
         port_ = listener_->port();
         path_ = listener_->path();
     });
@@ -209,24 +201,25 @@ void RtdeService::accept(std::shared_ptr<Connection> connection)
         silent = greetingSilent_;
     }
     changed_.notify_all();
-    connection->start([this, weak = std::weak_ptr<Peer>(peer)](const char *data, std::size_t n) {
-        if (auto p = weak.lock())
-            onStreamBytes(p, data, n);
-    },
-                      [this, weak = std::weak_ptr<Peer>(peer)] {
-                          auto p = weak.lock();
-                          for (auto it = peers_.begin(); it != peers_.end(); ++it) {
-                              if (*it == p) {
-                                  peers_.erase(it);
-                                  break;
-                              }
-                          }
-                          {
-                              std::lock_guard<std::mutex> lock(mutex_);
-                              --connections_;
-                          }
-                          changed_.notify_all();
-                      });
+    connection->start(
+        [this, weak = std::weak_ptr<Peer>(peer)](const char *data, std::size_t n) {
+            if (auto p = weak.lock())
+                onStreamBytes(p, data, n);
+        },
+        [this, weak = std::weak_ptr<Peer>(peer)] {
+            auto p = weak.lock();
+            for (auto it = peers_.begin(); it != peers_.end(); ++it) {
+                if (*it == p) {
+                    peers_.erase(it);
+                    break;
+                }
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                --connections_;
+            }
+            changed_.notify_all();
+        });
     if (!silent)
         connection->sendInPieces(std::move(greeting), piece, gap);
 }
@@ -265,37 +258,38 @@ void RtdeService::onStreamBytes(const std::shared_ptr<Peer> &peer, const char *d
 
 void RtdeService::receiveDatagram()
 {
-    udp_->async_receive_from(asio::buffer(datagram_), datagramFrom_, [this](std::error_code error, std::size_t n) {
-        if (error == asio::error::operation_aborted || !udp_->is_open())
-            return;
-        if (!error) {
-            const std::string bytes(datagram_, n);
-            std::string greeting;
-            bool answer = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                received_ += bytes;
-                udpClient_ = datagramFrom_;
-                hasUdpClient_ = true;
-                if (bytes == kGreetingRequest) {
-                    ++greetingRequests_;
-                    answer = !greetingSilent_;
-                    greeting = greeting_ + greetingTrailer_;
+    udp_->async_receive_from(
+        asio::buffer(datagram_), datagramFrom_, [this](std::error_code error, std::size_t n) {
+            if (error == asio::error::operation_aborted || !udp_->is_open())
+                return;
+            if (!error) {
+                const std::string bytes(datagram_, n);
+                std::string greeting;
+                bool answer = false;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    received_ += bytes;
+                    udpClient_ = datagramFrom_;
+                    hasUdpClient_ = true;
+                    if (bytes == kGreetingRequest) {
+                        ++greetingRequests_;
+                        answer = !greetingSilent_;
+                        greeting = greeting_ + greetingTrailer_;
+                    }
+                }
+                changed_.notify_all();
+                if (answer) {
+                    std::error_code ignored;
+                    udpReplySocket().send_to(asio::buffer(greeting), datagramFrom_, 0, ignored);
+                } else if (bytes != kGreetingRequest) {
+                    std::string buffer = bytes, payload, whole;
+                    char kind = 0;
+                    while (takeFrame(buffer, payload, kind, &whole))
+                        takeRecord(whole, payload, kind);
                 }
             }
-            changed_.notify_all();
-            if (answer) {
-                std::error_code ignored;
-                udpReplySocket().send_to(asio::buffer(greeting), datagramFrom_, 0, ignored);
-            } else if (bytes != kGreetingRequest) {
-                std::string buffer = bytes, payload, whole;
-                char kind = 0;
-                while (takeFrame(buffer, payload, kind, &whole))
-                    takeRecord(whole, payload, kind);
-            }
-        }
-        receiveDatagram();
-    });
+            receiveDatagram();
+        });
 }
 
 void RtdeService::takeRecord(const std::string &whole, const std::string &payload, char kind)
@@ -456,16 +450,14 @@ void RtdeService::writeToPeers(const std::string &bytes, std::size_t piece, std:
     const std::size_t step = piece == 0 ? bytes.size() : piece;
     for (std::size_t at = 0; at < bytes.size() || at == 0; at += step) {
         std::error_code ignored;
-        socket.send_to(asio::buffer(bytes.data() + at, std::min(step, bytes.size() - at)), client, 0, ignored);
+        socket.send_to(asio::buffer(bytes.data() + at, std::min(step, bytes.size() - at)), client, 0,
+                       ignored);
         if (bytes.empty())
             break;
     }
 }
 
-void RtdeService::sendRecord(const json &record, char kind)
-{
-    sendRaw(encode(record, kind));
-}
+void RtdeService::sendRecord(const json &record, char kind) { sendRaw(encode(record, kind)); }
 
 void RtdeService::sendRaw(std::string bytes)
 {
@@ -497,8 +489,10 @@ void RtdeService::startStream(RtdeStream stream)
 void RtdeService::scheduleStream(const std::shared_ptr<StreamState> &state)
 {
     const double hz = state->config.hz > 0 ? state->config.hz : 1.0;
-    const auto offset = std::chrono::duration<double>(static_cast<double>(state->batches * state->config.perWrite) / hz);
-    state->timer.expires_at(state->start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(offset));
+    const auto offset =
+        std::chrono::duration<double>(static_cast<double>(state->batches * state->config.perWrite) / hz);
+    state->timer.expires_at(state->start +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(offset));
     state->timer.async_wait([this, state](std::error_code error) {
         if (error || state->stopped)
             return;

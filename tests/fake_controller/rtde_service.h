@@ -27,11 +27,11 @@ using json = nlohmann::json;
 /// One record as the service received it.
 struct RtdeRecord
 {
-    std::string frame;   // header and payload
+    std::string frame; // header and payload
     std::string payload;
     char kind = 0;
-    json value;          // decoded from CBOR (or JSON text); discarded when neither
-    int channel = -1;    // element 0 when it is an integer
+    json value;       // decoded from CBOR (or JSON text); discarded when neither
+    int channel = -1; // element 0 when it is an integer
 };
 
 /// A timed stream of records [channel, values...].
@@ -39,10 +39,10 @@ struct RtdeStream
 {
     int channel = 0;
     double hz = 500.0;
-    std::uint64_t count = 0;   // records to send; 0: until stopped
-    std::size_t perWrite = 1;  // frames joined into one write (UDP: one datagram)
-    std::size_t piece = 0;     // stream transports: write each batch this many bytes at a time
-    char kind = 0;             // frame kind (0: 2-byte length, 1: 4-byte length)
+    std::uint64_t count = 0;  // records to send; 0: until stopped
+    std::size_t perWrite = 1; // frames joined into one write (UDP: one datagram)
+    std::size_t piece = 0;    // stream transports: write each batch this many bytes at a time
+    char kind = 0;            // frame kind (0: 2-byte length, 1: 4-byte length)
     /// The values after the channel for record number `seq` (from 0); default: [seq].
     std::function<json(std::uint64_t seq)> values;
 };
@@ -50,7 +50,12 @@ struct RtdeStream
 class RtdeService
 {
 public:
-    enum class Transport { Tcp, Local, Udp };
+    enum class Transport
+    {
+        Tcp,
+        Local,
+        Udp
+    };
 
     /// Listens on 127.0.0.1:`port` (0: any free port) for Tcp and Udp, at `path` for Local.
     explicit RtdeService(Transport transport, std::uint16_t port = 0, const std::string &path = {});

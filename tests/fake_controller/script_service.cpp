@@ -115,9 +115,8 @@ std::vector<json> assignmentEvents(const std::string &script)
 ScriptService::ScriptService(const ListenAt &at)
 {
     io_.run([&] {
-        listener_ = std::make_unique<Listener>(io_.context(), at, [this](std::shared_ptr<Connection> c) {
-            accept(std::move(c));
-        });
+        listener_ = std::make_unique<Listener>(
+            io_.context(), at, [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
         port_ = listener_->port();
         path_ = listener_->path();
     });
@@ -171,8 +170,8 @@ void ScriptService::accept(std::shared_ptr<Connection> connection)
         connection->pauseReading();
 }
 
-void ScriptService::received(const std::shared_ptr<Connection> &connection, std::string &pending, const char *data,
-                             std::size_t length)
+void ScriptService::received(const std::shared_ptr<Connection> &connection, std::string &pending,
+                             const char *data, std::size_t length)
 {
     pending.append(data, length);
     std::vector<std::string> scripts;

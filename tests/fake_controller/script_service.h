@@ -101,7 +101,8 @@ private:
     std::function<void(const std::string &)> observer_;
     bool paused_ = false;
     std::size_t accepted_ = 0;
-    std::vector<std::shared_ptr<Connection>> connections_; // held: a connection not reading has no other owner
+    std::vector<std::shared_ptr<Connection>>
+        connections_; // held: a connection not reading has no other owner
 };
 
 } // namespace fake

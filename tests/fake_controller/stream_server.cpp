@@ -41,16 +41,17 @@ void Connection::readNext()
     if (!reading_ || paused_ || readPending_ || !socket_.is_open())
         return;
     readPending_ = true;
-    socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](std::error_code error, std::size_t n) {
-        self->readPending_ = false;
-        if (error) {
-            self->closed();
-            return;
-        }
-        if (self->onData_)
-            self->onData_(self->buffer_, n);
-        self->readNext();
-    });
+    socket_.async_read_some(asio::buffer(buffer_),
+                            [self = shared_from_this()](std::error_code error, std::size_t n) {
+                                self->readPending_ = false;
+                                if (error) {
+                                    self->closed();
+                                    return;
+                                }
+                                if (self->onData_)
+                                    self->onData_(self->buffer_, n);
+                                self->readNext();
+                            });
 }
 
 void Connection::closed()
@@ -104,7 +105,8 @@ void Connection::writeNext()
                               self->writeNext();
                               return;
                           }
-                          auto timer = std::make_shared<asio::steady_timer>(self->socket_.get_executor(), gap);
+                          auto timer =
+                              std::make_shared<asio::steady_timer>(self->socket_.get_executor(), gap);
                           timer->async_wait([self, timer](std::error_code) {
                               self->writing_ = false;
                               self->writeNext();
@@ -205,8 +207,8 @@ bool takeFrame(std::string &buffer, std::string &payload, char &kind, std::strin
         if (start == std::string::npos) {
             // Keep a possible beginning of "SOF" at the end.
             const std::size_t keep = buffer.size() >= 2 && buffer.compare(buffer.size() - 2, 2, "SO") == 0 ? 2
-                                     : !buffer.empty() && buffer.back() == 'S'                          ? 1
-                                                                                                         : 0;
+                                     : !buffer.empty() && buffer.back() == 'S'                             ? 1
+                                                                               : 0;
             buffer.erase(0, buffer.size() - keep);
             return false;
         }

@@ -292,7 +292,7 @@ TEST(LegacyInverseKinematics, OneSolutionAnswers)
         EXPECT_THAT(f.output.err(), StartsWith(row.err));
         if (f.rpc().requestCount() == 2)
             expectSent(f.rpc(), kIk,
-                          R"({"pose":[0.5,0.25,0.125,0.0,0.0,0.0],"qnear":[0.0,0.5,1.0,1.5,2.0,2.5]})");
+                       R"({"pose":[0.5,0.25,0.125,0.0,0.0,0.0],"qnear":[0.0,0.5,1.0,1.5,2.0,2.5]})");
         wayPoint_S expected = marked<wayPoint_S>();
         if (row.written) {
             expected.position = position;

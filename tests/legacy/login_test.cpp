@@ -284,7 +284,7 @@ TEST(LegacyExtendedLogin, CopiesTheDhParametersJointByJoint)
     ASSERT_EQ(f.service.robotServiceLogin("127.0.0.1", f.controller.basePort(), "user", "secret", type, dh),
               0);
     expectSent(f.controller.rpc(), robotMethod("RobotConfig.getKinematicsCompensate"),
-                  R"({"ref_temperature":20.0})");
+               R"({"ref_temperature":20.0})");
     expectSent(f.controller.rpc(), robotMethod("RobotConfig.getRobotType"), "");
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(dh.a[i], 1.0 + i);

@@ -248,7 +248,7 @@ TEST(LegacyWayPointByJointAngles, AppendsTheForwardKinematicsPose)
     const double angles[6] = {0.0, -0.5, 1.5, 0.25, 1.0, -1.0};
     EXPECT_EQ(f.service.robotServiceAddGlobalWayPoint(angles), 0);
     expectSent(f.controller.rpc(), robotMethod("RobotAlgorithm.forwardKinematics"),
-                  R"({"q":[0.0,-0.5,1.5,0.25,1.0,-1.0]})");
+               R"({"q":[0.0,-0.5,1.5,0.25,1.0,-1.0]})");
     std::vector<wayPoint_S> points;
     f.service.robotServiceGetGlobalWayPointVector(points);
     ASSERT_EQ(points.size(), 1u);

@@ -32,10 +32,7 @@ Eigen::Matrix3d rotationOf(const Pose &p)
            Eigen::AngleAxisd(p[3], Eigen::Vector3d::UnitX()).toRotationMatrix();
 }
 
-Eigen::Vector3d translationOf(const Pose &p)
-{
-    return Eigen::Vector3d(p[0], p[1], p[2]);
-}
+Eigen::Vector3d translationOf(const Pose &p) { return Eigen::Vector3d(p[0], p[1], p[2]); }
 
 std::string text(const Pose &p)
 {
@@ -60,8 +57,8 @@ std::string text(const Pose &p)
     }
     if (same)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << text(actual) << " is not " << text(expected) << " within "
-                                         << tolerance;
+    return ::testing::AssertionFailure()
+           << text(actual) << " is not " << text(expected) << " within " << tolerance;
 }
 
 // The same placement: translations and rotation matrices within `tolerance` (angles may differ by turns or
@@ -121,15 +118,34 @@ TEST(PoseArithmetic, ListsOfWrongSizeGiveSixZeros)
 {
     const Pose p{1, 2, 3, 0.1, 0.2, 0.3};
     const Row rows[] = {
-        {"invert five values", [] { return pose::invertPose({1, 2, 3, 4, 5}); }, kZeros},
-        {"invert seven values", [] { return pose::invertPose({1, 2, 3, 4, 5, 6, 7}); }, kZeros},
+        {"invert five values",
+         [] {
+             return pose::invertPose({1, 2, 3, 4, 5});
+         },
+         kZeros},
+        {"invert seven values",
+         [] {
+             return pose::invertPose({1, 2, 3, 4, 5, 6, 7});
+         },
+         kZeros},
         {"invert nothing", [] { return pose::invertPose({}); }, kZeros},
         {"compose with an empty second list", [&] { return pose::composePoses(p, {}); }, kZeros},
-        {"compose with a short first list", [&] { return pose::composePoses({1, 2, 3}, p); }, kZeros},
-        {"subtract a long list", [&] { return pose::subtractPoses(p, {1, 2, 3, 4, 5, 6, 7}); }, kZeros},
+        {"compose with a short first list",
+         [&] {
+             return pose::composePoses({1, 2, 3}, p);
+         },
+         kZeros},
+        {"subtract a long list",
+         [&] {
+             return pose::subtractPoses(p, {1, 2, 3, 4, 5, 6, 7});
+         },
+         kZeros},
         {"subtract from a short list", [&] { return pose::subtractPoses({1}, p); }, kZeros},
         {"transform of a short list is the identity",
-         [] { return pose::transformToPose(pose::poseToTransform({1, 2, 3})); }, kZeros},
+         [] {
+             return pose::transformToPose(pose::poseToTransform({1, 2, 3}));
+         },
+         kZeros},
     };
     for (const Row &row : rows)
         EXPECT_EQ(row.compute(), row.expected) << row.name;
@@ -144,17 +160,30 @@ TEST(PoseArithmetic, KnownResults)
         {"identity inverted", [] { return pose::invertPose(kZeros); }, kZeros},
         {"identities composed", [] { return pose::composePoses(kZeros, kZeros); }, kZeros},
         {"identities subtracted", [] { return pose::subtractPoses(kZeros, kZeros); }, kZeros},
-        {"translations compose", [] { return pose::composePoses({1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}); },
+        {"translations compose",
+         [] {
+             return pose::composePoses({1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0});
+         },
          {1, 1, 0, 0, 0, 0}},
         {"second pose in the first's frame",
-         [] { return pose::composePoses({0, 0, 0, 0, 0, kHalfPi}, {1, 0, 0, 0, 0, 0}); },
+         [] {
+             return pose::composePoses({0, 0, 0, 0, 0, kHalfPi}, {1, 0, 0, 0, 0, 0});
+         },
          {0, 1, 0, 0, 0, kHalfPi}},
         {"difference is plain in translation and Ra*Rb^T in rotation",
-         [] { return pose::subtractPoses({1, 2, 3, 0, 0, 0.5}, {1, 1, 1, 0, 0, 0.2}); },
+         [] {
+             return pose::subtractPoses({1, 2, 3, 0, 0, 0.5}, {1, 1, 1, 0, 0, 0.2});
+         },
          {0, 1, 2, 0, 0, 0.3}},
         {"inverse turns back and undoes the translation",
-         [] { return pose::invertPose({1, 2, 3, 0, 0, kHalfPi}); }, {-2, 1, -3, 0, 0, -kHalfPi}},
-        {"inverse of a turn about x", [] { return pose::invertPose({0, 0, 1, 0.4, 0, 0}); },
+         [] {
+             return pose::invertPose({1, 2, 3, 0, 0, kHalfPi});
+         },
+         {-2, 1, -3, 0, 0, -kHalfPi}},
+        {"inverse of a turn about x",
+         [] {
+             return pose::invertPose({0, 0, 1, 0.4, 0, 0});
+         },
          {0, -std::sin(0.4), -std::cos(0.4), -0.4, 0, 0}},
     };
     for (const Row &row : rows)
@@ -305,16 +334,30 @@ TEST(PoseArithmetic, NonFiniteRotationGivesSixNaN)
         {"infinity in the linear part", [&] { return pose::transformToPose(withLinear(2, 1, kInf)); }, nan6},
         {"minus infinity in the linear part", [&] { return pose::transformToPose(withLinear(1, 2, -kInf)); },
          nan6},
-        {"NaN angle composed", [] { return pose::composePoses({1, 2, 3, kNaN, 0, 0}, {1, 0, 0, 0, 0, 0}); },
+        {"NaN angle composed",
+         [] {
+             return pose::composePoses({1, 2, 3, kNaN, 0, 0}, {1, 0, 0, 0, 0, 0});
+         },
          nan6},
-        {"infinite angle inverted", [] { return pose::invertPose({1, 2, 3, 0, kInf, 0}); }, nan6},
+        {"infinite angle inverted",
+         [] {
+             return pose::invertPose({1, 2, 3, 0, kInf, 0});
+         },
+         nan6},
         {"NaN angle subtracted",
-         [] { return pose::subtractPoses({1, 2, 3, 0, 0, 0}, {0, 0, 0, 0, 0, kNaN}); },
+         [] {
+             return pose::subtractPoses({1, 2, 3, 0, 0, 0}, {0, 0, 0, 0, 0, kNaN});
+         },
          nan6},
-        {"infinite angle subtracted from", [] { return pose::subtractPoses({1, 2, 3, kInf, 0, 0}, kZeros); },
+        {"infinite angle subtracted from",
+         [] {
+             return pose::subtractPoses({1, 2, 3, kInf, 0, 0}, kZeros);
+         },
          nan6},
         {"NaN translation leaves the rotation",
-         [] { return pose::transformToPose(pose::poseToTransform({kNaN, 2, 3, 0, 0, 0.5})); },
+         [] {
+             return pose::transformToPose(pose::poseToTransform({kNaN, 2, 3, 0, 0, 0.5}));
+         },
          {kNaN, 2, 3, 0, 0, 0.5}},
     };
     for (const Row &row : rows)
@@ -339,7 +382,10 @@ TEST(PoseArithmetic, FrameFromThreePoints)
         {"unit axes, ordering 2", {o, ex, ey}, 2, true, {0, 0, 0, kHalfPi, 0, kHalfPi}},
         {"third point only in the plane", {o, {2, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}}, 0, true, kZeros},
         {"origin at the first point",
-         {{1, 2, 3, 0, 0, 0}, {1, 3, 3, 0, 0, 0}, {0, 2, 3, 0, 0, 0}}, 0, true, {1, 2, 3, 0, 0, kHalfPi}},
+         {{1, 2, 3, 0, 0, 0}, {1, 3, 3, 0, 0, 0}, {0, 2, 3, 0, 0, 0}},
+         0,
+         true,
+         {1, 2, 3, 0, 0, kHalfPi}},
         {"points on one line", {o, ex, {2, 0, 0, 0, 0, 0}}, 0, false, sentinel},
         {"a point of five values", {o, ex, {0, 1, 0, 0, 0}}, 0, false, sentinel},
         {"second point on the first", {o, o, ey}, 0, false, sentinel},

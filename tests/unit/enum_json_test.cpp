@@ -17,9 +17,13 @@ namespace {
 // Which conversions exist is part of the contract: a conversion the link never uses must not
 // compile, rather than fall back to the first entry or to the library's integer form.
 template <class E, class = void>
-struct CanRead : std::false_type {};
+struct CanRead : std::false_type
+{
+};
 template <class E>
-struct CanRead<E, std::void_t<decltype(std::declval<const json &>().get<E>())>> : std::true_type {};
+struct CanRead<E, std::void_t<decltype(std::declval<const json &>().get<E>())>> : std::true_type
+{
+};
 template <class E>
 constexpr bool canSend = std::is_constructible<json, E>::value;
 template <class E>
@@ -44,8 +48,10 @@ static_assert(!canSend<ForceControlState> && !canRead<ForceControlState>, "");
 static_assert(!canSend<RefFrameType> && !canRead<RefFrameType>, "");
 
 static_assert(std::is_same<std::underlying_type_t<StandardOutputRunState>, int>::value, "");
-static_assert(StandardOutputRunState::RobotEmergencyStop == StandardOutputRunState::InternalEmergencyStop, "");
-static_assert(StandardOutputRunState::SystemEmergencyStop == StandardOutputRunState::ExternalEmergencyStop, "");
+static_assert(StandardOutputRunState::RobotEmergencyStop == StandardOutputRunState::InternalEmergencyStop,
+              "");
+static_assert(StandardOutputRunState::SystemEmergencyStop == StandardOutputRunState::ExternalEmergencyStop,
+              "");
 
 template <class E>
 struct Entry
@@ -75,10 +81,22 @@ void expectSends(const std::vector<Entry<E>> &entries)
 template <class E>
 void expectFallback(E first)
 {
-    const json junk[] = {json(nullptr), json(true), json(0), json(3), json(-1), json(2.5), json(""),
-                         json::array({"Running"}), json::object({{"Running", 1}}), json("running"),
-                         json("RUNNING"), json(" Running"), json("Running "), json("Maintainance"),
-                         json("Stepping"), json("Unknown1")};
+    const json junk[] = {json(nullptr),
+                         json(true),
+                         json(0),
+                         json(3),
+                         json(-1),
+                         json(2.5),
+                         json(""),
+                         json::array({"Running"}),
+                         json::object({{"Running", 1}}),
+                         json("running"),
+                         json("RUNNING"),
+                         json(" Running"),
+                         json("Running "),
+                         json("Maintainance"),
+                         json("Stepping"),
+                         json("Unknown1")};
     for (const auto &value : junk)
         EXPECT_EQ(value.get<E>(), first) << value.dump();
 }
@@ -94,8 +112,11 @@ E make(int raw)
 TEST(EnumJson, TraceLevelBothWays)
 {
     using T = TraceLevel;
-    const std::vector<Entry<T>> table = {
-        {T::FATAL, "FATAL"}, {T::ERROR, "ERROR"}, {T::WARNING, "WARNING"}, {T::INFO, "INFO"}, {T::DEBUG, "DEBUG"}};
+    const std::vector<Entry<T>> table = {{T::FATAL, "FATAL"},
+                                         {T::ERROR, "ERROR"},
+                                         {T::WARNING, "WARNING"},
+                                         {T::INFO, "INFO"},
+                                         {T::DEBUG, "DEBUG"}};
     expectSends(table);
     expectReads(table);
     expectFallback(T::FATAL);
@@ -108,7 +129,8 @@ TEST(EnumJson, TraceLevelBothWays)
 TEST(EnumJson, OperationalModeBothWays)
 {
     using T = OperationalModeType;
-    const std::vector<Entry<T>> table = {{T::Disabled, "Disabled"}, {T::Automatic, "Automatic"}, {T::Manual, "Manual"}};
+    const std::vector<Entry<T>> table = {
+        {T::Disabled, "Disabled"}, {T::Automatic, "Automatic"}, {T::Manual, "Manual"}};
     expectSends(table);
     expectReads(table);
     expectFallback(T::Disabled);
@@ -119,31 +141,53 @@ TEST(EnumJson, OperationalModeBothWays)
 TEST(EnumJson, StandardOutputRunStateSendsTheFirstNameOfEightAndNine)
 {
     using T = StandardOutputRunState;
-    expectSends<T>({{T::None, "None"}, {T::StopLow, "StopLow"}, {T::StopHigh, "StopHigh"},
-                    {T::RunningHigh, "RunningHigh"}, {T::PausedHigh, "PausedHigh"}, {T::AtHome, "AtHome"},
-                    {T::Handguiding, "Handguiding"}, {T::PowerOn, "PowerOn"},
+    expectSends<T>({{T::None, "None"},
+                    {T::StopLow, "StopLow"},
+                    {T::StopHigh, "StopHigh"},
+                    {T::RunningHigh, "RunningHigh"},
+                    {T::PausedHigh, "PausedHigh"},
+                    {T::AtHome, "AtHome"},
+                    {T::Handguiding, "Handguiding"},
+                    {T::PowerOn, "PowerOn"},
                     {T::RobotEmergencyStop, "InternalEmergencyStop"},
                     {T::SystemEmergencyStop, "ExternalEmergencyStop"},
                     {T::InternalEmergencyStop, "InternalEmergencyStop"},
-                    {T::ExternalEmergencyStop, "ExternalEmergencyStop"}, {make<T>(12), "None"},
+                    {T::ExternalEmergencyStop, "ExternalEmergencyStop"},
+                    {make<T>(12), "None"},
                     {make<T>(-1), "None"}});
-    expectReads<T>({{T::None, "None"}, {T::StopLow, "StopLow"}, {T::StopHigh, "StopHigh"},
-                    {T::RunningHigh, "RunningHigh"}, {T::PausedHigh, "PausedHigh"}, {T::AtHome, "AtHome"},
-                    {T::Handguiding, "Handguiding"}, {T::PowerOn, "PowerOn"},
-                    {make<T>(8), "RobotEmergencyStop"}, {make<T>(9), "SystemEmergencyStop"},
-                    {make<T>(8), "InternalEmergencyStop"}, {make<T>(9), "ExternalEmergencyStop"}});
+    expectReads<T>({{T::None, "None"},
+                    {T::StopLow, "StopLow"},
+                    {T::StopHigh, "StopHigh"},
+                    {T::RunningHigh, "RunningHigh"},
+                    {T::PausedHigh, "PausedHigh"},
+                    {T::AtHome, "AtHome"},
+                    {T::Handguiding, "Handguiding"},
+                    {T::PowerOn, "PowerOn"},
+                    {make<T>(8), "RobotEmergencyStop"},
+                    {make<T>(9), "SystemEmergencyStop"},
+                    {make<T>(8), "InternalEmergencyStop"},
+                    {make<T>(9), "ExternalEmergencyStop"}});
     expectFallback(T::None);
 }
 
 TEST(EnumJson, StandardInputActionBothWays)
 {
     using T = StandardInputAction;
-    const std::vector<Entry<T>> table = {
-        {T::Default, "Default"}, {T::Handguide, "Handguide"}, {T::GoHome, "GoHome"},
-        {T::StartProgram, "StartProgram"}, {T::StopProgram, "StopProgram"}, {T::PauseProgram, "PauseProgram"},
-        {T::PopupDismiss, "PopupDismiss"}, {T::PowerOn, "PowerOn"}, {T::PowerOff, "PowerOff"},
-        {T::ResumeProgram, "ResumeProgram"}, {T::SlowDown1, "SlowDown1"}, {T::SlowDown2, "SlowDown2"},
-        {T::SafeStop, "SafeStop"}, {T::RunningGuard, "RunningGuard"}, {T::MoveToFirstPoint, "MoveToFirstPoint"}};
+    const std::vector<Entry<T>> table = {{T::Default, "Default"},
+                                         {T::Handguide, "Handguide"},
+                                         {T::GoHome, "GoHome"},
+                                         {T::StartProgram, "StartProgram"},
+                                         {T::StopProgram, "StopProgram"},
+                                         {T::PauseProgram, "PauseProgram"},
+                                         {T::PopupDismiss, "PopupDismiss"},
+                                         {T::PowerOn, "PowerOn"},
+                                         {T::PowerOff, "PowerOff"},
+                                         {T::ResumeProgram, "ResumeProgram"},
+                                         {T::SlowDown1, "SlowDown1"},
+                                         {T::SlowDown2, "SlowDown2"},
+                                         {T::SafeStop, "SafeStop"},
+                                         {T::RunningGuard, "RunningGuard"},
+                                         {T::MoveToFirstPoint, "MoveToFirstPoint"}};
     expectSends(table);
     expectReads(table);
     expectFallback(T::Default);
@@ -154,17 +198,28 @@ TEST(EnumJson, ReceivedOnlyTables)
 {
     {
         using T = RuntimeState;
-        expectReads<T>({{T::Running, "Running"}, {T::Retracting, "Retracting"}, {T::Pausing, "Pausing"},
-                        {T::Paused, "Paused"}, {T::Stopping, "Stopping"}, {T::Stopped, "Stopped"},
+        expectReads<T>({{T::Running, "Running"},
+                        {T::Retracting, "Retracting"},
+                        {T::Pausing, "Pausing"},
+                        {T::Paused, "Paused"},
+                        {T::Stopping, "Stopping"},
+                        {T::Stopped, "Stopped"},
                         {T::Aborting, "Aborting"}});
         expectFallback(T::Running); // "Stepping" among the junk: it has no entry
     }
     {
         using T = RobotModeType;
-        expectReads<T>({{T::NoController, "NoController"}, {T::Disconnected, "Disconnected"},
-                        {T::ConfirmSafety, "ConfirmSafety"}, {T::Booting, "Booting"}, {T::PowerOff, "PowerOff"},
-                        {T::PowerOn, "PowerOn"}, {T::Idle, "Idle"}, {T::BrakeReleasing, "BrakeReleasing"},
-                        {T::BackDrive, "BackDrive"}, {T::Running, "Running"}, {T::Maintaince, "Maintaince"},
+        expectReads<T>({{T::NoController, "NoController"},
+                        {T::Disconnected, "Disconnected"},
+                        {T::ConfirmSafety, "ConfirmSafety"},
+                        {T::Booting, "Booting"},
+                        {T::PowerOff, "PowerOff"},
+                        {T::PowerOn, "PowerOn"},
+                        {T::Idle, "Idle"},
+                        {T::BrakeReleasing, "BrakeReleasing"},
+                        {T::BackDrive, "BackDrive"},
+                        {T::Running, "Running"},
+                        {T::Maintaince, "Maintaince"},
                         {T::Error, "Error"}});
         expectFallback(T::NoController);
         EXPECT_EQ(static_cast<int>(json(3).get<T>()), -1); // a number never matches, even PowerOff's 3
@@ -173,31 +228,48 @@ TEST(EnumJson, ReceivedOnlyTables)
     }
     {
         using T = SafetyModeType;
-        expectReads<T>({{T::Undefined, "Undefined"}, {T::Normal, "Normal"}, {T::ReducedMode, "ReducedMode"},
-                        {T::Recovery, "Recovery"}, {T::Violation, "Violation"},
-                        {T::ProtectiveStop, "ProtectiveStop"}, {T::SafeguardStop, "SafeguardStop"},
+        expectReads<T>({{T::Undefined, "Undefined"},
+                        {T::Normal, "Normal"},
+                        {T::ReducedMode, "ReducedMode"},
+                        {T::Recovery, "Recovery"},
+                        {T::Violation, "Violation"},
+                        {T::ProtectiveStop, "ProtectiveStop"},
+                        {T::SafeguardStop, "SafeguardStop"},
                         {T::SystemEmergencyStop, "SystemEmergencyStop"},
-                        {T::RobotEmergencyStop, "RobotEmergencyStop"}, {T::Fault, "Fault"}});
+                        {T::RobotEmergencyStop, "RobotEmergencyStop"},
+                        {T::Fault, "Fault"}});
         expectFallback(T::Undefined);
     }
     {
         using T = RobotControlModeType;
-        expectReads<T>({{T::Unknown, "Unknown"}, {T::Position, "Position"}, {T::Speed, "Speed"},
-                        {T::Servo, "Servo"}, {T::Freedrive, "Freedrive"}, {T::Force, "Force"},
-                        {T::Torque, "Torque"}, {T::Collision, "Collision"}});
+        expectReads<T>({{T::Unknown, "Unknown"},
+                        {T::Position, "Position"},
+                        {T::Speed, "Speed"},
+                        {T::Servo, "Servo"},
+                        {T::Freedrive, "Freedrive"},
+                        {T::Force, "Force"},
+                        {T::Torque, "Torque"},
+                        {T::Collision, "Collision"}});
         expectFallback(T::Unknown);
     }
     {
         using T = JointServoModeType;
-        expectReads<T>({{T::Unknown, "Unknown"}, {T::Open, "Open"}, {T::Current, "Current"},
-                        {T::Velocity, "Velocity"}, {T::Position, "Position"}, {T::Torque, "Torque"}});
+        expectReads<T>({{T::Unknown, "Unknown"},
+                        {T::Open, "Open"},
+                        {T::Current, "Current"},
+                        {T::Velocity, "Velocity"},
+                        {T::Position, "Position"},
+                        {T::Torque, "Torque"}});
         expectFallback(T::Unknown);
         EXPECT_EQ(static_cast<int>(json("x").get<T>()), -1);
     }
     {
         using T = JointStateType;
-        expectReads<T>({{T::Poweroff, "Poweroff"}, {T::Idle, "Idle"}, {T::Fault, "Fault"},
-                        {T::Running, "Running"}, {T::Bootload, "Bootload"}});
+        expectReads<T>({{T::Poweroff, "Poweroff"},
+                        {T::Idle, "Idle"},
+                        {T::Fault, "Fault"},
+                        {T::Running, "Running"},
+                        {T::Bootload, "Bootload"}});
         expectFallback(T::Poweroff);
     }
 }
@@ -206,24 +278,35 @@ TEST(EnumJson, SentOnlyTables)
 {
     {
         using T = TaskFrameType;
-        expectSends<T>({{T::NONE, "NONE"}, {T::POINT_FORCE, "POINT_FORCE"}, {T::FRAME_FORCE, "FRAME_FORCE"},
-                        {T::MOTION_FORCE, "MOTION_FORCE"}, {make<T>(7), "NONE"}});
+        expectSends<T>({{T::NONE, "NONE"},
+                        {T::POINT_FORCE, "POINT_FORCE"},
+                        {T::FRAME_FORCE, "FRAME_FORCE"},
+                        {T::MOTION_FORCE, "MOTION_FORCE"},
+                        {make<T>(7), "NONE"}});
     }
     {
         using T = EnvelopingShape;
-        expectSends<T>({{T::Cube, "Cube"}, {T::Column, "Column"}, {T::Stl, "Stl"}, {make<T>(0), "Cube"},
+        expectSends<T>({{T::Cube, "Cube"},
+                        {T::Column, "Column"},
+                        {T::Stl, "Stl"},
+                        {make<T>(0), "Cube"},
                         {make<T>(4), "Cube"}});
     }
     {
         using T = MoveAxisType;
-        expectSends<T>({{T::Joint_2_6, "Joint_2_6"}, {T::Joint_3_6, "Joint_3_6"}, {T::Joint_4_6, "Joint_4_6"},
-                        {T::Joint_4_5_6, "Joint_4_5_6"}, {make<T>(4), "Joint_2_6"}, {make<T>(-1), "Joint_2_6"}});
+        expectSends<T>({{T::Joint_2_6, "Joint_2_6"},
+                        {T::Joint_3_6, "Joint_3_6"},
+                        {T::Joint_4_6, "Joint_4_6"},
+                        {T::Joint_4_5_6, "Joint_4_5_6"},
+                        {make<T>(4), "Joint_2_6"},
+                        {make<T>(-1), "Joint_2_6"}});
     }
 }
 
 TEST(EnumJson, ConversionsApplyInsideContainersAndObjects)
 {
-    const auto states = json::parse(R"(["Running", "Idle", "Bootload", "Unknown"])").get<std::vector<JointStateType>>();
+    const auto states =
+        json::parse(R"(["Running", "Idle", "Bootload", "Unknown"])").get<std::vector<JointStateType>>();
     EXPECT_EQ(states, (std::vector<JointStateType>{JointStateType::Running, JointStateType::Idle,
                                                    JointStateType::Bootload, JointStateType::Poweroff}));
 

@@ -59,19 +59,42 @@ std::string fill(std::string text, const std::vector<std::string> &args)
 TEST(ReturnValueTexts, EnumMembersHaveTheirCodes)
 {
     static_assert(sizeof(ci::OvraErrorCodes) == sizeof(int), "32-bit int underlying type");
-    struct Case { ci::OvraErrorCodes member; int value; };
+    struct Case
+    {
+        ci::OvraErrorCodes member;
+        int value;
+    };
     const Case cases[] = {
-        {ci::OVRA_OK, 0}, {ci::OVRA_BAD_STATE, 1}, {ci::OVRA_QUEUE_FULL, 2}, {ci::OVRA_BUSY, 3},
-        {ci::OVRA_TIMEOUT, 4}, {ci::OVRA_INVL_ARGUMENT, 5}, {ci::OVRA_NOT_IMPLETEMENT, 6},
-        {ci::OVRA_NO_ACCESS, 7}, {ci::OVRA_CONN_REFUSED, 8}, {ci::OVRA_CONN_RESET, 9},
-        {ci::OVRA_INPROGRESS, 10}, {ci::OVRA_EIO, 11}, {ci::OVRA_NOBUFFS, 12},
-        {ci::OVRA_REQUEST_IGNORE, 13}, {ci::OVRA_ALGORITHM_PLAN_FAILED, 14},
-        {ci::OVRA_VERSION_INCOMPAT, 15}, {ci::OVRA_DIMENSION_ERR, 16}, {ci::OVRA_SINGULAR_ERR, 17},
-        {ci::OVRA_POS_BOUND_ERR, 18}, {ci::OVRA_INIT_POS_ERR, 19}, {ci::OVRA_ELP_SETTING_ERR, 20},
-        {ci::OVRA_TRAJ_GEN_FAIL, 21}, {ci::OVRA_TRAJ_SELF_COLLISION, 22},
-        {ci::OVRA_IK_NO_CONVERGE, 23}, {ci::OVRA_IK_OUT_OF_RANGE, 24},
-        {ci::OVRA_IK_CONFIG_DISMATCH, 25}, {ci::OVRA_IK_JACOBIAN_FAILED, 26},
-        {ci::OVRA_IK_NO_SOLU, 27}, {ci::OVRA_IK_UNKOWN_ERROR, 28}, {ci::OVRA_ERR_UNKOWN, 99999},
+        {ci::OVRA_OK, 0},
+        {ci::OVRA_BAD_STATE, 1},
+        {ci::OVRA_QUEUE_FULL, 2},
+        {ci::OVRA_BUSY, 3},
+        {ci::OVRA_TIMEOUT, 4},
+        {ci::OVRA_INVL_ARGUMENT, 5},
+        {ci::OVRA_NOT_IMPLETEMENT, 6},
+        {ci::OVRA_NO_ACCESS, 7},
+        {ci::OVRA_CONN_REFUSED, 8},
+        {ci::OVRA_CONN_RESET, 9},
+        {ci::OVRA_INPROGRESS, 10},
+        {ci::OVRA_EIO, 11},
+        {ci::OVRA_NOBUFFS, 12},
+        {ci::OVRA_REQUEST_IGNORE, 13},
+        {ci::OVRA_ALGORITHM_PLAN_FAILED, 14},
+        {ci::OVRA_VERSION_INCOMPAT, 15},
+        {ci::OVRA_DIMENSION_ERR, 16},
+        {ci::OVRA_SINGULAR_ERR, 17},
+        {ci::OVRA_POS_BOUND_ERR, 18},
+        {ci::OVRA_INIT_POS_ERR, 19},
+        {ci::OVRA_ELP_SETTING_ERR, 20},
+        {ci::OVRA_TRAJ_GEN_FAIL, 21},
+        {ci::OVRA_TRAJ_SELF_COLLISION, 22},
+        {ci::OVRA_IK_NO_CONVERGE, 23},
+        {ci::OVRA_IK_OUT_OF_RANGE, 24},
+        {ci::OVRA_IK_CONFIG_DISMATCH, 25},
+        {ci::OVRA_IK_JACOBIAN_FAILED, 26},
+        {ci::OVRA_IK_NO_SOLU, 27},
+        {ci::OVRA_IK_UNKOWN_ERROR, 28},
+        {ci::OVRA_ERR_UNKOWN, 99999},
     };
     for (const auto &c : cases)
         EXPECT_EQ(static_cast<int>(c.member), c.value);
@@ -104,7 +127,11 @@ TEST(ReturnValueTexts, OnlyTheListedCodesHaveTexts)
 
 TEST(ReturnValueTexts, ListedEdgeCases)
 {
-    struct Case { int code; const char *text; };
+    struct Case
+    {
+        int code;
+        const char *text;
+    };
     const Case cases[] = {
         {0, "\xe6\x88\x90\xe5\x8a\x9f"},
         {7, ""},
@@ -148,10 +175,14 @@ TEST(MessageTexts, OnlyTheListedCodesHaveTemplates)
     ASSERT_EQ(table.size(), 216u); // the debug message and 215 controller codes
 
     // Codes per group, so that a code typed into the wrong range shows here.
-    struct Group { int first, last; std::size_t count; };
+    struct Group
+    {
+        int first, last;
+        std::size_t count;
+    };
     const Group groups[] = {
-        {0, 0, 1}, {1, 4, 4}, {10001, 10025, 25}, {20001, 20020, 20}, {30001, 30306, 117},
-        {40001, 40032, 17}, {50001, 50001, 1}, {60001, 60078, 31},
+        {0, 0, 1},           {1, 4, 4},          {10001, 10025, 25}, {20001, 20020, 20},
+        {30001, 30306, 117}, {40001, 40032, 17}, {50001, 50001, 1},  {60001, 60078, 31},
     };
     for (const auto &g : groups) {
         std::size_t n = 0;
@@ -167,7 +198,11 @@ TEST(MessageTexts, OnlyTheListedCodesHaveTemplates)
 
 TEST(MessageTexts, ListedEdgeCases)
 {
-    struct Case { int code; const char *text; };
+    struct Case
+    {
+        int code;
+        const char *text;
+    };
     const Case cases[] = {
         {0, "Debug message {}"},
         {1, "{}"},
@@ -194,7 +229,11 @@ TEST(MessageTexts, ListedEdgeCases)
 
 TEST(MessageTexts, SpecialCharactersByTheirBytes)
 {
-    struct Case { int code; const char *text; };
+    struct Case
+    {
+        int code;
+        const char *text;
+    };
     const Case cases[] = {
         // Full-width parentheses U+FF08 / U+FF09 around the second Chinese part.
         {20007, "driver firmware version error! "
@@ -223,10 +262,14 @@ TEST(MessageTexts, SpecialCharactersByTheirBytes)
 
 TEST(MessageTexts, PlaceholdersArePositional)
 {
-    struct Case { int code; std::size_t count; };
+    struct Case
+    {
+        int code;
+        std::size_t count;
+    };
     const Case cases[] = {
-        {0, 1}, {1, 1}, {4, 0}, {10001, 1}, {30042, 2}, {30050, 3}, {30084, 2}, {30091, 3},
-        {30092, 2}, {30200, 2}, {60006, 1}, {-1, 0},
+        {0, 1},     {1, 1},     {4, 0},     {10001, 1}, {30042, 2}, {30050, 3},
+        {30084, 2}, {30091, 3}, {30092, 2}, {30200, 2}, {60006, 1}, {-1, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(placeholders(ci::errorCode2Str(c.code)), c.count) << c.code;
@@ -235,4 +278,3 @@ TEST(MessageTexts, PlaceholdersArePositional)
               "Z axis exceeds the safety plane limit (Move_type:MoveL id:7).");
     EXPECT_EQ(fill(ci::errorCode2Str(1), {"whole message"}), "whole message");
 }
-

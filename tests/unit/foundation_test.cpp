@@ -8,14 +8,13 @@ namespace es = kest::error_stack;
 
 TEST(ErrorStack, ComposeWrapsInThirtyTwoBits)
 {
-    struct Case { int a, b, c, expected; };
+    struct Case
+    {
+        int a, b, c, expected;
+    };
     const Case cases[] = {
-        {1, 2, 3, 1020003},
-        {-1, 0, 0, -1000000},
-        {0, -1, 5, -9995},
-        {2147, 48, 3647, 2147483647},
-        {2148, 0, 0, -2146967296},
-        {0, 150, 20000, 1520000}, // excess parts add into the higher ones
+        {1, 2, 3, 1020003},        {-1, 0, 0, -1000000},     {0, -1, 5, -9995}, {2147, 48, 3647, 2147483647},
+        {2148, 0, 0, -2146967296}, {0, 150, 20000, 1520000}, // excess parts add into the higher ones
         {-2148, 0, 0, 2146967296},
     };
     for (const auto &c : cases)

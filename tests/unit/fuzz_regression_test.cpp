@@ -95,11 +95,13 @@ TEST(FuzzRegression, DeeplyNestedRpcRepliesAreRefused)
         int code; // 0: the call returns
     };
     const Case cases[] = {
-        {"error data", R"({"error":{"code":-1,"message":"m","data":)" + nested(kHostile) + "}," + id + "}", -32700},
+        {"error data", R"({"error":{"code":-1,"message":"m","data":)" + nested(kHostile) + "}," + id + "}",
+         -32700},
         {"result", "{" + id + R"(,"result":)" + nested(kHostile) + "}", -32700},
         {"bare array", nested(kHostile), -32700},
         {"result at the limit", "{" + id + R"(,"result":)" + nested(511) + "}", 0},
-        {"error data at the limit", R"({"error":{"code":-1,"message":"m","data":)" + nested(510) + "}," + id + "}", -1},
+        {"error data at the limit",
+         R"({"error":{"code":-1,"message":"m","data":)" + nested(510) + "}," + id + "}", -1},
         {"one level beyond", "{" + id + R"(,"result":)" + nested(512) + "}", -32700},
     };
     for (const auto &c : cases) {
@@ -113,7 +115,8 @@ TEST(FuzzRegression, DeeplyNestedRpcRepliesAreRefused)
         } catch (const jsonrpccxx::JsonRpcException &e) {
             EXPECT_EQ(e.code(), c.code) << e.what();
             if (c.code == -32700) {
-                EXPECT_EQ(std::string(e.what()).rfind("-32700: invalid JSON response from server: " + kParseErrorPrefix, 0),
+                EXPECT_EQ(std::string(e.what()).rfind(
+                              "-32700: invalid JSON response from server: " + kParseErrorPrefix, 0),
                           0u)
                     << e.what();
             }
@@ -135,7 +138,9 @@ TEST(FuzzRegression, RefusedFramesBehindTheReplyDoNotReplaceIt)
     };
     const Case cases[] = {
         {"foreign reply behind ours", {replyText(ours, "1"), replyText(late, "2")}, 1},
-        {"foreign replies around ours", {replyText(late, "2"), replyText(ours, "1"), replyText(late, "4")}, 1},
+        {"foreign replies around ours",
+         {replyText(late, "2"), replyText(ours, "1"), replyText(late, "4")},
+         1},
         {"two of ours: the last one", {replyText(ours, "1"), replyText(late, "2"), replyText(ours, "3")}, 3},
     };
     for (const auto &c : cases) {
@@ -166,12 +171,14 @@ TEST(FuzzRegression, DeeplyNestedScriptEventsAndGreetingsAreRefused)
     for (const auto &c : events) {
         SCOPED_TRACE(c.name);
         std::string logged;
-        const kest::LogHandler log = [&logged](int, const char *, int, const std::string &text) { logged = text; };
+        const kest::LogHandler log = [&logged](int, const char *, int, const std::string &text) {
+            logged = text;
+        };
         std::string reported;
         kest::ovra_sdk::ScriptEventHandlers handlers;
         handlers.error = [&reported](const std::string &data) { reported = data; };
-        const int result = kest::ovra_sdk::decodeScriptEvent(R"({"event":"error","data":)" + c.data + "}", handlers,
-                                                             log, kest::LogSite{2, "script", 1});
+        const int result = kest::ovra_sdk::decodeScriptEvent(R"({"event":"error","data":)" + c.data + "}",
+                                                             handlers, log, kest::LogSite{2, "script", 1});
         EXPECT_EQ(result, c.decoded ? 0 : -1);
         EXPECT_EQ(reported, c.decoded ? c.data : "");
         if (!c.decoded) {

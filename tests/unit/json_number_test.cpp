@@ -48,7 +48,8 @@ TEST(JsonToInteger, FloatsTruncateTowardZeroWithinRange)
     EXPECT_EQ(jsonToInteger<int>(json(2147483647.9)), 2147483647);
     EXPECT_EQ(jsonToInteger<int>(json(-2147483648.9)), -2147483647 - 1);
     EXPECT_EQ(jsonToInteger<std::uint64_t>(json(18446744073709549568.0)), 18446744073709549568u);
-    EXPECT_EQ(jsonToInteger<std::int64_t>(json(-9223372036854775808.0)), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(jsonToInteger<std::int64_t>(json(-9223372036854775808.0)),
+              std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(jsonToInteger<std::int16_t>(json(-32768.0)), -32768);
 }
 
@@ -64,13 +65,18 @@ TEST(JsonToInteger, FailuresAreLibraryExceptions)
     const std::string range = "[json.exception.out_of_range.406] number ";
     const std::string type = "[json.exception.type_error.302] type must be number, but is ";
     const Failure cases[] = {
-        {"int above", [] { jsonToInteger<int>(json(2147483648.0)); }, 406, range + "2147483648.0 does not fit int32"},
-        {"int below", [] { jsonToInteger<int>(json(-2147483649.0)); }, 406, range + "-2147483649.0 does not fit int32"},
+        {"int above", [] { jsonToInteger<int>(json(2147483648.0)); }, 406,
+         range + "2147483648.0 does not fit int32"},
+        {"int below", [] { jsonToInteger<int>(json(-2147483649.0)); }, 406,
+         range + "-2147483649.0 does not fit int32"},
         {"uint64 2^64", [] { jsonToInteger<std::uint64_t>(json(18446744073709551616.0)); }, 406,
          range + "1.8446744073709552e+19 does not fit uint64"},
-        {"uint64 negative", [] { jsonToInteger<std::uint64_t>(json(-1.5)); }, 406, range + "-1.5 does not fit uint64"},
-        {"int64 huge", [] { jsonToInteger<std::int64_t>(json(1e300)); }, 406, range + "1e+300 does not fit int64"},
-        {"int16", [] { jsonToInteger<std::int16_t>(json(32768.0)); }, 406, range + "32768.0 does not fit int16"},
+        {"uint64 negative", [] { jsonToInteger<std::uint64_t>(json(-1.5)); }, 406,
+         range + "-1.5 does not fit uint64"},
+        {"int64 huge", [] { jsonToInteger<std::int64_t>(json(1e300)); }, 406,
+         range + "1e+300 does not fit int64"},
+        {"int16", [] { jsonToInteger<std::int16_t>(json(32768.0)); }, 406,
+         range + "32768.0 does not fit int16"},
         {"nan", [] { jsonToInteger<int>(json(kNaN)); }, 406, range + "NaN does not fit int32"},
         {"inf", [] { jsonToInteger<std::uint64_t>(json(kInf)); }, 406, range + "inf does not fit uint64"},
         {"-inf", [] { jsonToInteger<int>(json(-kInf)); }, 406, range + "-inf does not fit int32"},

@@ -62,7 +62,8 @@ TEST(JsonRpcEngine, RequestTextIsCompactSortedAndOmitsEmptyParams)
     JsonRpcClient engine(connector);
 
     engine.call(std::string("x"), "Math.poseAdd", json{{"p2", {1.0}}, {"p1", {2.5}}});
-    EXPECT_EQ(connector.sent, R"({"id":"x","jsonrpc":"2.0","method":"Math.poseAdd","params":{"p1":[2.5],"p2":[1.0]}})");
+    EXPECT_EQ(connector.sent,
+              R"({"id":"x","jsonrpc":"2.0","method":"Math.poseAdd","params":{"p1":[2.5],"p2":[1.0]}})");
 
     engine.call(std::string("x"), "getRobotNames", json::object());
     EXPECT_EQ(connector.sent, R"({"id":"x","jsonrpc":"2.0","method":"getRobotNames"})");
@@ -72,11 +73,15 @@ TEST(JsonRpcEngine, RequestTextIsCompactSortedAndOmitsEmptyParams)
 
     // Method and id texts that need escaping come out as the JSON library writes them.
     engine.call(std::string("q\"b\\c\x01\xc3\xa9"), "a\"b\\c\n\xc3\xa9", json::object());
-    EXPECT_EQ(connector.sent, R"({"id":"q\"b\\c\u0001)" "\xc3\xa9" R"(","jsonrpc":"2.0","method":"a\"b\\c\n)"
-                              "\xc3\xa9" R"("})");
+    EXPECT_EQ(connector.sent, R"({"id":"q\"b\\c\u0001)"
+                              "\xc3\xa9"
+                              R"(","jsonrpc":"2.0","method":"a\"b\\c\n)"
+                              "\xc3\xa9"
+                              R"("})");
 
     engine.call(7, "m", json{{"s", "grüß"}});
-    EXPECT_EQ(connector.sent, "{\"id\":7,\"jsonrpc\":\"2.0\",\"method\":\"m\",\"params\":{\"s\":\"gr\xc3\xbc\xc3\x9f\"}}");
+    EXPECT_EQ(connector.sent,
+              "{\"id\":7,\"jsonrpc\":\"2.0\",\"method\":\"m\",\"params\":{\"s\":\"gr\xc3\xbc\xc3\x9f\"}}");
 }
 
 TEST(JsonRpcEngine, InvalidUtf8FailsBeforeSending)
@@ -84,8 +89,10 @@ TEST(JsonRpcEngine, InvalidUtf8FailsBeforeSending)
     ConnectorDouble connector;
     JsonRpcClient engine(connector);
     support::expectFailure<json::exception>(
-        [&] { engine.call(std::string("x"), "m", json{{"s", std::string("\xff\xfe")}}); }, 316,
-        "[json.exception.type_error.316] ");
+        [&] {
+            engine.call(std::string("x"), "m", json{{"s", std::string("\xff\xfe")}});
+        },
+        316, "[json.exception.type_error.316] ");
     EXPECT_TRUE(connector.sent.empty());
 }
 
@@ -93,7 +100,8 @@ TEST(JsonRpcEngine, ReplyTable)
 {
     const std::string invalidError =
         R"(-32603: invalid error response: "code" (negative number) and "message" (string) are required)";
-    const std::string noResult = R"(-32603: invalid server response: neither "result" nor "error" fields found)";
+    const std::string noResult =
+        R"(-32603: invalid server response: neither "result" nor "error" fields found)";
     struct Row
     {
         std::string reply;
@@ -105,17 +113,33 @@ TEST(JsonRpcEngine, ReplyTable)
     const std::vector<Row> rows = {
         {R"({"id":"abc","jsonrpc":"2.0","result":[1,2]})", false, 0, "", json{1, 2}},
         {R"({"id":"abc","result":null})", false, 0, "", nullptr},
-        {R"({"id":true,"result":5})", false, 0, "", 5},   // a boolean id reads as 1
-        {R"({"id":3.7,"result":5})", false, 0, "", 5},    // a fractional id is cut
+        {R"({"id":true,"result":5})", false, 0, "", 5}, // a boolean id reads as 1
+        {R"({"id":3.7,"result":5})", false, 0, "", 5},  // a fractional id is cut
         {R"({"error":{"code":-32601,"message":"M"},"id":"abc"})", true, -32601, "-32601: M", {}},
-        {R"({"error":{"code":-32601,"message":"M","data":7},"id":"abc"})", true, -32601, "-32601: M, data: 7", {}},
-        {R"({"error":{"code":-1,"message":"M","data":{"b":[1]}},"id":"abc"})", true, -1, R"(-1: M, data: {"b":[1]})", {}},
+        {R"({"error":{"code":-32601,"message":"M","data":7},"id":"abc"})",
+         true,
+         -32601,
+         "-32601: M, data: 7",
+         {}},
+        {R"({"error":{"code":-1,"message":"M","data":{"b":[1]}},"id":"abc"})",
+         true,
+         -1,
+         R"(-1: M, data: {"b":[1]})",
+         {}},
         {R"({"error":{"code":5,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
         {R"({"error":{"code":-5.5,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
         // Codes beyond int are invalid too: they must not wrap (to 0, OVRA_OK, for -2^63).
-        {R"({"error":{"code":-2147483648,"message":"M"},"id":"abc"})", true, -2147483647 - 1, "-2147483648: M", {}},
+        {R"({"error":{"code":-2147483648,"message":"M"},"id":"abc"})",
+         true,
+         -2147483647 - 1,
+         "-2147483648: M",
+         {}},
         {R"({"error":{"code":-2147483649,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
-        {R"({"error":{"code":-9223372036854775808,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
+        {R"({"error":{"code":-9223372036854775808,"message":"M"},"id":"abc"})",
+         true,
+         -32603,
+         invalidError,
+         {}},
         {R"({"error":{"code":-0,"message":"M"},"id":"abc"})", true, -32603, invalidError, {}},
         {R"({"error":{"code":-5},"id":"abc"})", true, -32603, invalidError, {}},
         {R"({"error":{"code":-5,"message":3},"id":"abc"})", true, -32603, invalidError, {}},

@@ -15,8 +15,14 @@ using support::LogRecorder;
 TEST(Log, OneRecordPerStatementWithItsSite)
 {
     LogRecorder r;
-    { Log(r.handler(), {3, "connector_asio", 110}) << "Connect to " << "1.2.3.4" << ":" << 30004; }
-    { Log(r.handler(), {4, "rpc", 93}); } // nothing streamed: no record
+    {
+        Log(r.handler(), {3, "connector_asio", 110}) << "Connect to "
+                                                     << "1.2.3.4"
+                                                     << ":" << 30004;
+    }
+    {
+        Log(r.handler(), {4, "rpc", 93});
+    } // nothing streamed: no record
     EXPECT_EQ(r.records(), (std::vector<LogRecord>{{3, "connector_asio", 110, "Connect to 1.2.3.4:30004"}}));
 }
 
@@ -28,13 +34,16 @@ TEST(Log, FlushingLineEndDeliversTextWithTheLineEnd)
         log << "first" << std::endl;
         log << "second";
     }
-    EXPECT_EQ(r.records(), (std::vector<LogRecord>{{2, "connector_rtde_tcp", 7, "first\n"}, {2, "connector_rtde_tcp", 7, "second"}}));
+    EXPECT_EQ(r.records(), (std::vector<LogRecord>{{2, "connector_rtde_tcp", 7, "first\n"},
+                                                   {2, "connector_rtde_tcp", 7, "second"}}));
 }
 
 TEST(Log, DefaultHandlerLineFormat)
 {
     testing::internal::CaptureStderr();
-    { Log(LogHandler{}, {3, "connector_asio", 172}) << "RPC Client logout"; }
+    {
+        Log(LogHandler{}, {3, "connector_asio", 172}) << "RPC Client logout";
+    }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Info] [connector_asio:172] RPC Client logout\n");
 }
 

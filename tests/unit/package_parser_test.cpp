@@ -130,7 +130,9 @@ TEST(PackageParser, GarbageIsSkippedAndReported)
 TEST(PackageParser, KindsAndEmptyPayloads)
 {
     Feeder f;
-    f.feed(std::string("SOF\x00\x00\x03" "abc", 9));
+    f.feed(std::string("SOF\x00\x00\x03"
+                       "abc",
+                       9));
     f.feed(std::string("SOF\x02", 4));
     f.feed(std::string("SOF\x01\x00\x00\x00\x00", 8)); // empty kind-1 payload completes at its header
     f.feed(kHello + kHello);
@@ -165,7 +167,9 @@ TEST(PackageParser, HostileLengthsAllocateNothingAndThrowWhenRefused)
 {
     // 2^31 - 1 announced: accepted, but only the bytes that arrive are buffered.
     Feeder f;
-    f.feed(std::string("SOF\x01\x7f\xff\xff\xff" "abc", 11));
+    f.feed(std::string("SOF\x01\x7f\xff\xff\xff"
+                       "abc",
+                       11));
     EXPECT_TRUE(f.parser.inFrame());
     EXPECT_TRUE(f.frames.empty());
 
@@ -175,7 +179,8 @@ TEST(PackageParser, HostileLengthsAllocateNothingAndThrowWhenRefused)
     EXPECT_THROW(p.parse(huge.data(), huge.size()), std::length_error);
     EXPECT_FALSE(p.inFrame());
     int done = 0;
-    p.parse(kHello.data(), kHello.size(), [&](char *, std::size_t n, char) { return done += static_cast<int>(n); });
+    p.parse(kHello.data(), kHello.size(),
+            [&](char *, std::size_t n, char) { return done += static_cast<int>(n); });
     EXPECT_EQ(done, 5);
 
     // An owner's cap refuses smaller frames the same way.

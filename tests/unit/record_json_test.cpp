@@ -19,7 +19,11 @@ namespace {
 
 json message(const json &changes = json::object())
 {
-    json j = {{"level", "WARNING"}, {"timestamp", 1000}, {"code", 30045}, {"source", "safety"}, {"args", {"Running"}}};
+    json j = {{"level", "WARNING"},
+              {"timestamp", 1000},
+              {"code", 30045},
+              {"source", "safety"},
+              {"args", {"Running"}}};
     j.update(changes);
     return j;
 }
@@ -29,7 +33,8 @@ json message(const json &changes = json::object())
 TEST(RobotMsgJson, ReadsAllFields)
 {
     const auto msg = json::parse(R"({"level":"WARNING","timestamp":1000,"code":30045,"source":"safety",
-                                     "args":["Running"],"extra":{"ignored":true}})").get<RobotMsg>();
+                                     "args":["Running"],"extra":{"ignored":true}})")
+                         .get<RobotMsg>();
     EXPECT_EQ(msg.level, TraceLevel::WARNING);
     EXPECT_EQ(msg.timestamp, 1000u);
     EXPECT_EQ(msg.code, 30045);
@@ -45,7 +50,13 @@ TEST(RobotMsgJson, ReadsAllFields)
 
 TEST(RobotMsgJson, NumberAndLevelConversions)
 {
-    struct Case { json changes; TraceLevel level; std::uint64_t timestamp; int code; };
+    struct Case
+    {
+        json changes;
+        TraceLevel level;
+        std::uint64_t timestamp;
+        int code;
+    };
     const Case cases[] = {
         {{{"level", "CRITICAL"}}, TraceLevel::FATAL, 1000, 30045},
         {{{"level", 2}}, TraceLevel::FATAL, 1000, 30045},
@@ -70,11 +81,18 @@ TEST(RobotMsgJson, ReadErrorsNameTheFirstBadKey)
 {
     const std::string missing = "[json.exception.out_of_range.403] key '";
     const std::string type = "[json.exception.type_error.302] type must be ";
-    struct Case { json input; int id; std::string what; };
+    struct Case
+    {
+        json input;
+        int id;
+        std::string what;
+    };
     const Case cases[] = {
         {json::object(), 403, missing + "level' not found"},
         {{{"level", "INFO"}}, 403, missing + "timestamp' not found"},
-        {{{"level", "INFO"}, {"timestamp", 1}, {"code", 2}, {"source", "s"}}, 403, missing + "args' not found"},
+        {{{"level", "INFO"}, {"timestamp", 1}, {"code", 2}, {"source", "s"}},
+         403,
+         missing + "args' not found"},
         {json::array({1, 2}), 304, "[json.exception.type_error.304] cannot use at() with array"},
         {json("text"), 304, "[json.exception.type_error.304] cannot use at() with string"},
         {message({{"timestamp", true}}), 302, type + "number, but is boolean"},
@@ -84,8 +102,10 @@ TEST(RobotMsgJson, ReadErrorsNameTheFirstBadKey)
         {message({{"args", "x"}}), 302, type + "array, but is string"},
         {message({{"args", {"a", 1}}}), 302, type + "string, but is number"},
         // Out of range for the field: a conversion failure instead of an undefined cast.
-        {message({{"code", 1e10}}), 406, "[json.exception.out_of_range.406] number 10000000000.0 does not fit int32"},
-        {message({{"timestamp", -1.5}}), 406, "[json.exception.out_of_range.406] number -1.5 does not fit uint64"},
+        {message({{"code", 1e10}}), 406,
+         "[json.exception.out_of_range.406] number 10000000000.0 does not fit int32"},
+        {message({{"timestamp", -1.5}}), 406,
+         "[json.exception.out_of_range.406] number -1.5 does not fit uint64"},
         {message({{"timestamp", std::numeric_limits<double>::quiet_NaN()}}), 406,
          "[json.exception.out_of_range.406] number NaN does not fit uint64"},
     };
@@ -107,7 +127,8 @@ TEST(RobotMsgJson, ListsReadWholeOrNotAtAll)
 {
     EXPECT_TRUE(json::array().get<std::vector<RobotMsg>>().empty());
 
-    const auto two = json::array({message(), message({{"code", 7}, {"level", "INFO"}})}).get<std::vector<RobotMsg>>();
+    const auto two =
+        json::array({message(), message({{"code", 7}, {"level", "INFO"}})}).get<std::vector<RobotMsg>>();
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].code, 30045);
     EXPECT_EQ(two[1].code, 7);
@@ -117,8 +138,9 @@ TEST(RobotMsgJson, ListsReadWholeOrNotAtAll)
     secondBroken[1].erase("source");
     expectFailure<json::exception>([&] { secondBroken.get<std::vector<RobotMsg>>(); }, 403,
                                    exactly("[json.exception.out_of_range.403] key 'source' not found"));
-    expectFailure<json::exception>([] { message().get<std::vector<RobotMsg>>(); }, 302,
-                                   exactly("[json.exception.type_error.302] type must be array, but is object"));
+    expectFailure<json::exception>(
+        [] { message().get<std::vector<RobotMsg>>(); }, 302,
+        exactly("[json.exception.type_error.302] type must be array, but is object"));
 }
 
 TEST(RecordJson, CircleParameters)
@@ -141,9 +163,10 @@ TEST(RecordJson, CircleParameters)
     full.spiral = 0.125;
     full.direction = 1;
     full.loop_times = -2;
-    EXPECT_EQ(json(full).dump(),
-              R"({"a":1.2,"blend_radius":0.01,"direction":1.0,"duration":2.0,"helix":-0.5,"loop_times":-2,)"
-              R"("pose_to":[1.0,2.0,3.0,4.0,5.0,6.0],"pose_via":[0.1,0.2,0.3,0.0,3.14,-1.5],"spiral":0.125,"v":0.25})");
+    EXPECT_EQ(
+        json(full).dump(),
+        R"({"a":1.2,"blend_radius":0.01,"direction":1.0,"duration":2.0,"helix":-0.5,"loop_times":-2,)"
+        R"("pose_to":[1.0,2.0,3.0,4.0,5.0,6.0],"pose_via":[0.1,0.2,0.3,0.0,3.14,-1.5],"spiral":0.125,"v":0.25})");
 }
 
 TEST(RecordJson, EnvelopingAndTrajConfig)
@@ -157,7 +180,8 @@ TEST(RecordJson, EnvelopingAndTrajConfig)
               R"("max_velocity":[],"move_axis":"Joint_2_6","upper_joint_bound":[]})");
 
     TrajConfig config;
-    config.envelopings = {{EnvelopingShape::Stl, {}, "C:\\tool.stl"}, {EnvelopingShape::Column, {0.1, 2}, ""}};
+    config.envelopings = {{EnvelopingShape::Stl, {}, "C:\\tool.stl"},
+                          {EnvelopingShape::Column, {0.1, 2}, ""}};
     config.move_axis = MoveAxisType::Joint_4_5_6;
     config.init_joint = {0, 1};
     config.upper_joint_bound = {3.0};
@@ -186,34 +210,37 @@ TEST(SafetyParametersJson, DefaultRecord)
     planes += "]";
     ASSERT_EQ(j["params"].size(), 2u);
     for (const auto &set : j["params"])
-        EXPECT_EQ(set.dump(),
-                  R"({"elbow_force":0.0,"elbow_speed":0.0,"joint_torque":[],"momentum":0.0,"planes":)" + planes +
-                      R"(,"power":0.0,"qdmax":[],"qmax":[],"qmin":[],"restrict_elbow":[0,0,0,0,0,0,0,0],)"
-                      R"("stop_distance":0.0,"stop_time":0.0,"tcp_force":0.0,"tcp_speed":0.0,"tool_deviation":0.0,)"
-                      R"("tool_orientation":[0.0,0.0,0.0]})");
+        EXPECT_EQ(
+            set.dump(),
+            R"({"elbow_force":0.0,"elbow_speed":0.0,"joint_torque":[],"momentum":0.0,"planes":)" + planes +
+                R"(,"power":0.0,"qdmax":[],"qmax":[],"qmin":[],"restrict_elbow":[0,0,0,0,0,0,0,0],)"
+                R"("stop_distance":0.0,"stop_time":0.0,"tcp_force":0.0,"tcp_speed":0.0,"tool_deviation":0.0,)"
+                R"("tool_orientation":[0.0,0.0,0.0]})");
     ASSERT_EQ(j["trigger_planes"].size(), 8u);
     for (const auto &plane : j["trigger_planes"])
         EXPECT_EQ(plane.dump(), R"({"plane":[0.0,0.0,0.0,0.0],"restrict_elbow":0})");
     ASSERT_EQ(j["cubic"].size(), 10u);
     for (const auto &cube : j["cubic"])
-        EXPECT_EQ(cube.dump(), R"({"orig":[0.0,0.0,0.0,0.0,0.0,0.0],"restrict_elbow":0,"size":[0.0,0.0,0.0]})");
+        EXPECT_EQ(cube.dump(),
+                  R"({"orig":[0.0,0.0,0.0,0.0,0.0,0.0],"restrict_elbow":0,"size":[0.0,0.0,0.0]})");
 
     json rest = j;
     rest.erase("params");
     rest.erase("trigger_planes");
     rest.erase("cubic");
-    EXPECT_EQ(rest.dump(),
-              R"({"allow_manual_high_speed":0,"crc32":0,"safety_home":[],)"
-              R"("safety_input_auto_safeguard_reset":0,"safety_input_auto_safeguard_stop":0,)"
-              R"("safety_input_emergency_stop":0,"safety_input_handguide":0,"safety_input_operational_mode":0,)"
-              R"("safety_input_reduced_mode":0,"safety_input_safeguard_reset":0,"safety_input_safeguard_stop":0,)"
-              R"("safety_input_three_position_switch":0,"safety_output_emergency_stop":0,)"
-              R"("safety_output_not_emergency_stop":0,"safety_output_not_reduced_mode":0,)"
-              R"("safety_output_reduced_mode":0,"safety_output_robot_moving":0,)"
-              R"("safety_output_robot_not_stopping":0,"safety_output_robot_steady":0,)"
-              R"("safety_output_safe_home":0,"safety_output_safetyguard_stop":0,"tool_azimuth":0.0,)"
-              R"("tool_inclination":0.0,"tools":[[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0]],)"
-              R"("tp_3pe_for_handguide":1})");
+    EXPECT_EQ(
+        rest.dump(),
+        R"({"allow_manual_high_speed":0,"crc32":0,"safety_home":[],)"
+        R"("safety_input_auto_safeguard_reset":0,"safety_input_auto_safeguard_stop":0,)"
+        R"("safety_input_emergency_stop":0,"safety_input_handguide":0,"safety_input_operational_mode":0,)"
+        R"("safety_input_reduced_mode":0,"safety_input_safeguard_reset":0,"safety_input_safeguard_stop":0,)"
+        R"("safety_input_three_position_switch":0,"safety_output_emergency_stop":0,)"
+        R"("safety_output_not_emergency_stop":0,"safety_output_not_reduced_mode":0,)"
+        R"("safety_output_reduced_mode":0,"safety_output_robot_moving":0,)"
+        R"("safety_output_robot_not_stopping":0,"safety_output_robot_steady":0,)"
+        R"("safety_output_safe_home":0,"safety_output_safetyguard_stop":0,"tool_azimuth":0.0,)"
+        R"("tool_inclination":0.0,"tools":[[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0]],)"
+        R"("tp_3pe_for_handguide":1})");
 }
 
 TEST(SafetyParametersJson, ValuesGoOutExactlyUnderTheirOwnKeys)
@@ -235,14 +262,19 @@ TEST(SafetyParametersJson, ValuesGoOutExactlyUnderTheirOwnKeys)
     range.cubic[9] = {{1, 2, 3, 4, 5, 6}, {7, 8, 9}, 2};
 
     using Word = std::uint32_t RobotSafetyParameterRange::*;
-    struct WordKey { Word field; const char *key; };
+    struct WordKey
+    {
+        Word field;
+        const char *key;
+    };
     const WordKey words[] = {
         {&RobotSafetyParameterRange::safety_input_emergency_stop, "safety_input_emergency_stop"},
         {&RobotSafetyParameterRange::safety_input_safeguard_stop, "safety_input_safeguard_stop"},
         {&RobotSafetyParameterRange::safety_input_safeguard_reset, "safety_input_safeguard_reset"},
         {&RobotSafetyParameterRange::safety_input_auto_safeguard_stop, "safety_input_auto_safeguard_stop"},
         {&RobotSafetyParameterRange::safety_input_auto_safeguard_reset, "safety_input_auto_safeguard_reset"},
-        {&RobotSafetyParameterRange::safety_input_three_position_switch, "safety_input_three_position_switch"},
+        {&RobotSafetyParameterRange::safety_input_three_position_switch,
+         "safety_input_three_position_switch"},
         {&RobotSafetyParameterRange::safety_input_operational_mode, "safety_input_operational_mode"},
         {&RobotSafetyParameterRange::safety_input_reduced_mode, "safety_input_reduced_mode"},
         {&RobotSafetyParameterRange::safety_input_handguide, "safety_input_handguide"},
@@ -286,7 +318,8 @@ TEST(SafetyParametersJson, ValuesGoOutExactlyUnderTheirOwnKeys)
     EXPECT_EQ(set["restrict_elbow"].dump(), "[0,0,0,0,0,0,0,-1]");
     EXPECT_EQ(j["params"][0]["power"].dump(), "0.0");
     EXPECT_EQ(j["trigger_planes"][7].dump(), R"({"plane":[1.0,2.0,3.0,4.0],"restrict_elbow":-1})");
-    EXPECT_EQ(j["cubic"][9].dump(), R"({"orig":[1.0,2.0,3.0,4.0,5.0,6.0],"restrict_elbow":2,"size":[7.0,8.0,9.0]})");
+    EXPECT_EQ(j["cubic"][9].dump(),
+              R"({"orig":[1.0,2.0,3.0,4.0,5.0,6.0],"restrict_elbow":2,"size":[7.0,8.0,9.0]})");
 }
 
 TEST(RtdeRecipeRecord, FreshRecipeIsEmpty)

@@ -41,8 +41,8 @@ std::string failure(const char *text)
 TEST(ResultReaders, NumbersFollowTheLibrary)
 {
     EXPECT_EQ(read<int>("42"), 42);
-    EXPECT_EQ(read<int>("-7.9"), -7);    // cut toward zero
-    EXPECT_EQ(read<int>("true"), 1);     // int accepts booleans
+    EXPECT_EQ(read<int>("-7.9"), -7);      // cut toward zero
+    EXPECT_EQ(read<int>("true"), 1);       // int accepts booleans
     EXPECT_EQ(read<int>("4294967297"), 1); // an integer keeps its low 32 bits
     EXPECT_EQ(read<std::uint32_t>("4294967295"), 4294967295u);
     EXPECT_EQ(read<std::uint32_t>("false"), 0u);
@@ -69,8 +69,10 @@ TEST(ResultReaders, WrongKindsAndOutOfRangeNumbersFail)
         {failure<double>("true"), "[json.exception.type_error.302] type must be number, but is boolean"},
         {failure<bool>("1"), "[json.exception.type_error.302] type must be boolean, but is number"},
         {failure<std::string>("1"), "[json.exception.type_error.302] type must be string, but is number"},
-        {failure<std::vector<double>>(R"({"a":1})"), "[json.exception.type_error.302] type must be array, but is object"},
-        {failure<std::vector<int>>(R"([1,"x"])"), "[json.exception.type_error.302] type must be number, but is string"},
+        {failure<std::vector<double>>(R"({"a":1})"),
+         "[json.exception.type_error.302] type must be array, but is object"},
+        {failure<std::vector<int>>(R"([1,"x"])"),
+         "[json.exception.type_error.302] type must be number, but is string"},
         {failure<int>("1e10"), "[json.exception.out_of_range.406]"},
         {failure<std::uint32_t>("-1.5"), "[json.exception.out_of_range.406]"},
         {failure<std::int16_t>("40000.0"), "[json.exception.out_of_range.406]"},
@@ -93,7 +95,8 @@ TEST(ResultReaders, TuplesReadByPositionFromTheBack)
     EXPECT_EQ(read<Triple>(R"([1, 2, "main"])"), Triple(1, 2, "main"));
     // The last element converts first, so the reported error names the highest index.
     EXPECT_EQ(failure<Triple>("[1]"), "[json.exception.out_of_range.401] array index 2 is out of range");
-    EXPECT_EQ(failure<Triple>(R"(["a", 2, 3])"), "[json.exception.type_error.302] type must be string, but is number");
+    EXPECT_EQ(failure<Triple>(R"(["a", 2, 3])"),
+              "[json.exception.type_error.302] type must be string, but is number");
     EXPECT_EQ(failure<Pair>("{}"), "[json.exception.type_error.304] cannot use at() with object");
     EXPECT_EQ(failure<Pair>(R"("x")"), "[json.exception.type_error.304] cannot use at() with string");
 }
@@ -105,12 +108,14 @@ TEST(ResultReaders, NestedContainersAndMaps)
     const auto map = read<std::unordered_map<std::string, std::vector<double>>>(R"({"a":[1,2],"d":[]})");
     EXPECT_EQ(map.at("a"), (std::vector<double>{1, 2}));
     EXPECT_TRUE(map.at("d").empty());
-    EXPECT_EQ(read<std::vector<std::string>>(R"(["rob1","rob2"])"), (std::vector<std::string>{"rob1", "rob2"}));
+    EXPECT_EQ(read<std::vector<std::string>>(R"(["rob1","rob2"])"),
+              (std::vector<std::string>{"rob1", "rob2"}));
 }
 
 TEST(ResultReaders, EnumerationsReadThroughTheirTables)
 {
-    EXPECT_EQ(read<ci::StandardOutputRunState>(R"("RobotEmergencyStop")"), ci::StandardOutputRunState::InternalEmergencyStop);
+    EXPECT_EQ(read<ci::StandardOutputRunState>(R"("RobotEmergencyStop")"),
+              ci::StandardOutputRunState::InternalEmergencyStop);
     EXPECT_EQ(read<ci::RobotModeType>("3"), ci::RobotModeType::NoController); // a number falls back
     EXPECT_EQ(read<std::vector<ci::JointStateType>>(R"(["Running","Idle","Bootload","Unknown"])"),
               (std::vector<ci::JointStateType>{ci::JointStateType::Running, ci::JointStateType::Idle,

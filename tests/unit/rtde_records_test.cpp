@@ -56,7 +56,8 @@ struct Received
     explicit Received(const json &record) : cbor(json::to_cbor(record))
     {
         kest::ovra_sdk::rtde::release(impl);
-        EXPECT_EQ(decoder.decode(reinterpret_cast<const char *>(cbor.data()), cbor.size()), RecordDecoder::Result::Ok);
+        EXPECT_EQ(decoder.decode(reinterpret_cast<const char *>(cbor.data()), cbor.size()),
+                  RecordDecoder::Result::Ok);
         impl->attach(decoder.record());
     }
 };
@@ -95,15 +96,23 @@ TEST(RtdeRecords, PushesEncodeAsTheirCborForms)
         {"NaN", [nan](OutputBuilder &b) { b.push(nan); }, "82 05 f9 7e 00"},
         {"infinity", [inf](OutputBuilder &b) { b.push(inf); }, "82 05 f9 7c 00"},
         {"-infinity", [inf](OutputBuilder &b) { b.push(-inf); }, "82 05 f9 fc 00"},
-        {"doubles", [](OutputBuilder &b) { b.push(std::vector<double>{1.0, 2.5}); },
+        {"doubles",
+         [](OutputBuilder &b) {
+             b.push(std::vector<double>{1.0, 2.5});
+         },
          "82 05 82 fa 3f 80 00 00 fa 40 20 00 00"},
         {"pair", [](OutputBuilder &b) { b.push(std::make_tuple(3, true)); }, "82 05 82 03 f5"},
-        {"int16", [](OutputBuilder &b) {
+        {"int16",
+         [](OutputBuilder &b) {
              std::int16_t value = -2;
              b.push(value);
          },
          "82 05 21"},
-        {"ints", [](OutputBuilder &b) { b.push(std::vector<int>{1, -1}); }, "82 05 82 01 20"},
+        {"ints",
+         [](OutputBuilder &b) {
+             b.push(std::vector<int>{1, -1});
+         },
+         "82 05 82 01 20"},
         {"int16s", [](OutputBuilder &b) { b.push(std::vector<std::int16_t>{300}); }, "82 05 81 19 01 2c"},
         {"text", [](OutputBuilder &b) { b.push(std::string("x")); }, "82 05 61 78"},
         {"char", [](OutputBuilder &b) { b.push('A'); }, "82 05 18 41"},
@@ -111,7 +120,8 @@ TEST(RtdeRecords, PushesEncodeAsTheirCborForms)
         {"recipe", [](OutputBuilder &b) { b.push(sampleRecipe()); },
          "82 05 a5 66 63 68 61 6e 65 6c 03 69 66 72 65 71 75 65 6e 63 79 fa 42 48 00 00 68 73 65 67 6d 65 6e 74 73 "
          "81 61 61 69 74 6f 5f 73 65 72 76 65 72 f5 67 74 72 69 67 67 65 72 00"},
-        {"chained", [](OutputBuilder &b) { b.push(1).push(2.0).push(std::string("")); }, "84 05 01 fa 40 00 00 00 60"},
+        {"chained", [](OutputBuilder &b) { b.push(1).push(2.0).push(std::string("")); },
+         "84 05 01 fa 40 00 00 00 60"},
         {"nothing", [](OutputBuilder &) {}, "81 05"},
     };
     for (const auto &row : rows) {
@@ -172,7 +182,9 @@ TEST(RtdeRecords, PopsConvertOrFailWithTheLibrarysErrors)
         return out;
     };
     const auto popRobotMode = [](InputParser &p) { return json(static_cast<int>(p.popRobotModeType())); };
-    const auto popOperationalMode = [](InputParser &p) { return json(static_cast<int>(p.popOperationalModeType())); };
+    const auto popOperationalMode = [](InputParser &p) {
+        return json(static_cast<int>(p.popOperationalModeType()));
+    };
     const auto popSafetyMode = [](InputParser &p) { return json(static_cast<int>(p.popSafetyModeType())); };
     const auto popRuntimeState = [](InputParser &p) { return json(static_cast<int>(p.popRuntimeState())); };
     const auto popMessages = [](InputParser &p) {
@@ -191,7 +203,8 @@ TEST(RtdeRecords, PopsConvertOrFailWithTheLibrarysErrors)
         {true, "popDouble", popDouble, nullptr, number + "boolean"},
         {nullptr, "popDouble", popDouble, nullptr, number + "null"},
         {true, "popBool", popBool, true, ""},
-        {1, "popBool", popBool, nullptr, "[json.exception.type_error.302] type must be boolean, but is number"},
+        {1, "popBool", popBool, nullptr,
+         "[json.exception.type_error.302] type must be boolean, but is number"},
         {"x", "popInt32", popInt32, nullptr, number + "string"},
         {json::object({{"a", 1}}), "popInt32", popInt32, nullptr, number + "object"},
         {2.9, "popInt32", popInt32, 2, ""},
@@ -199,10 +212,12 @@ TEST(RtdeRecords, PopsConvertOrFailWithTheLibrarysErrors)
         {true, "popInt32", popInt32, 1, ""},
         {4294967297ull, "popInt32", popInt32, 1, ""},
         {-1, "popInt32", popInt32, -1, ""},
-        {1e20, "popInt32", popInt32, nullptr, "[json.exception.out_of_range.406] number 1e+20 does not fit int32"},
+        {1e20, "popInt32", popInt32, nullptr,
+         "[json.exception.out_of_range.406] number 1e+20 does not fit int32"},
         {true, "popInt64", popInt64, nullptr, number + "boolean"},
         {-5000000000ll, "popInt64", popInt64, -5000000000ll, ""},
-        {std::numeric_limits<double>::quiet_NaN(), "popInt64", popInt64, nullptr, "[json.exception.out_of_range.406]"},
+        {std::numeric_limits<double>::quiet_NaN(), "popInt64", popInt64, nullptr,
+         "[json.exception.out_of_range.406]"},
         {70000, "popInt16", popInt16, 4464, ""},
         {321, "popChar", popChar, 65, ""},
         {json::array({1, 2.5}), "popVectorDouble", popVectorDouble, json::array({1.0, 2.5}), ""},
@@ -220,12 +235,14 @@ TEST(RtdeRecords, PopsConvertOrFailWithTheLibrarysErrors)
          ""},
         {"Running", "popRobotModeType", popRobotMode, static_cast<int>(RobotModeType::Running), ""},
         {"nonsense", "popRobotModeType", popRobotMode, static_cast<int>(RobotModeType::NoController), ""},
-        {"Manual", "popOperationalModeType", popOperationalMode, static_cast<int>(OperationalModeType::Manual), ""},
+        {"Manual", "popOperationalModeType", popOperationalMode,
+         static_cast<int>(OperationalModeType::Manual), ""},
         {"Fault", "popSafetyModeType", popSafetyMode, static_cast<int>(SafetyModeType::Fault), ""},
         {"Paused", "popRuntimeState", popRuntimeState, static_cast<int>(RuntimeState::Paused), ""},
         {5, "popRuntimeState", popRuntimeState, static_cast<int>(RuntimeState::Running), ""},
         {json::array({message}), "popRobotMsgVector", popMessages,
-         json::array({json::array({5, static_cast<int>(kest::common_interface::TraceLevel::INFO), 7, "s", {"a"}})}),
+         json::array(
+             {json::array({5, static_cast<int>(kest::common_interface::TraceLevel::INFO), 7, "s", {"a"}})}),
          ""},
         {json::array({{{"level", "INFO"}}}), "popRobotMsgVector", popMessages, nullptr,
          "[json.exception.out_of_range.403] key 'timestamp' not found"},
@@ -290,10 +307,10 @@ TEST(RtdeRecords, DecoderTakesCborThenJsonText)
     ASSERT_EQ(decoder.decode(text.data(), text.size()), RecordDecoder::Result::Ok);
     EXPECT_EQ(decoder.record().toJson().dump(), "[3,1.5]");
 
-    const json value = {1, "two", {{"k", json::array({true, nullptr})}}, -4, 2.5,
-                        json::binary({1, 2})};
+    const json value = {1, "two", {{"k", json::array({true, nullptr})}}, -4, 2.5, json::binary({1, 2})};
     const auto cbor = json::to_cbor(value);
-    ASSERT_EQ(decoder.decode(reinterpret_cast<const char *>(cbor.data()), cbor.size()), RecordDecoder::Result::Ok);
+    ASSERT_EQ(decoder.decode(reinterpret_cast<const char *>(cbor.data()), cbor.size()),
+              RecordDecoder::Result::Ok);
     EXPECT_EQ(decoder.record().toJson(), json::from_cbor(cbor));
     EXPECT_EQ(decoder.record().count(), 6u);
 
@@ -333,21 +350,43 @@ TEST(RtdeRecords, DecoderRefusesDeepNestingAndMarksBadText)
 TEST(RtdeRecords, DecoderAcceptsWhatTheLibraryReadsAsCbor)
 {
     const std::vector<std::pair<const char *, std::string>> rows = {
-        {"integers of every width", std::string("\x86\x17\x18\xff\x19\x01\x00\x1a\x00\x01\x00\x00\x1b\xff\xff\xff\xff\xff\xff\xff\xff\x00", 23)},
-        {"negative integers", std::string("\x85\x20\x37\x38\xff\x39\xff\xff\x3b\x7f\xff\xff\xff\xff\xff\xff\xff", 18)},
+        {"integers of every width",
+         std::string(
+             "\x86\x17\x18\xff\x19\x01\x00\x1a\x00\x01\x00\x00\x1b\xff\xff\xff\xff\xff\xff\xff\xff\x00", 23)},
+        {"negative integers",
+         std::string("\x85\x20\x37\x38\xff\x39\xff\xff\x3b\x7f\xff\xff\xff\xff\xff\xff\xff", 18)},
         {"negative integer past int64", std::string("\x81\x3b\xff\xff\xff\xff\xff\xff\xff\xff", 10)},
-        {"half floats", std::string("\x86\xf9\x3c\x00\xf9\x00\x01\xf9\x7c\x00\xf9\xfc\x00\xf9\x7e\x00\xf9\x80\x00", 19)},
-        {"single and double", std::string("\x82\xfa\x3f\xc0\x00\x00\xfb\x3f\xb9\x99\x99\x99\x99\x99\x9a", 15)},
+        {"half floats",
+         std::string("\x86\xf9\x3c\x00\xf9\x00\x01\xf9\x7c\x00\xf9\xfc\x00\xf9\x7e\x00\xf9\x80\x00", 19)},
+        {"single and double",
+         std::string("\x82\xfa\x3f\xc0\x00\x00\xfb\x3f\xb9\x99\x99\x99\x99\x99\x9a", 15)},
         {"simple values", std::string("\x83\xf4\xf5\xf6", 4)},
-        {"texts and bytes", std::string("\x84\x60\x63" "abc" "\x42\x01\x02\x78\x01" "z", 12)},
-        {"indefinite text", std::string("\x7f\x62" "ab" "\x61" "c" "\xff", 7)},
-        {"indefinite text in chunks of indefinite text", std::string("\x7f\x7f\x61" "a" "\xff\x61" "b" "\xff", 8)},
+        {"texts and bytes", std::string("\x84\x60\x63"
+                                        "abc"
+                                        "\x42\x01\x02\x78\x01"
+                                        "z",
+                                        12)},
+        {"indefinite text", std::string("\x7f\x62"
+                                        "ab"
+                                        "\x61"
+                                        "c"
+                                        "\xff",
+                                        7)},
+        {"indefinite text in chunks of indefinite text", std::string("\x7f\x7f\x61"
+                                                                     "a"
+                                                                     "\xff\x61"
+                                                                     "b"
+                                                                     "\xff",
+                                                                     8)},
         {"indefinite bytes", std::string("\x5f\x41\x01\x40\xff", 5)},
         {"text split inside a character", std::string("\x7f\x61\xc3\x61\xa9\xff", 6)},
         {"indefinite array and map", std::string("\x9f\x01\xbf\x61k\x02\x7f\x61j\xff\x03\xff\xff", 13)},
         {"map with duplicate keys", std::string("\xa2\x61k\x01\x61k\x02", 7)},
         {"map with a key that is no text", std::string("\xa1\x01\x02", 3)},
-        {"text chunk of another type", std::string("\x7f\x41" "a" "\xff", 4)},
+        {"text chunk of another type", std::string("\x7f\x41"
+                                                   "a"
+                                                   "\xff",
+                                                   4)},
         {"tag", std::string("\xc1\x01", 2)},
         {"undefined", std::string("\xf7", 1)},
         {"simple value with a byte", std::string("\xf8\x20", 2)},
@@ -355,7 +394,9 @@ TEST(RtdeRecords, DecoderAcceptsWhatTheLibraryReadsAsCbor)
         {"break at the top", std::string("\xff", 1)},
         {"break in a definite array", std::string("\x82\x01\xff", 3)},
         {"array shorter than its count", std::string("\x83\x01\x02", 3)},
-        {"text shorter than its length", std::string("\x65" "abc", 4)},
+        {"text shorter than its length", std::string("\x65"
+                                                     "abc",
+                                                     4)},
         {"huge count", std::string("\x9b\xff\xff\xff\xff\xff\xff\xff\xff\x01", 10)},
         {"unterminated indefinite array", std::string("\x9f\x01", 2)},
         {"trailing byte", std::string("\x01\x01", 2)},
@@ -404,9 +445,9 @@ TEST(RtdeRecords, Utf8CheckFollowsTheStrictRules)
 {
     using kest::ovra_sdk::rtde::isUtf8;
     const std::vector<std::pair<std::string, bool>> rows = {
-        {"plain", true},           {"\xc3\xa9", true},      {"\xe4\xb8\xad", true}, {"\xf0\x9f\x98\x80", true},
-        {"\xc0\xaf", false},       {"\xe0\x80\xaf", false}, {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
-        {"\xc3", false},           {"\x80", false},         {"\xff", false},
+        {"plain", true},     {"\xc3\xa9", true},      {"\xe4\xb8\xad", true},  {"\xf0\x9f\x98\x80", true},
+        {"\xc0\xaf", false}, {"\xe0\x80\xaf", false}, {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
+        {"\xc3", false},     {"\x80", false},         {"\xff", false},
     };
     for (const auto &row : rows)
         EXPECT_EQ(isUtf8(row.first.data(), row.first.size()), row.second) << row.first;

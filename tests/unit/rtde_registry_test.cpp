@@ -164,9 +164,9 @@ TEST(RtdeRegistry, RateThresholdRule)
         int threshold;
     };
     const std::vector<Row> rows = {
-        {50.0, {"q"}, 200},          {12.5, {"q"}, 50},   {0.1, {"q"}, 1},     {0.0, {"q"}, 0},
-        {200.0, {"R1_message"}, 0},  {200.0, {"R1_message", "q"}, 800},        {62.6, {}, 251},
-        {-5.0, {"q"}, 0},            {1e300, {"q"}, 2147483647},
+        {50.0, {"q"}, 200}, {12.5, {"q"}, 50},          {0.1, {"q"}, 1},
+        {0.0, {"q"}, 0},    {200.0, {"R1_message"}, 0}, {200.0, {"R1_message", "q"}, 800},
+        {62.6, {}, 251},    {-5.0, {"q"}, 0},           {1e300, {"q"}, 2147483647},
     };
     for (const auto &row : rows)
         EXPECT_EQ(rateThreshold(recipe(false, row.segments, row.frequency)), row.threshold) << row.frequency;

@@ -24,11 +24,15 @@ struct Decoder
     {
         ScriptEventHandlers h;
         if (update)
-            h.update = [this](const std::string &n, const std::string &v) { calls.push_back("update(" + n + "|" + v + ")"); };
+            h.update = [this](const std::string &n, const std::string &v) {
+                calls.push_back("update(" + n + "|" + v + ")");
+            };
         if (error)
             h.error = [this](const std::string &d) { calls.push_back("error(" + d + ")"); };
         if (error2)
-            h.error2 = [this](const std::string &d, const std::string &t) { calls.push_back("error2(" + d + "|" + t + ")"); };
+            h.error2 = [this](const std::string &d, const std::string &t) {
+                calls.push_back("error2(" + d + "|" + t + ")");
+            };
         return h;
     }
 
@@ -52,7 +56,8 @@ TEST(ScriptEventDecoder, ValueTextOfEveryType)
     } cases[] = {
         {update("table", "[1, 2.5]"), "{1, 2.5}"},
         {update("table", "[]"), "{}"},
-        {update("table", "[3.0, 1e20, 0.1234567, -4, 100000, 1234567]"), "{3, 1e+20, 0.123457, -4, 100000, 1.23457e+06}"},
+        {update("table", "[3.0, 1e20, 0.1234567, -4, 100000, 1234567]"),
+         "{3, 1e+20, 0.123457, -4, 100000, 1.23457e+06}"},
         {update("table", "[1, true]"), "[1,true]"},
         {update("table", R"([1, "a", null])"), R"([1,"a",null])"},
         {update("table", R"({"name":"tbl","other":1})"), "tbl"},
@@ -71,9 +76,9 @@ TEST(ScriptEventDecoder, ValueTextOfEveryType)
         {update("userdata", R"({"p":1})"), R"({"p":1})"},
         {update("thread", "null"), "null"},
         {update("vector", "[1]"), ""},
-        {R"({"event":"updateVariable","name":"x","value":1})", ""},             // "type" missing
-        {R"({"event":"updateVariable","name":"x","type":5,"value":1})", ""},    // "type" not a text
-        {R"({"event":"updateVariable","name":"x","type":"number"})", "null"},   // "value" missing
+        {R"({"event":"updateVariable","name":"x","value":1})", ""},           // "type" missing
+        {R"({"event":"updateVariable","name":"x","type":5,"value":1})", ""},  // "type" not a text
+        {R"({"event":"updateVariable","name":"x","type":"number"})", "null"}, // "value" missing
     };
     for (const auto &c : cases) {
         Decoder d;
@@ -104,7 +109,12 @@ TEST(ScriptEventDecoder, HandlersByEvent)
         {"other event", R"({"event":"other","data":1})", true, true, true, {}},
         {"event not a text", R"({"event":5})", true, true, true, {}},
         {"no event", R"({"name":"x"})", true, true, true, {}},
-        {"opening quote: the brace is restored", R"("event":"error","data":1})", true, true, false, {"error(1)"}},
+        {"opening quote: the brace is restored",
+         R"("event":"error","data":1})",
+         true,
+         true,
+         false,
+         {"error(1)"}},
         {"opening lost entirely", R"(event":"error","data":2})", true, true, false, {"error(2)"}},
     };
     for (const auto &c : cases) {
@@ -127,8 +137,10 @@ TEST(ScriptEventDecoder, FailuresAreWarningsAndCallNothing)
         {"name missing", R"({"event":"updateVariable","type":"number","value":1})",
          R"({"event":"updateVariable","type":"number","value":1})", "[json.exception.type_error.302]"},
         {"name not a text", R"({"event":"updateVariable","name":1,"type":"number","value":1})",
-         R"({"event":"updateVariable","name":1,"type":"number","value":1})", "[json.exception.type_error.302]"},
-        {"string type with a number", update("string", "5"), update("string", "5"), "[json.exception.type_error.302]"},
+         R"({"event":"updateVariable","name":1,"type":"number","value":1})",
+         "[json.exception.type_error.302]"},
+        {"string type with a number", update("string", "5"), update("string", "5"),
+         "[json.exception.type_error.302]"},
         {"table name not a text", update("table", R"({"name":3})"), update("table", R"({"name":3})"),
          "[json.exception.type_error.302]"},
         {"white space ahead", " " + update("number", "1"), "{\" " + update("number", "1"),

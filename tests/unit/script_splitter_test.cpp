@@ -25,7 +25,8 @@ Run feedAll(const std::vector<std::string> &chunks, std::size_t cap = 1 << 20)
     Run run;
     for (const auto &chunk : chunks) {
         std::vector<std::string> texts;
-        EXPECT_TRUE(splitter.feed(chunk.data(), chunk.size(), [&](std::string text) { texts.push_back(std::move(text)); }));
+        EXPECT_TRUE(splitter.feed(chunk.data(), chunk.size(),
+                                  [&](std::string text) { texts.push_back(std::move(text)); }));
         run.perFeed.push_back(texts);
     }
     run.pending = splitter.pendingSize();
@@ -44,14 +45,23 @@ TEST(ScriptEventSplitter, CutsJoinedAndSplitEvents)
         std::size_t pending;
     } cases[] = {
         {"one event", {A + T}, {{A + T}}, 0},
-        {"two joined: the first ends with its brace, the last keeps its terminator", {A + T + B + T}, {{A, B + T}}, 0},
+        {"two joined: the first ends with its brace, the last keeps its terminator",
+         {A + T + B + T},
+         {{A, B + T}},
+         0},
         {"three joined", {A + T + B + T + A + T}, {{A, B, A + T}}, 0},
         {"joined by white space alone", {A + " \n" + B + T}, {{A, B + T}}, 0},
         {"split inside the object", {A.substr(0, 7), A.substr(7) + T}, {{}, {A + T}}, 0},
-        {"terminator split after CR LF: handed on once it is complete", {A + "\r\n", "\r\n"}, {{}, {A + T}}, 0},
+        {"terminator split after CR LF: handed on once it is complete",
+         {A + "\r\n", "\r\n"},
+         {{}, {A + T}},
+         0},
         {"terminator split after CR", {A + "\r", "\n\r\n"}, {{}, {A + T}}, 0},
         {"terminator split before its last byte", {A + "\r\n\r", "\n"}, {{}, {A + T}}, 0},
-        {"an event and the start of the next", {A + T + B.substr(0, 5), B.substr(5) + T}, {{A + T}, {B + T}}, 0},
+        {"an event and the start of the next",
+         {A + T + B.substr(0, 5), B.substr(5) + T},
+         {{A + T}, {B + T}},
+         0},
         {"nothing complete yet", {A}, {{}}, A.size()},
         {"text after the last terminator waits", {A + T + B}, {{A + T}}, B.size()},
     };
@@ -110,7 +120,8 @@ TEST(ScriptEventSplitter, CapBoundsTheTextWithoutTerminator)
     ScriptEventSplitter splitter(16);
     Texts texts;
     const auto add = [&](const std::string &bytes) {
-        return splitter.feed(bytes.data(), bytes.size(), [&](std::string text) { texts.push_back(std::move(text)); });
+        return splitter.feed(bytes.data(), bytes.size(),
+                             [&](std::string text) { texts.push_back(std::move(text)); });
     };
     EXPECT_TRUE(add("0123456789"));
     EXPECT_FALSE(add("0123456789")); // 20 bytes wait: dropped
@@ -150,9 +161,11 @@ TEST(ScriptEventSplitter, LongInputIsCutWithoutRecursion)
     Texts texts;
     for (std::size_t at = 0; at < huge.size(); at += 65536) {
         const auto piece = huge.substr(at, 65536);
-        ASSERT_TRUE(splitter.feed(piece.data(), piece.size(), [&](std::string text) { texts.push_back(std::move(text)); }));
+        ASSERT_TRUE(splitter.feed(piece.data(), piece.size(),
+                                  [&](std::string text) { texts.push_back(std::move(text)); }));
     }
-    ASSERT_TRUE(splitter.feed(T.data(), T.size(), [&](std::string text) { texts.push_back(std::move(text)); }));
+    ASSERT_TRUE(
+        splitter.feed(T.data(), T.size(), [&](std::string text) { texts.push_back(std::move(text)); }));
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], huge + T);
 }

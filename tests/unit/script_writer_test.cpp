@@ -30,12 +30,12 @@ TEST(ScriptTerminator, MayStandOnlyAtTheVeryEnd)
     } cases[] = {
         {"", sendable},
         {"abc", sendable},
-        {"abc\r\n\r\n", sendable},  // sent with a second terminator after it
+        {"abc\r\n\r\n", sendable}, // sent with a second terminator after it
         {"\r\n\r\n", sendable},
         {"abc\r\n", sendable},
         {"a\r\n\r\nb", 1},
         {"\r\n\r\nx", 0},
-        {"\r\n\r\n\r\n\r\n", 0},    // the first occurrence counts
+        {"\r\n\r\n\r\n\r\n", 0}, // the first occurrence counts
         {"ab\r\n\r\n\r\n", 2},
         {"a\r\n\r\rb\r\n\r\n", sendable},
     };
@@ -62,13 +62,19 @@ TEST(ScriptWriter, NamedScriptBytes)
          "64 65 66 20 65 28 29 20 0a 65 6e 64 0a 65 6e 64 0a 0d 0a 0d 0a"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(hexOf(namedScript(c.name, c.body) + kest::ovra_sdk::kScriptTerminator), c.hexWithTerminator) << c.name;
+        EXPECT_EQ(hexOf(namedScript(c.name, c.body) + kest::ovra_sdk::kScriptTerminator), c.hexWithTerminator)
+            << c.name;
 }
 
 TEST(ScriptWriter, AppendWritesExactlyWhatItIsGiven)
 {
     const auto body = [](ScriptWriter &w) {
-        w.append("abcdef", 3).append("x\ny\n", 4).append("tail", 0).append("line").append("", 0).append("short", 99);
+        w.append("abcdef", 3)
+            .append("x\ny\n", 4)
+            .append("tail", 0)
+            .append("line")
+            .append("", 0)
+            .append("short", 99);
         return 0;
     };
     EXPECT_EQ(namedScript("n", body), "def n() \nabcx\ny\nline\nshortend\n");
@@ -99,7 +105,8 @@ TEST(ScriptWriter, StatementsWriteNothingAndChain)
 TEST(ScriptWriter, BodyFailuresPassOut)
 {
     EXPECT_THROW(namedScript("n", kest::ovra_sdk::ScriptBody()), std::bad_function_call);
-    EXPECT_THROW(namedScript("n", [](ScriptWriter &) -> int { throw std::runtime_error("body"); }), std::runtime_error);
+    EXPECT_THROW(namedScript("n", [](ScriptWriter &) -> int { throw std::runtime_error("body"); }),
+                 std::runtime_error);
 }
 
 TEST(ScriptWriter, SharedWriterWritesDuringTheCallAndThrowsAfterIt)
@@ -114,8 +121,8 @@ TEST(ScriptWriter, SharedWriterWritesDuringTheCallAndThrowsAfterIt)
     EXPECT_EQ(text, "def k() \nfrom the shared writer\nfrom the writer\nend\n");
     ASSERT_TRUE(kept);
     const std::function<void()> uses[] = {
-        [&] { kept->append("late"); },   [&] { kept->append("late", 2); }, [&] { kept->end(); },
-        [&] { kept->moveJoint(); },      [&] { kept->whileCondition(); },
+        [&] { kept->append("late"); }, [&] { kept->append("late", 2); }, [&] { kept->end(); },
+        [&] { kept->moveJoint(); },    [&] { kept->whileCondition(); },
     };
     for (const auto &use : uses)
         expectFailure(use, -1, exactly("ScriptWriter used after its script was sent"));

@@ -30,16 +30,23 @@ using json = nlohmann::json;
 namespace wire {
 namespace {
 
-enum class Fault { Close, Reset, Silence };
+enum class Fault
+{
+    Close,
+    Reset,
+    Silence
+};
 
 const char *faultName(Fault fault)
 {
-    return fault == Fault::Close ? "close" : fault == Fault::Reset ? "reset" : "silence";
+    return fault == Fault::Close ? "close" : fault == Fault::Reset ? "reset"
+                                                                   : "silence";
 }
 
 RpcReply rpcFault(Fault fault)
 {
-    return fault == Fault::Close ? RpcReply::close() : fault == Fault::Reset ? RpcReply::reset() : RpcReply::silence();
+    return fault == Fault::Close ? RpcReply::close() : fault == Fault::Reset ? RpcReply::reset()
+                                                                             : RpcReply::silence();
 }
 
 // The reply text for the request `id` with `result`, as the controller writes it.
@@ -71,7 +78,12 @@ std::vector<double> jointPositions(RpcClient &client)
 
 TEST(FaultInjection, RpcPeerFailsAtEachStep)
 {
-    enum class Step { Connect, Login, Request };
+    enum class Step
+    {
+        Connect,
+        Login,
+        Request
+    };
     struct Case
     {
         Step step;
@@ -132,41 +144,47 @@ TEST(FaultInjection, RpcHostileReplies)
     {
         const char *name;
         Make reply;
-        int code;            // 0: the call returns `value`
-        const char *prefix;  // the exception text
+        int code;           // 0: the call returns `value`
+        const char *prefix; // the exception text
         bool linkDropped;
     };
     const std::string nested = std::string(100000, '[') + std::string(100000, ']');
     const Case cases[] = {
         {"two replies in one write: the last", [](const fake::RpcRequest &r) {
              return RpcReply::withResult(json{7}).after(rpcReplyText(r.id, "[1]"));
-         }, 0, "", false},
+         },
+         0, "", false},
         {"a foreign id ahead of ours", [](const fake::RpcRequest &) {
              return RpcReply::withResult(json{7}).after(rpcReplyText("late-0000-0000-00", "[1]"));
-         }, 0, "", false},
-        {"a foreign id only", [](const fake::RpcRequest &) { return RpcReply::withResult(json{1}).withId("zz"); },
-         -1, "getJointPositions-RPC request timeout.", false},
+         },
+         0, "", false},
+        {"a foreign id only", [](const fake::RpcRequest &) { return RpcReply::withResult(json{1}).withId("zz"); }, -1, "getJointPositions-RPC request timeout.", false},
         {"a length of 1 GiB", [](const fake::RpcRequest &) {
              return RpcReply::bytes(std::string("SOF\x01\x40\x00\x00\x00{", 9));
-         }, -1, "getJointPositions-", true},
+         },
+         -1, "getJointPositions-", true},
         {"a length of 4 GiB", [](const fake::RpcRequest &) {
              return RpcReply::bytes(std::string("SOF\x01\xff\xff\xff\xff", 8));
-         }, -1, "getJointPositions-", true},
+         },
+         -1, "getJointPositions-", true},
         {"error data nested 100000 levels deep", [nested](const fake::RpcRequest &r) {
              return RpcReply::raw(R"({"error":{"code":-1,"message":"m","data":)" + nested + R"(},"id":")" + r.id +
                                   R"(","jsonrpc":"2.0"})");
-         }, -32700, "getJointPositions--32700: invalid JSON response from server: ", false},
-        {"a result of the wrong type", [](const fake::RpcRequest &) { return RpcReply::withResult("text"); },
-         -1, "getJointPositions-[json.exception.type_error.302] ", false},
+         },
+         -32700, "getJointPositions--32700: invalid JSON response from server: ", false},
+        {"a result of the wrong type", [](const fake::RpcRequest &) { return RpcReply::withResult("text"); }, -1, "getJointPositions-[json.exception.type_error.302] ", false},
         {"an error code below the int range", [](const fake::RpcRequest &) {
              return RpcReply::withErrorObject({{"code", -2147483649LL}, {"message", "m"}});
-         }, -32603, "getJointPositions--32603: invalid error response", false},
+         },
+         -32603, "getJointPositions--32603: invalid error response", false},
         {"an error code of -2^63", [](const fake::RpcRequest &) {
              return RpcReply::withErrorObject({{"code", INT64_MIN}, {"message", "m"}});
-         }, -32603, "getJointPositions--32603: invalid error response", false},
+         },
+         -32603, "getJointPositions--32603: invalid error response", false},
         {"an error code of -0", [](const fake::RpcRequest &r) {
              return RpcReply::raw(R"({"error":{"code":-0,"message":"m"},"id":")" + r.id + R"(","jsonrpc":"2.0"})");
-         }, -32603, "getJointPositions--32603: invalid error response", false},
+         },
+         -32603, "getJointPositions--32603: invalid error response", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +256,12 @@ using FaultInjectionRtde = ::testing::TestWithParam<Mode>;
 
 TEST_P(FaultInjectionRtde, PeerFailsAtEachStep)
 {
-    enum class Step { Greeting, Login, Stream };
+    enum class Step
+    {
+        Greeting,
+        Login,
+        Stream
+    };
     struct Case
     {
         Step step;
@@ -313,8 +336,8 @@ TEST_P(FaultInjectionRtde, PeerFailsAtEachStep)
 TEST_P(FaultInjectionRtde, HostileLengthsDropTheLink)
 {
     const std::string cases[] = {
-        std::string("SOF\x01\xff\xff\xff\xff", 8),  // 4 GiB
-        std::string("SOF\x01\x00\x40\x00\x01", 8),  // one byte above the 4 MiB cap
+        std::string("SOF\x01\xff\xff\xff\xff", 8), // 4 GiB
+        std::string("SOF\x01\x00\x40\x00\x01", 8), // one byte above the 4 MiB cap
     };
     for (const auto &header : cases) {
         SCOPED_TRACE(hexOf(header));
@@ -392,7 +415,11 @@ protected:
 
 TEST_P(FaultInjectionScript, PeerFailsAtEachStep)
 {
-    enum class Step { Events, PartialEvent };
+    enum class Step
+    {
+        Events,
+        PartialEvent
+    };
     struct Case
     {
         Step step;
@@ -540,7 +567,8 @@ TEST(FaultInjection, InterleavedConnectAndDisconnectFromSeveralThreads)
         EXPECT_TRUE(waitUntil([&] {
             const auto scripts = service.scripts();
             return std::find(scripts.begin(), scripts.end(), "b = 1") != scripts.end();
-        }, 10000ms));
+        },
+                              10000ms));
         service.sendEvents({{{"event", "updateVariable"}, {"name", "b"}, {"type", "number"}, {"value", 1}}});
         EXPECT_TRUE(waitUntil([&] { return updates.load() >= 1; }, 10000ms));
         EXPECT_EQ(client.disconnect(), 0);

@@ -136,15 +136,17 @@ std::vector<Row> everyMethod(ConnectedClient &c)
 template <class T>
 struct Reader
 {
+    using Read = T (IoControl::*)();
     const char *method;
-    T (IoControl::*read)();
+    Read read;
 };
 
 template <class T>
 struct IndexedReader
 {
+    using Read = T (IoControl::*)(int);
     const char *method;
-    T (IoControl::*read)(int);
+    Read read;
 };
 
 const std::string kOutOfRange = "[json.exception.out_of_range.406] ";
@@ -250,7 +252,7 @@ TEST(IoControlWire, FamilyMaskConversions)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &reader = readers[i % readers.size()];
         expectConversions<std::uint32_t>(c.rpc, prefix + reader.method, [&] { return (io.*reader.read)(); },
-                                                  {rows[i]});
+                                         {rows[i]});
     }
 }
 
@@ -276,7 +278,7 @@ TEST(IoControlWire, AnalogConversions)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &reader = readers[i % readers.size()];
         expectConversions<double>(c.rpc, prefix + reader.method, [&] { return (io.*reader.read)(0); },
-                                           {rows[i]});
+                                  {rows[i]});
     }
 }
 
@@ -286,15 +288,15 @@ TEST(IoControlWire, WrongKindsAndIntegerResults)
     ConnectedClient c;
     auto &io = *c.robot->getIoControl();
     expectConversions<bool>(c.rpc, prefix + "isToolIoInput", [&] { return io.isToolIoInput(0); },
-                                     {{1, false, kBoolean + "number"}});
+                            {{1, false, kBoolean + "number"}});
     expectConversions<bool>(c.rpc, prefix + "getStandardDigitalInput", [&] { return io.getStandardDigitalInput(0); },
-                                     {{"true", false, kBoolean + "string"}});
+                            {{"true", false, kBoolean + "string"}});
     expectConversions<bool>(c.rpc, prefix + "hasEncoderSensor", [&] { return io.hasEncoderSensor(); },
-                                     {{0.0, false, kBoolean + "number"}});
+                            {{0.0, false, kBoolean + "number"}});
     expectConversions<int>(c.rpc, prefix + "getEncTickCount", [&] { return io.getEncTickCount(); },
-                                    {{3.9, 3, ""}, {true, 1, ""}, {3e9, 0, kOutOfRange}});
+                           {{3.9, 3, ""}, {true, 1, ""}, {3e9, 0, kOutOfRange}});
     expectConversions<int>(c.rpc, prefix + "setEncTickCount", [&] { return io.setEncTickCount(0); },
-                                    {{"0", 0, kNumber + "string"}});
+                           {{"0", 0, kNumber + "string"}});
 }
 
 TEST(IoControlWire, EachRobotHasItsOwnPrefix)
@@ -305,8 +307,8 @@ TEST(IoControlWire, EachRobotHasItsOwnPrefix)
     EXPECT_EQ(right, client.getRobotInterface("right")->getIoControl());
     EXPECT_NE(right, client.getRobotInterface("left")->getIoControl());
     runWireTable(c.rpc, "right.IoControl.", {
-        {"getToolDigitalInputs", "", 1, [&] { EXPECT_EQ(right->getToolDigitalInputs(), 1u); }},
-    });
+                                                {"getToolDigitalInputs", "", 1, [&] { EXPECT_EQ(right->getToolDigitalInputs(), 1u); }},
+                                            });
 }
 
 } // namespace wire

@@ -21,7 +21,8 @@ std::string with(const std::string &text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 1 < text.size()) {
             const char key = text[++i];
-            out += key == 'Q' ? kQText : key == 'P' ? kPoseText : kPose2Text;
+            out += key == 'Q' ? kQText : key == 'P' ? kPoseText
+                                                    : kPose2Text;
         } else {
             out += text[i];
         }
@@ -161,8 +162,7 @@ std::vector<Row> forms(ConnectedClient &c)
              EXPECT_EQ(mc->moveCircle2(empty), 0);
          }},
         // The JSON library writes NaN as null; the client sends it anyway.
-        {"setSpeedFraction", R"({"fraction":null})", -5,
-         [=] { EXPECT_EQ(mc->setSpeedFraction(std::numeric_limits<double>::quiet_NaN()), -5); }},
+        {"setSpeedFraction", R"({"fraction":null})", -5, [=] { EXPECT_EQ(mc->setSpeedFraction(std::numeric_limits<double>::quiet_NaN()), -5); }},
         {"weaveStart", R"({"params":""})", 0, [=] { EXPECT_EQ(mc->weaveStart(""), 0); }},
         {"getFuturePathPointsJoint", "", json::array(), [=] { EXPECT_TRUE(mc->getFuturePathPointsJoint().empty()); }},
         {"pathBufferList", "", json::array(), [=] { EXPECT_TRUE(mc->pathBufferList().empty()); }},

@@ -96,7 +96,7 @@ TEST(RobotManageWire, EachRobotSendsUnderItsOwnName)
         EXPECT_EQ(arm->getRobotManage()->isLinkModeEnabled(), robot == "left");
         EXPECT_EQ(arm->getRobotConfig()->getName(), robot);
         EXPECT_EQ(arm->getRobotState()->getRobotModeType(), robot == "left" ? kest::common_interface::RobotModeType::Idle
-                                                                             : kest::common_interface::RobotModeType::Running);
+                                                                            : kest::common_interface::RobotModeType::Running);
         EXPECT_EQ(arm->getTrace()->textmsg("hi"), static_cast<int>(robot.size()));
         expectSent(rpc, robot + ".RobotManage.isLinkModeEnabled", "");
         expectSent(rpc, robot + ".Trace.textmsg", R"({"msg":"hi"})");

@@ -99,9 +99,8 @@ std::vector<Row> forms(ConnectedClient &c)
         {"getRobotModeType", "", nullptr, [=] { EXPECT_EQ(rs->getRobotModeType(), RobotModeType::NoController); }},
         {"getSafetyModeType", "", 5, [=] { EXPECT_EQ(rs->getSafetyModeType(), SafetyModeType::Undefined); }},
         {"getSafetyModeType", "", {"Normal"}, [=] { EXPECT_EQ(rs->getSafetyModeType(), SafetyModeType::Undefined); }},
-        {"getJointState", "", {"Running", "Idle", "Bootload", "Unknown", "running", 4, nullptr, json::object()},
-         [=] { EXPECT_EQ(rs->getJointState(), (JointStates{JointStateType::Running, JointStateType::Idle, JointStateType::Bootload, JointStateType::Poweroff,
-                                                          JointStateType::Poweroff, JointStateType::Poweroff, JointStateType::Poweroff, JointStateType::Poweroff})); }},
+        {"getJointState", "", {"Running", "Idle", "Bootload", "Unknown", "running", 4, nullptr, json::object()}, [=] { EXPECT_EQ(rs->getJointState(), (JointStates{JointStateType::Running, JointStateType::Idle, JointStateType::Bootload, JointStateType::Poweroff,
+                                                                                                                                                                   JointStateType::Poweroff, JointStateType::Poweroff, JointStateType::Poweroff, JointStateType::Poweroff})); }},
         {"getJointState", "", json::array(), [=] { EXPECT_TRUE(rs->getJointState().empty()); }},
         {"getJointServoMode", "", {3, "Torque", true}, [=] { EXPECT_EQ(rs->getJointServoMode(), (ServoModes{JointServoModeType::Unknown, JointServoModeType::Torque, JointServoModeType::Unknown})); }},
     };

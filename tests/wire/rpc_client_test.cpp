@@ -175,11 +175,9 @@ TEST(RpcClientLogin, BadRobotNameReplies)
     ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
 
     support::runFailureTable(rpc, "", {
-        {"getRobotNames", "", RpcReply::withResult("rob1"), [&] { client.login("u", "p"); },
-         exactly("[json.exception.type_error.302] type must be array, but is string")},
-        {"getRobotNames", "", RpcReply::withError(-32001, "no robots"), [&] { client.login("u", "p"); },
-         exactly("-32001: no robots"), -32001},
-    });
+                                          {"getRobotNames", "", RpcReply::withResult("rob1"), [&] { client.login("u", "p"); }, exactly("[json.exception.type_error.302] type must be array, but is string")},
+                                          {"getRobotNames", "", RpcReply::withError(-32001, "no robots"), [&] { client.login("u", "p"); }, exactly("-32001: no robots"), -32001},
+                                      });
     EXPECT_TRUE(client.getRobotNames().empty());
 }
 
@@ -189,15 +187,14 @@ TEST(RpcClientCalls, RequestBytesAndFailureTexts)
     auto system = c.client.getSystemInfo();
     const auto version = [&] { system->getInterfaceVersionCode(); };
     support::runWireTable(c.rpc, "SystemInfo.", {
-        {"getInterfaceVersionCode", "", 22003, [&] { EXPECT_EQ(system->getInterfaceVersionCode(), 22003); }},
-    });
+                                                    {"getInterfaceVersionCode", "", 22003, [&] { EXPECT_EQ(system->getInterfaceVersionCode(), 22003); }},
+                                                });
     support::runFailureTable(c.rpc, "SystemInfo.", {
-        {"getInterfaceVersionCode", "", RpcReply::withError(-32000, "M"), version, exactly("-32000: M"), -32000},
-        {"getInterfaceVersionCode", "", RpcReply::withError(3, "M"), version, "-32603: invalid error response", -32603},
-        {"getInterfaceVersionCode", "", RpcReply::withResult("22003"), version,
-         exactly("[json.exception.type_error.302] type must be number, but is string")},
-        {"getInterfaceVersionCode", "", RpcReply::raw("}"), version, "-32700: invalid JSON response from server: ", -32700},
-    });
+                                                       {"getInterfaceVersionCode", "", RpcReply::withError(-32000, "M"), version, exactly("-32000: M"), -32000},
+                                                       {"getInterfaceVersionCode", "", RpcReply::withError(3, "M"), version, "-32603: invalid error response", -32603},
+                                                       {"getInterfaceVersionCode", "", RpcReply::withResult("22003"), version, exactly("[json.exception.type_error.302] type must be number, but is string")},
+                                                       {"getInterfaceVersionCode", "", RpcReply::raw("}"), version, "-32700: invalid JSON response from server: ", -32700},
+                                                   });
 
     c.client.logout();
     expectFailure(version, -1, exactly("getInterfaceVersionCode-RPC client has not logined"));
@@ -248,5 +245,4 @@ TEST(RpcClientCalls, NonPositiveTimeoutsAreIgnored)
     c.client.setRequestTimeout(-5); // ignored
     c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withResult(1).delayed(100ms));
     EXPECT_EQ(system->getInterfaceVersionCode(), 1) << "the raised time-out still holds";
-
 }

@@ -47,10 +47,21 @@ TEST_P(RtdeEachTransport, SetTopicAnnouncesTheRecipeByteForByte)
     s.connectAndLogin();
     ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 500.0, 3), 3);
     ASSERT_TRUE(s.service.waitForRecords(1, std::chrono::milliseconds(10000)));
-    const std::string payload = "82 18 64 a5 " + hexOf("\x66" "chanel") + " 03 " + hexOf("\x69" "frequency") +
-                                " fa 43 fa 00 00 " + hexOf("\x68" "segments") + " 81 " +
-                                hexOf("\x6b" "R1_actual_q") + " " + hexOf("\x69" "to_server") + " f4 " +
-                                hexOf("\x67" "trigger") + " 00";
+    const std::string payload = "82 18 64 a5 " + hexOf("\x66"
+                                                       "chanel") +
+                                " 03 " + hexOf("\x69"
+                                               "frequency") +
+                                " fa 43 fa 00 00 " + hexOf("\x68"
+                                                           "segments") +
+                                " 81 " +
+                                hexOf("\x6b"
+                                      "R1_actual_q") +
+                                " " + hexOf("\x69"
+                                            "to_server") +
+                                " f4 " +
+                                hexOf("\x67"
+                                      "trigger") +
+                                " 00";
     EXPECT_EQ(hexOf(s.service.records()[0].frame), "53 4f 46 00 00 45 " + payload);
     expectLogged(s.log, 3, GetParam(),
                  R"(publish [100,{"chanel":3,"frequency":500.0,"segments":["R1_actual_q"],"to_server":false,"trigger":0}])");
@@ -209,15 +220,15 @@ TEST_P(RtdeEachTransport, MalformedRecordsAreLoggedAndDropped)
     s.client.subscribe(6, [](InputParser &p) { p.popRobotMsgVector(); });
     s.client.subscribe(7, [](InputParser &p) { p.popInt32(); });
 
-    s.service.sendRaw(fake::frame("abc", 0));                                         // neither CBOR nor JSON
-    s.service.sendRaw(fake::frame("[3, 1.5]", 0));                                    // JSON text
-    s.service.sendRecord(5);                                                          // no array
-    s.service.sendRecord(nlohmann::json::array());                                    // no channel
-    s.service.sendRecord({9, 1});                                                     // nobody subscribed
-    s.service.sendRecord({4, 1});                                                     // subscriber throws
-    s.service.sendRecord({6, nlohmann::json::array({{{"level", "INFO"}}})});          // member missing
-    s.service.sendRecord({7, "x"});                                                   // type error in a pop
-    s.service.sendRaw(fake::frame(std::string("\x82\x03\x62\xc3\x28", 5), 0));        // text that is no UTF-8
+    s.service.sendRaw(fake::frame("abc", 0));                                              // neither CBOR nor JSON
+    s.service.sendRaw(fake::frame("[3, 1.5]", 0));                                         // JSON text
+    s.service.sendRecord(5);                                                               // no array
+    s.service.sendRecord(nlohmann::json::array());                                         // no channel
+    s.service.sendRecord({9, 1});                                                          // nobody subscribed
+    s.service.sendRecord({4, 1});                                                          // subscriber throws
+    s.service.sendRecord({6, nlohmann::json::array({{{"level", "INFO"}}})});               // member missing
+    s.service.sendRecord({7, "x"});                                                        // type error in a pop
+    s.service.sendRaw(fake::frame(std::string("\x82\x03\x62\xc3\x28", 5), 0));             // text that is no UTF-8
     s.service.sendRaw("garbage" + fake::frame(std::string("\x82\x03\xf9\x3e\x00", 5), 1)); // [3, 1.5], kind 1
     ASSERT_TRUE(waitUntil([&] { return good.size() >= 2; }));
     EXPECT_EQ(good.values(), (std::vector<std::int64_t>{15, 15}));

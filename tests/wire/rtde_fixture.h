@@ -27,21 +27,29 @@ using support::hexOf;
 using support::LogRecorder;
 using support::waitUntil;
 
-enum class Mode { Tcp, Local, Udp };
+enum class Mode
+{
+    Tcp,
+    Local,
+    Udp
+};
 
 inline const char *modeName(Mode mode)
 {
-    return mode == Mode::Tcp ? "Tcp" : mode == Mode::Local ? "Local" : "Udp";
+    return mode == Mode::Tcp ? "Tcp" : mode == Mode::Local ? "Local"
+                                                           : "Udp";
 }
 
 inline std::string modeParamName(const ::testing::TestParamInfo<Mode> &info) { return modeName(info.param); }
 
 inline const char *logFile(Mode mode)
 {
-    return mode == Mode::Tcp ? "connector_rtde_tcp" : mode == Mode::Local ? "connector_rtde_uds" : "connector_rtde_udp";
+    return mode == Mode::Tcp ? "connector_rtde_tcp" : mode == Mode::Local ? "connector_rtde_uds"
+                                                                          : "connector_rtde_udp";
 }
 
-inline int clientMode(Mode mode) { return mode == Mode::Tcp ? 0 : mode == Mode::Local ? 1 : 7; }
+inline int clientMode(Mode mode) { return mode == Mode::Tcp ? 0 : mode == Mode::Local ? 1
+                                                                                      : 7; }
 
 inline fake::RtdeService::Transport serviceTransport(Mode mode)
 {

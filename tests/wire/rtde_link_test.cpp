@@ -234,7 +234,8 @@ TEST_P(RtdeStreamLink, GreetingFailures)
     }
     {
         RtdeSetup s(mode);
-        s.service.setGreeting(R"({"protocol":"RTDE","version":2,"input":{}})" "\n\n");
+        s.service.setGreeting(R"({"protocol":"RTDE","version":2,"input":{}})"
+                              "\n\n");
         EXPECT_THROW(s.connect(), nlohmann::json::type_error);
         EXPECT_FALSE(s.client.hasConnected());
         s.service.setGreeting("not json}\n\n");

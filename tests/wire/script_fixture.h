@@ -37,9 +37,9 @@ struct ScriptTransportCase
     const char *alreadyConnected;
     const char *connectFailed; // prefix
     const char *login;
-    const char *loginTimeout;  // prefix
+    const char *loginTimeout; // prefix
     const char *logout;
-    const char *recvFailed;    // prefix
+    const char *recvFailed;     // prefix
     const char *fileUnreadable; // sendFile's, prefix
     // sendString, sendFile, send
     const char *notConnected[3];

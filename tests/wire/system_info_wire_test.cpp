@@ -55,7 +55,7 @@ TEST(SystemInfoConversion, Int)
                                {true, 1, ""},
                                {false, 0, ""},
                                {-2147483648LL, -2147483648, ""},
-                               {4294967297LL, 1, ""},      // an integer keeps its low 32 bits
+                               {4294967297LL, 1, ""}, // an integer keeps its low 32 bits
                                {2147483648LL, -2147483648, ""},
                                {"3", 0, "[json.exception.type_error.302] type must be number, but is string"},
                                {nullptr, 0, "[json.exception.type_error.302] type must be number, but is null"},
@@ -102,7 +102,7 @@ TEST(SystemInfoWire, AClientThatNeverConnectedFails)
     kest::ovra_sdk::RpcClient unconnected;
     unconnected.setLogHandler(quiet.handler());
     expectFailure([&] { unconnected.getSystemInfo()->getControlSoftwareVersionHash(); },
-                           -1, "getControlSoftwareVersionHash-RPC client has not connected");
+                  -1, "getControlSoftwareVersionHash-RPC client has not connected");
 }
 
 } // namespace wire

@@ -34,8 +34,7 @@ std::vector<Row> everyMethod(ConnectedClient &c)
         {"alarm", R"({"args":["a","b"],"code":7,"level":"WARNING"})", 0, [t] { EXPECT_EQ(t->alarm(TraceLevel::WARNING, 7, {"a", "b"}), 0); }},
         {"popup", R"({"level":"INFO","mode":1,"msg":"Tool changed","title":"Note"})", 2, [t] { EXPECT_EQ(t->popup(TraceLevel::INFO, "Note", "Tool changed", 1), 2); }},
         {"textmsg", R"({"msg":"hello"})", -1, [t] { EXPECT_EQ(t->textmsg("hello"), -1); }},
-        {"peek", R"({"last_time":18446744073709551615,"num":0})", {message, message, {{"level", "DEBUG"}, {"timestamp", 12.9}, {"code", true}, {"source", ""}, {"args", json::array()}, {"extra", 1}}},
-         [t] {
+        {"peek", R"({"last_time":18446744073709551615,"num":0})", {message, message, {{"level", "DEBUG"}, {"timestamp", 12.9}, {"code", true}, {"source", ""}, {"args", json::array()}, {"extra", 1}}}, [t] {
              const auto messages = t->peek(0, std::numeric_limits<std::uint64_t>::max());
              ASSERT_EQ(messages.size(), 3u);
              expectMessage(messages[0], TraceLevel::WARNING, 1000, 30045, "safety", {"Running"});
@@ -55,9 +54,7 @@ std::vector<Row> forms(ConnectedClient &c)
         {"peek", R"({"last_time":9223372036854775808,"num":18446744073709551615})", json::array(),
          [=] { EXPECT_TRUE(t->peek(std::numeric_limits<std::uint64_t>::max(), std::uint64_t(1) << 63).empty()); }},
         // An unknown level text or a level that is no text reads as FATAL.
-        {"peek", R"({"last_time":0,"num":2})", {{{"level", "CRITICAL"}, {"timestamp", 1}, {"code", 2}, {"source", "s"}, {"args", json::array()}},
-                                                  {{"level", 2}, {"timestamp", 1}, {"code", 2}, {"source", "s"}, {"args", json::array()}}},
-         [=] {
+        {"peek", R"({"last_time":0,"num":2})", {{{"level", "CRITICAL"}, {"timestamp", 1}, {"code", 2}, {"source", "s"}, {"args", json::array()}}, {{"level", 2}, {"timestamp", 1}, {"code", 2}, {"source", "s"}, {"args", json::array()}}}, [=] {
              const auto messages = t->peek(2, 0);
              ASSERT_EQ(messages.size(), 2u);
              EXPECT_EQ(messages[0].level, TraceLevel::FATAL);
