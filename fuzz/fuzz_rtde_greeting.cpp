@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "rtde/greeting.h"
 #include "rtde/socket_io.h"
 #include "rtde/topic_registry.h"
