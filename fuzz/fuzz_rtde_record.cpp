@@ -129,7 +129,14 @@ void compareWithLibrary(RecordDecoder &decoder, const char *payload, std::size_t
     const bool ours = decoder.decode(payload, length) == RecordDecoder::Result::Ok;
     if (!ours && decoder.error() == "record nested deeper than 512 levels")
         return;
-    json expected = json::from_cbor(payload, payload + length, true, false);
+    json expected;
+    try {
+        expected = json::from_cbor(payload, payload + length, true, false);
+    } catch (const json::out_of_range &) {
+        // The library refuses an array or object whose announced size exceeds what it can hold
+        // with an exception even when asked for none: that is a refusal too.
+        expected = json::value_t::discarded;
+    }
     if (expected.is_discarded())
         expected = json::parse(payload, payload + length, nullptr, false);
     if (ours != !expected.is_discarded())
