@@ -121,8 +121,8 @@ def test_clients_in_cycles_with_their_callables_are_collected(start_controller, 
             while len(calls) < 20 and time.monotonic() < deadline:
                 time.sleep(0.01)
         # A callable running on a polling thread holds its client for that moment: collect again
-        # until every client is gone.
-        deadline = time.monotonic() + 10
+        # until every client is gone (generously: a loaded machine runs the threads late).
+        deadline = time.monotonic() + 30
         while True:
             gc.collect()
             if (tasks(), descriptors()) == before or time.monotonic() > deadline:
