@@ -11,19 +11,13 @@ using namespace ovra_robot_namespace;
 using kest::common_interface::RobotInterface;
 using kest::common_interface::RuntimeMachine;
 using kest::legacy::withRobot;
+using kest::legacy::withRuntime;
 
 namespace {
 
 constexpr unsigned kLastControlCommand = 15;
 constexpr int kToolConfirmationPolls = 7;
 constexpr std::chrono::milliseconds kToolConfirmationPoll{5};
-
-// The controller's program, reached through the JSON-RPC client; the robot's login is needed.
-template <class Body>
-int withRuntime(ServiceInterface::Impl &d, Body &&body)
-{
-    return withRobot(d.robot, [&](RobotInterface &) { return body(*d.rpc->getRuntimeMachine()); });
-}
 
 } // namespace
 

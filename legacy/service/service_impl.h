@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "legacy/service/guard.h"
 #include "ovra_sdk/legacy/records.h"
 #include "ovra_sdk/legacy/service_interface.h"
 #include "ovra_sdk/robot_interface.h"
@@ -105,3 +106,18 @@ struct ServiceInterface::Impl
     std::int32_t registered_message_topic = -1;
     std::atomic<int> refs{1}; ///< copies of ServiceInterface sharing this part
 };
+
+namespace kest {
+namespace legacy {
+
+/// As withRobot(), for an operation on the controller's program: `body` takes the RuntimeMachine
+/// of the JSON-RPC client; the robot's login is needed.
+template <class Body>
+int withRuntime(ServiceInterface::Impl &d, Body &&body)
+{
+    return withRobot(d.robot,
+                     [&](common_interface::RobotInterface &) { return body(*d.rpc->getRuntimeMachine()); });
+}
+
+} // namespace legacy
+} // namespace kest

@@ -6,20 +6,27 @@ ovra_sources(legacy_service
   constant_methods.cpp
   frame_conversions.cpp
   guard.cpp
+  ik_attempts.cpp
+  joint_line_moves.cpp
   joint_parameters.cpp
   kinematics.cpp
   login.cpp
+  move_control.cpp
   move_profile.cpp
+  offline_track.cpp
   orientation.cpp
   output_sink.cpp
   pose_arithmetic.cpp
   records_texts.cpp
+  relative_moves.cpp
   robot_control.cpp
   robot_status.cpp
   safety_config.cpp
   service_frame.cpp
   speed_regulation.cpp
   startup.cpp
+  tcp2canbus.cpp
+  teach_mode.cpp
   time_seam.cpp
   tool_calibration.cpp
   tool_io.cpp

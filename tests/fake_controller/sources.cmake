@@ -3,6 +3,7 @@ ovra_sources(fake_controller
   legacy_control.cpp
   legacy_controller.cpp
   legacy_kinematics.cpp
+  legacy_motion.cpp
   robot_model.cpp
   rpc_service.cpp
   rtde_service.cpp

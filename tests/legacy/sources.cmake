@@ -4,15 +4,20 @@ ovra_sources(legacy
   circle_points_test.cpp
   fake_executable_test.cpp
   frame_conversions_test.cpp
+  joint_line_moves_test.cpp
   kinematics_test.cpp
   login_test.cpp
   move_profile_test.cpp
+  offline_track_test.cpp
   orientation_test.cpp
   pose_arithmetic_test.cpp
   records_test.cpp
+  relative_moves_test.cpp
   robot_control_test.cpp
   robot_status_test.cpp
   safety_config_test.cpp
+  tcp2canbus_test.cpp
+  teach_mode_test.cpp
   tool_calibration_test.cpp
   user_frame_test.cpp
 )

@@ -208,13 +208,129 @@ public:
     int waitarrive();
 
     // -----------------------------------------------------------------------------------------
-    // Joint and line moves.
+    // Joint and line moves. A target is given as joint angles (a way point's pose is not read);
+    // the global relative offset applies when enabled. A blocking move returns once the motion
+    // has ended (waitarrive). Results: 0; 10001 when the controller refuses the motion; 10011
+    // when the forward kinematics of the target fails; 21104 when no joint target is found for an
+    // offset target; 10010 for a short answer; 10002 for a null array; 10004 before a login; or
+    // the code of a failed remote call.
+
+    /// Moves the joints to the way point's joint angles with the first joint's limits.
+    int robotServiceJointMove(const ovra_robot_namespace::wayPoint_S &wayPoint, bool isBlock);
+    /// As the way-point form for six joint angles.
+    int robotServiceJointMove(const double *jointAngle, bool isBlock);
+    /// Stores the profile's joint limits, blend radius and tool for later moves, then moves the
+    /// joints to the angles with the profile's offset: composed after the pose for the flange
+    /// frame (`frame_type` 1), else applied by the controller's path offset, which is disabled
+    /// again on every way out, before the wait.
+    int robotServiceJointMove(const ovra_robot_namespace::MoveProfile_t &moveProfile,
+                              const double *jointAngle, bool isBlock);
+    /// Moves the flange along a line to the forward kinematics of the way point's joint angles.
+    int robotServiceLineMove(const ovra_robot_namespace::wayPoint_S &wayPoint, bool isBlock);
+    /// As the way-point form for six joint angles.
+    int robotServiceLineMove(const double *jointAngle, bool isBlock);
+    /// Stores the profile's line limits, blend radius and tool for later moves, then moves along a
+    /// line to the pose of the angles plus the profile's offset (value by value). A blocking move
+    /// waits for the joints to reach that pose: 10021 when the arm stops short of it; when no joint
+    /// target is found for it the motion is stopped (robotMoveStop) and the result is 21104.
+    int robotServiceLineMove(const ovra_robot_namespace::MoveProfile_t &moveProfile, const double *jointAngle,
+                             bool isBlock);
+    /// Follows the six joint angles; returns the controller's result, 10002 for a null array,
+    /// 10004 before a login, or the code of a failed remote call.
+    int robotServiceFollowModeJointMove(const double *jointAngle);
 
     // -----------------------------------------------------------------------------------------
     // Relative and target-position moves.
+    // The relative moves shift the arm from the pose it stands at by `relative` (its `enabled` is
+    // not read) given in the user frame of `coord`'s calibration points (the base frame when they
+    // make none), applied by the controller's path offset, which is disabled again on every way
+    // out once enabled. A blocking move returns once the motion has ended (waitarrive). Results:
+    // 0; 10001 when a path-offset call is refused; 10019 when the motion is refused; 10004 before
+    // a login; or the code of a failed remote call or of the wait.
+
+    /// Moves along a line by the offset.
+    int robotMoveLineToTargetPositionByRelative(
+        const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+        const ovra_robot_namespace::MoveRelative &relative, bool isBlock);
+    /// Moves the joints by the offset.
+    int robotMoveJointToTargetPositionByRelative(
+        const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+        const ovra_robot_namespace::MoveRelative &relative, bool isBlock);
+    /// The six joint angles of the way-point form of getJointAngleByTargetPositionKeepCurrentOri;
+    /// returns its result (the angles untouched when not 0), or 10002 for a null array.
+    int getJointAngleByTargetPositionKeepCurrentOri(
+        const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+        const ovra_robot_namespace::Pos &toolEndPosition, const ovra_robot_namespace::ToolInEndDesc &tool,
+        double *jointAngle);
+    /// A line move (robotServiceLineMove) to the way point that brings the tool end to
+    /// `toolEndPosition` keeping the current orientation; the way point's non-zero result first.
+    int robotMoveLineToTargetPosition(const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+                                      const ovra_robot_namespace::Pos &toolEndPosition,
+                                      const ovra_robot_namespace::ToolInEndDesc &tool, bool isBlock);
+    /// As robotMoveLineToTargetPosition with a joint move (robotServiceJointMove).
+    int robotMoveJointToTargetPosition(const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+                                       const ovra_robot_namespace::Pos &toolEndPosition,
+                                       const ovra_robot_namespace::ToolInEndDesc &tool, bool isBlock);
 
     // -----------------------------------------------------------------------------------------
     // Teach mode, move control, offline track and Tcp2Canbus.
+
+    /// Jogs one joint (modes 1 to 6, at its velocity limit) or along (7 to 9, end-line velocity)
+    /// or about (10 to 12, end-angle velocity) one axis of the teach frame, in the positive
+    /// `direction` when true, until robotServiceTeachStop. Other modes send zero speeds with the
+    /// command of the previous teach kind. Returns the controller's result; for a teach frame
+    /// that cannot be converted, "Failed to set teaching coordinate system" on the standard error
+    /// stream and the conversion's code (nothing sent); 10004 before a login; or the code of a
+    /// failed remote call.
+    int robotServiceTeachStart(ovra_robot_namespace::teach_mode mode, bool direction);
+    /// Stops the jog of the last teach start; returns the controller's result.
+    int robotServiceTeachStop();
+
+    /// Appends way points to the offline track; returns 0.
+    int
+    robotServiceOfflineTrackWaypointAppend(const std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+    /// Appends the way points of a text file: one line of six joint angles (radians) each,
+    /// separated by one character such as a comma, blanks around it allowed; blank lines are
+    /// skipped. Returns 0; 10001 when the file holds no way point; 10002 when a line is malformed
+    /// (nothing appended) or the file cannot be opened ("sdk log: file not exist." on the standard
+    /// output stream).
+    int robotServiceOfflineTrackWaypointAppend(const char *fileName);
+    /// Empties the offline track and frees the controller's path buffer; returns 0, 10004 before a
+    /// login, or the code of a failed remote call.
+    int robotServiceOfflineTrackWaypointClear();
+    /// Loads the offline track into the controller's path buffer and plays it (the track stays).
+    /// Returns 0; the controller's first non-zero result (nothing played); 10019 when the buffer
+    /// is not valid after 2000 checks 5 ms apart; 10004 before a login; or the code of a failed
+    /// remote call. The argument is not used.
+    int robotServiceOfflineTrackMoveStartup(bool unused);
+    /// Stops the offline track; returns robotMoveStop's result.
+    int robotServiceOfflineTrackMoveStop();
+    /// Enters the Tcp2Canbus mode; returns 0.
+    int robotServiceEnterTcp2CanbusMode();
+    /// Leaves the Tcp2Canbus mode (also from another thread, ending a list being sent); returns 0.
+    int robotServiceLeaveTcp2CanbusMode();
+    /// Sends six joint angles as a servo target; returns the controller's result, -1 for a null
+    /// array, 10004 before a login, or the code of a failed remote call.
+    int robotServiceSetRobotPosData2Canbus(const double *jointAngle);
+    /// Sends the way points' joint angles in turn until the list ends, one is refused (its result)
+    /// or the mode has been left ("Leave Tcp2Canbus Mode!" on the standard output stream, 0).
+    int robotServiceSetRobotPosData2Canbus(const std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+    /// Not carried out: prints a notice; returns 30000.
+    int startupOfflineExcitTrajService(const char *trajFile,
+                                       ovra_robot_namespace::Robot_Dyn_identify_traj traj, int index,
+                                       bool dir);
+    /// Not carried out: prints a notice; returns 30000 with `results` unchanged.
+    int getDynIdentifyResultsService(std::vector<int> &results);
+
+    /// Stops (0), pauses (1) or resumes (2) the controller's program; returns the controller's
+    /// result, 10002 for another command (nothing sent), 10004 before a login, or the code of a
+    /// failed remote call.
+    int rootServiceRobotMoveControl(ovra_robot_namespace::RobotMoveControlCommand command);
+    /// Stops the motion: the program when it runs, else the joints (end-angle acceleration).
+    /// Returns the stop's result, 10004 before a login, or the code of a failed remote call.
+    int robotMoveStop();
+    /// As robotMoveStop, aborting a running program instead of stopping it.
+    int robotMoveFastStop();
 
     // -----------------------------------------------------------------------------------------
     // Kinematics and coordinate calibration. A way point holds the flange pose; the controller's

@@ -1,0 +1,215 @@
+// Joint, line and follow-mode moves to targets given as joint angles, with the global relative
+// offset or a per-call profile.
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "legacy/service/guard.h"
+#include "legacy/service/kinematics.h"
+#include "legacy/service/moves.h"
+#include "legacy/service/pose_arithmetic.h"
+#include "legacy/service/service_impl.h"
+
+using namespace ovra_robot_namespace;
+using kest::common_interface::RobotInterface;
+using kest::legacy::Answer;
+using kest::legacy::withRobot;
+
+namespace {
+
+std::vector<double> anglesOf(const double *angles) { return std::vector<double>(angles, angles + 6); }
+
+// The forward kinematics of `q` into `pose`: 0, 10011 when refused, 10010 when short.
+int targetPose(RobotInterface &robot, const std::vector<double> &q, std::vector<double> &pose)
+{
+    int code = 0;
+    switch (kest::legacy::forwardKinematics(robot, q, pose, code)) {
+    case Answer::Solved:
+        return ERR_SUCCESS;
+    case Answer::Refused:
+        return ERR_FORWARD_KIN;
+    case Answer::Short:
+        break;
+    }
+    return ERR_RESOLVE_RESPONSE;
+}
+
+// The joints of `pose` near the current ones, one attempt: 0 (q holds them), 21104 when refused,
+// 10010 when short.
+int jointsOf(RobotInterface &robot, const std::vector<double> &pose, std::vector<double> &q)
+{
+    std::vector<double> answer;
+    int code = 0;
+    std::tie(answer, code) =
+        robot.getRobotAlgorithm()->inverseKinematics(robot.getRobotState()->getJointPositions(), pose);
+    if (code != 0)
+        return ERR_NO_IK_SOLUTION;
+    return kest::legacy::firstValues(answer, 6, q) ? ERR_SUCCESS : ERR_RESOLVE_RESPONSE;
+}
+
+// Applies the global relative offset, when enabled, to the joint target `q`.
+int applyGlobalOffset(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<double> &q)
+{
+    if (!d.relative_move.enabled)
+        return ERR_SUCCESS;
+    const auto offset =
+        d.relative_move_coord.frame_type == 2
+            ? kest::legacy::relativeOffsetUserToBase(robot, d.relative_move, d.relative_move_coord)
+            : kest::legacy::offsetPose(d.relative_move);
+    std::vector<double> pose;
+    const int r = targetPose(robot, q, pose);
+    if (r != ERR_SUCCESS)
+        return r;
+    const auto target = d.relative_move_coord.frame_type == 1 ? pose::composePoses(pose, offset)
+                                                              : pose::composePoses(offset, pose);
+    return jointsOf(robot, target, q);
+}
+
+// Sends the joint move to `q` (global offset applied) with the profile's limits: 0, 10001 when
+// refused, or the offset's code.
+int sendJointMove(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<double> q)
+{
+    const int r = applyGlobalOffset(d, robot, q);
+    if (r != ERR_SUCCESS)
+        return r;
+    return robot.getMotionControl()->moveJoint(q, d.joint_max_acc[0], d.joint_max_velc[0], d.blend_radius,
+                                               0.0) == 0
+               ? ERR_SUCCESS
+               : ERR_FAILED;
+}
+
+} // namespace
+
+int ServiceInterface::robotServiceJointMove(const wayPoint_S &wayPoint, bool isBlock)
+{
+    Impl &d = *d_;
+    return withRobot(d.robot, [&](RobotInterface &robot) {
+        const int r = sendJointMove(d, robot, anglesOf(wayPoint.joint_angles));
+        if (r != ERR_SUCCESS || !isBlock)
+            return r;
+        return waitarrive();
+    });
+}
+
+int ServiceInterface::robotServiceJointMove(const double *jointAngle, bool isBlock)
+{
+    if (jointAngle == nullptr)
+        return ERR_PARAMETER;
+    wayPoint_S wayPoint{};
+    std::copy(jointAngle, jointAngle + 6, wayPoint.joint_angles);
+    return robotServiceJointMove(wayPoint, isBlock);
+}
+
+int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, const double *jointAngle,
+                                            bool isBlock)
+{
+    if (jointAngle == nullptr)
+        return ERR_PARAMETER;
+    Impl &d = *d_;
+    std::copy(std::begin(moveProfile.joint_max_acc), std::end(moveProfile.joint_max_acc), d.joint_max_acc);
+    std::copy(std::begin(moveProfile.joint_max_velc), std::end(moveProfile.joint_max_velc), d.joint_max_velc);
+    d.blend_radius = static_cast<float>(moveProfile.blend_radius);
+    d.profile_tool = moveProfile.tool;
+    return withRobot(d.robot, [&](RobotInterface &robot) {
+        auto offset = kest::legacy::relativeOffsetUserToBase(robot, moveProfile.relative_move,
+                                                             moveProfile.relative_move_coord);
+        if (moveProfile.relative_move_coord.frame_type != 2)
+            offset = kest::legacy::offsetPose(moveProfile.relative_move);
+        std::vector<double> pose;
+        const int fk = targetPose(robot, anglesOf(jointAngle), pose);
+        if (fk != ERR_SUCCESS)
+            return fk;
+        const auto motion = robot.getMotionControl();
+        if (moveProfile.relative_move_coord.frame_type == 1) {
+            std::vector<double> q;
+            const int r = jointsOf(robot, pose::composePoses(pose, offset), q);
+            if (r != ERR_SUCCESS)
+                return r;
+            const int sent = sendJointMove(d, robot, q);
+            return sent != ERR_SUCCESS || !isBlock ? sent : waitarrive();
+        }
+        // The controller applies the offset while it is enabled: the arm does not end at the joint
+        // target, so a blocking move waits for the motion's end, not for the joints.
+        int disabled = 0;
+        const int sent = kest::legacy::withPathOffset(robot, disabled, [&] {
+            motion->pathOffsetEnable();
+            motion->pathOffsetSet(offset, 1);
+            std::vector<double> q;
+            const int r = jointsOf(robot, pose, q);
+            return r != ERR_SUCCESS ? r : sendJointMove(d, robot, q);
+        });
+        return sent != ERR_SUCCESS || !isBlock ? sent : waitarrive();
+    });
+}
+
+int ServiceInterface::robotServiceLineMove(const wayPoint_S &wayPoint, bool isBlock)
+{
+    Impl &d = *d_;
+    return withRobot(d.robot, [&](RobotInterface &robot) {
+        auto q = anglesOf(wayPoint.joint_angles);
+        int r = applyGlobalOffset(d, robot, q);
+        if (r != ERR_SUCCESS)
+            return r;
+        std::vector<double> pose;
+        r = targetPose(robot, q, pose);
+        if (r != ERR_SUCCESS)
+            return r;
+        if (robot.getMotionControl()->moveLine(pose, d.end_max_line_acc, d.end_max_line_velc, d.blend_radius,
+                                               0.0) != 0)
+            return static_cast<int>(ERR_FAILED);
+        return isBlock ? waitarrive() : static_cast<int>(ERR_SUCCESS);
+    });
+}
+
+int ServiceInterface::robotServiceLineMove(const double *jointAngle, bool isBlock)
+{
+    if (jointAngle == nullptr)
+        return ERR_PARAMETER;
+    wayPoint_S wayPoint{};
+    std::copy(jointAngle, jointAngle + 6, wayPoint.joint_angles);
+    return robotServiceLineMove(wayPoint, isBlock);
+}
+
+int ServiceInterface::robotServiceLineMove(const MoveProfile_t &moveProfile, const double *jointAngle,
+                                           bool isBlock)
+{
+    if (jointAngle == nullptr)
+        return ERR_PARAMETER;
+    Impl &d = *d_;
+    d.end_max_line_acc = moveProfile.end_max_line_acc;
+    d.end_max_line_velc = moveProfile.end_max_line_velc;
+    d.blend_radius = static_cast<float>(moveProfile.blend_radius);
+    d.profile_tool = moveProfile.tool;
+    return withRobot(d.robot, [&](RobotInterface &robot) {
+        const auto offset = kest::legacy::relativeOffsetUserToBase(robot, moveProfile.relative_move,
+                                                                   moveProfile.relative_move_coord);
+        std::vector<double> target;
+        const int r = targetPose(robot, anglesOf(jointAngle), target);
+        if (r != ERR_SUCCESS)
+            return r;
+        for (std::size_t i = 0; i < target.size(); ++i)
+            target[i] += offset[i];
+        if (robot.getMotionControl()->moveLine(target, d.end_max_line_acc, d.end_max_line_velc,
+                                               d.blend_radius, 0.0) != 0)
+            return static_cast<int>(ERR_FAILED);
+        if (!isBlock)
+            return static_cast<int>(ERR_SUCCESS);
+        std::vector<double> q;
+        if (!kest::legacy::jointTargetOf(robot, target, q)) {
+            // The arm must not run on towards a target no wait can follow.
+            robotMoveStop();
+            return static_cast<int>(ERR_NO_IK_SOLUTION);
+        }
+        return kest::legacy::waitJointArrive(robot, q);
+    });
+}
+
+int ServiceInterface::robotServiceFollowModeJointMove(const double *jointAngle)
+{
+    if (jointAngle == nullptr)
+        return ERR_PARAMETER;
+    return withRobot(d_->robot, [&](RobotInterface &robot) {
+        return robot.getMotionControl()->followJoint(anglesOf(jointAngle));
+    });
+}

@@ -1,0 +1,48 @@
+// Pausing, resuming and stopping the controller's program, and stopping the motion.
+
+#include "legacy/service/guard.h"
+#include "legacy/service/service_impl.h"
+
+using namespace ovra_robot_namespace;
+using kest::common_interface::RobotInterface;
+using kest::common_interface::RuntimeMachine;
+using kest::common_interface::RuntimeState;
+using kest::legacy::withRuntime;
+
+namespace {
+
+// Stops the program with `stopProgram` when it runs, else the joints.
+template <class StopProgram>
+int stopMotion(ServiceInterface::Impl &d, StopProgram stopProgram)
+{
+    return withRuntime(d, [&](RuntimeMachine &runtime) {
+        if (runtime.getStatus() == RuntimeState::Running)
+            return stopProgram(runtime);
+        return d.robot->getMotionControl()->stopJoint(d.end_max_angle_acc);
+    });
+}
+
+} // namespace
+
+int ServiceInterface::rootServiceRobotMoveControl(RobotMoveControlCommand command)
+{
+    switch (command) {
+    case ROBOT_MOVE_STOP:
+        return withRuntime(*d_, [](RuntimeMachine &runtime) { return runtime.stop(); });
+    case ROBOT_MOVE_PAUSE:
+        return withRuntime(*d_, [](RuntimeMachine &runtime) { return runtime.pause(); });
+    case ROBOT_MOVE_CONTINUE:
+        return withRuntime(*d_, [](RuntimeMachine &runtime) { return runtime.resume(); });
+    }
+    return ERR_PARAMETER;
+}
+
+int ServiceInterface::robotMoveStop()
+{
+    return stopMotion(*d_, [](RuntimeMachine &runtime) { return runtime.stop(); });
+}
+
+int ServiceInterface::robotMoveFastStop()
+{
+    return stopMotion(*d_, [](RuntimeMachine &runtime) { return runtime.abort(); });
+}

@@ -1,0 +1,71 @@
+// The Tcp2Canbus mode: joint positions streamed to the controller as servo targets, and the
+// dynamics-identification operations that are not carried out.
+
+#include <vector>
+
+#include "legacy/service/guard.h"
+#include "legacy/service/output_sink.h"
+#include "legacy/service/service_impl.h"
+
+using namespace ovra_robot_namespace;
+using kest::common_interface::RobotInterface;
+using kest::legacy::Stream;
+using kest::legacy::writeLine;
+
+namespace {
+
+constexpr double kServoAcc = 0.2;
+constexpr double kServoVelc = 0.2;
+const char *const kLeft = "Leave Tcp2Canbus Mode!";
+const char *const kExcitTrajMissing = "startupOfflineExcitTrajService接口尚未实现！";
+const char *const kDynIdentifyMissing = "getDynIdentifyResultsService接口尚未实现！";
+
+} // namespace
+
+int ServiceInterface::robotServiceEnterTcp2CanbusMode()
+{
+    d_->tcp2canbus_mode = true;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceLeaveTcp2CanbusMode()
+{
+    d_->tcp2canbus_mode = false;
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::robotServiceSetRobotPosData2Canbus(const double *jointAngle)
+{
+    if (jointAngle == nullptr)
+        return -1;
+    return kest::legacy::withRobot(d_->robot, [&](RobotInterface &robot) {
+        return robot.getMotionControl()->servoJoint(std::vector<double>(jointAngle, jointAngle + 6),
+                                                    kServoAcc, kServoVelc, 0.0, 0.0, 0.0);
+    });
+}
+
+int ServiceInterface::robotServiceSetRobotPosData2Canbus(const std::vector<wayPoint_S> &wayPoints)
+{
+    for (const auto &wayPoint : wayPoints) {
+        const int r = robotServiceSetRobotPosData2Canbus(wayPoint.joint_angles);
+        if (r != ERR_SUCCESS)
+            return r;
+        if (!d_->tcp2canbus_mode) {
+            writeLine(Stream::Out, kLeft);
+            return ERR_SUCCESS;
+        }
+    }
+    return ERR_SUCCESS;
+}
+
+int ServiceInterface::startupOfflineExcitTrajService(const char *, Robot_Dyn_identify_traj, int, bool)
+{
+    writeLine(Stream::Out, kExcitTrajMissing);
+    return ERR_NOT_IMPLEMENTED;
+}
+
+int ServiceInterface::getDynIdentifyResultsService(std::vector<int> &)
+{
+    writeLine(Stream::Out, kDynIdentifyMissing);
+    return ERR_NOT_IMPLEMENTED;
+}

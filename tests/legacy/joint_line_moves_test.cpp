@@ -1,0 +1,568 @@
+// Joint, line and follow-mode moves, the joint target of a pose by repeated inverse kinematics and
+// the bounded wait on the joint positions.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "legacy/service/moves.h"
+#include "moves_fixture.h"
+
+using namespace legacy_test;
+using namespace ovra_robot_namespace;
+using fake::RpcReply;
+using testing::StartsWith;
+
+namespace {
+
+const std::vector<double> kAngles = {0.1, -0.4, 0.8, -0.3, 0.5, 0.2};
+const std::vector<double> kPose = {0.3, -0.1, 0.4, 3.0, 0.1, 0.2};
+const std::vector<double> kSolution = {0.11, -0.41, 0.79, -0.31, 0.52, 0.21};
+
+wayPoint_S wayPointOf(const std::vector<double> &angles)
+{
+    wayPoint_S w{};
+    w.position = Pos{9.0, 9.0, 9.0}; // never read
+    std::copy(angles.begin(), angles.end(), w.joint_angles);
+    return w;
+}
+
+MoveRelative offsetOf(float x, float y, float z, Ori orientation = Ori{1.0, 0.0, 0.0, 0.0})
+{
+    MoveRelative m{};
+    m.enabled = true;
+    m.position_offset[0] = x;
+    m.position_offset[1] = y;
+    m.position_offset[2] = z;
+    m.orientation_offset = orientation;
+    return m;
+}
+
+MoveProfile_t profileOf(int frameType, const MoveRelative &relative)
+{
+    MoveProfile_t p{};
+    for (int i = 0; i < 6; ++i) {
+        p.joint_max_acc[i] = 1.5 + i;
+        p.joint_max_velc[i] = 0.5 + i;
+    }
+    p.end_max_line_acc = 0.75;
+    p.end_max_line_velc = 0.25;
+    p.relative_move = relative;
+    p.relative_move_coord.frame_type = frameType;
+    p.blend_radius = 0.01;
+    p.tool.orientation.w = 1.0;
+    return p;
+}
+
+std::string moveJointParams(const std::vector<double> &q, double a, double v, double blend = 0.0)
+{
+    return R"({"q":)" + listText(q) + R"(,"a":)" + json(a).dump() + R"(,"v":)" + json(v).dump() +
+           R"(,"blend_radius":)" + json(blend).dump() + R"(,"duration":0.0})";
+}
+
+std::string moveLineParams(const std::vector<double> &pose, double a, double v, double blend = 0.0)
+{
+    return R"({"pose":)" + listText(pose) + R"(,"a":)" + json(a).dump() + R"(,"v":)" + json(v).dump() +
+           R"(,"blend_radius":)" + json(blend).dump() + R"(,"duration":0.0})";
+}
+
+std::string fkParams(const std::vector<double> &q) { return R"({"q":)" + listText(q) + "}"; }
+std::string ikParams(const std::vector<double> &near, const std::vector<double> &pose)
+{
+    return R"({"qnear":)" + listText(near) + R"(,"pose":)" + listText(pose) + "}";
+}
+
+// As expectCalls, with the numbers of the params compared within 1e-12 (poses computed by two
+// implementations of the same arithmetic).
+void expectCallsNear(const fake::RpcService &rpc, const std::vector<Call> &expected)
+{
+    const auto requests = rpc.requests();
+    ASSERT_EQ(requests.size(), expected.size()) << testing::PrintToString(methodsOf(rpc));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(requests[i].method, expected[i].method) << i;
+        if (expected[i].params.empty()) {
+            EXPECT_FALSE(requests[i].hasParams) << expected[i].method;
+            continue;
+        }
+        const json want = json::parse(expected[i].params);
+        ASSERT_EQ(requests[i].params.size(), want.size()) << expected[i].method;
+        for (const auto &item : want.items()) {
+            const json &got = requests[i].params[item.key()];
+            if (item.value().is_array() && !item.value().empty() && item.value()[0].is_number())
+                expectNear(got.get<std::vector<double>>(), item.value().get<std::vector<double>>(), 1e-12);
+            else
+                EXPECT_EQ(got, item.value()) << expected[i].method << " " << item.key();
+        }
+    }
+}
+
+// The pose of the arm's current joints.
+std::vector<double> armPose(MovesFixture &f)
+{
+    return f.kinematics.forward(f.robot().getRobotState()->getJointPositions());
+}
+
+} // namespace
+
+// --- Joint and line moves without a profile --------------------------------------------------------
+
+TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
+{
+    using Setup = std::function<void(MovesFixture &)>;
+    using Operation = std::function<int(ServiceInterface &)>;
+    const auto jointMove = [](ServiceInterface &s) {
+        return s.robotServiceJointMove(wayPointOf(kAngles), false);
+    };
+    const auto lineMove = [](ServiceInterface &s) { return s.robotServiceLineMove(kAngles.data(), false); };
+    const auto globalOffset = [](int frameType) {
+        return [frameType](MovesFixture &f) {
+            f.d().relative_move = offsetOf(0.01f, 0.0f, -0.02f);
+            f.d().relative_move_coord.frame_type = frameType;
+            f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
+            f.rpc().once(kJointPositions, RpcReply::withResult(kAngles));
+        };
+    };
+    const std::vector<double> offset = {0.01f, 0.0, -0.02f, 0.0, 0.0, 0.0};
+    const std::vector<double> before = fake::LegacyKinematics::compose(offset, kPose);
+    const std::vector<double> after = fake::LegacyKinematics::compose(kPose, offset);
+
+    const struct
+    {
+        const char *name;
+        Setup setup;
+        Operation call;
+        std::vector<Call> calls;
+        int result;
+    } rows[] = {
+        {"joint move: the first joint's limits, blend radius widened, no kinematics",
+         [](MovesFixture &f) { f.d().blend_radius = 0.02f; },
+         jointMove,
+         {{kMoveJoint, moveJointParams(kAngles, 25.0, 25.0, static_cast<double>(0.02f))}},
+         0},
+        {"joint move refused",
+         [](MovesFixture &f) { f.rpc().once(kMoveJoint, RpcReply::withResult(5)); },
+         [](ServiceInterface &s) { return s.robotServiceJointMove(kAngles.data(), true); },
+         {{kMoveJoint, moveJointParams(kAngles, 25.0, 25.0)}},
+         10001},
+        {"joint move with the global offset in the base frame: offset before the pose",
+         [&](MovesFixture &f) {
+             globalOffset(0)(f);
+             f.rpc().once(kIk, RpcReply::withResult({kSolution, 0}));
+         },
+         jointMove,
+         {{kFk, fkParams(kAngles)},
+          {kJointPositions, ""},
+          {kIk, ikParams(kAngles, before)},
+          {kMoveJoint, moveJointParams(kSolution, 25.0, 25.0)}},
+         0},
+        {"joint move with the global offset in the flange frame: offset after the pose",
+         [&](MovesFixture &f) {
+             globalOffset(1)(f);
+             f.rpc().once(kIk, RpcReply::withResult({kSolution, 0}));
+         },
+         jointMove,
+         {{kFk, fkParams(kAngles)},
+          {kJointPositions, ""},
+          {kIk, ikParams(kAngles, after)},
+          {kMoveJoint, moveJointParams(kSolution, 25.0, 25.0)}},
+         0},
+        {"global offset without a joint solution: 21104, no motion",
+         [&](MovesFixture &f) {
+             globalOffset(0)(f);
+             f.rpc().once(kIk, RpcReply::withResult({json::array(), -1}));
+         },
+         jointMove,
+         {{kFk, fkParams(kAngles)}, {kJointPositions, ""}, {kIk, ikParams(kAngles, before)}},
+         21104},
+        {"global offset whose forward kinematics is refused: 10011",
+         [](MovesFixture &f) {
+             f.d().relative_move = offsetOf(0.01f, 0.0f, 0.0f);
+             f.rpc().once(kFk, RpcReply::withResult({json::array(), 1}));
+         },
+         lineMove,
+         {{kFk, fkParams(kAngles)}},
+         10011},
+        {"line move: the forward kinematics of the angles with the line limits",
+         [](MovesFixture &f) {
+             f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
+         },
+         lineMove,
+         {{kFk, fkParams(kAngles)}, {kMoveLine, moveLineParams(kPose, 3.0, 3.0)}},
+         0},
+        {"line move whose forward kinematics is refused: 10011, no motion",
+         [](MovesFixture &f) {
+             f.rpc().once(kFk, RpcReply::withResult({json::array(), 1}));
+         },
+         [](ServiceInterface &s) { return s.robotServiceLineMove(wayPointOf(kAngles), true); },
+         {{kFk, fkParams(kAngles)}},
+         10011},
+        {"line move refused: 10001 and no wait",
+         [](MovesFixture &f) {
+             f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
+             f.rpc().once(kMoveLine, RpcReply::withResult(5));
+         },
+         [](ServiceInterface &s) { return s.robotServiceLineMove(wayPointOf(kAngles), true); },
+         {{kFk, fkParams(kAngles)}, {kMoveLine, moveLineParams(kPose, 3.0, 3.0)}},
+         10001},
+        {"follow mode: the controller's result as it came",
+         [](MovesFixture &f) { f.rpc().once("rob1.MotionControl.followJoint", RpcReply::withResult(7)); },
+         [](ServiceInterface &s) { return s.robotServiceFollowModeJointMove(kAngles.data()); },
+         {{"rob1.MotionControl.followJoint", R"({"q":)" + listText(kAngles) + "}"}},
+         7},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        row.setup(f);
+        EXPECT_EQ(row.call(f.service), row.result);
+        expectCallsNear(f.rpc(), row.calls);
+        EXPECT_EQ(f.output.err(), "");
+    }
+}
+
+TEST(LegacyJointLineMoves, NullAnglesSendNothing)
+{
+    MovesFixture f;
+    const MoveProfile_t profile = profileOf(0, offsetOf(0, 0, 0));
+    EXPECT_EQ(f.service.robotServiceJointMove(nullptr, true), 10002);
+    EXPECT_EQ(f.service.robotServiceLineMove(nullptr, true), 10002);
+    EXPECT_EQ(f.service.robotServiceJointMove(profile, nullptr, true), 10002);
+    EXPECT_EQ(f.service.robotServiceLineMove(profile, nullptr, true), 10002);
+    EXPECT_EQ(f.service.robotServiceFollowModeJointMove(nullptr), 10002);
+    EXPECT_TRUE(f.calls().empty());
+    EXPECT_EQ(f.d().joint_max_acc[0], 25.0); // the profile is not taken either
+}
+
+TEST(LegacyJointLineMoves, BlockingMovesEndWithTheMotion)
+{
+    MovesFixture f;
+    auto target = kAngles;
+    EXPECT_EQ(f.service.robotServiceJointMove(target.data(), true), 0);
+    EXPECT_EQ(f.rpc().requests().back().method, kExecId);
+    expectNear(f.robot().getRobotState()->getJointPositions(), target, 1e-9);
+
+    const std::vector<double> next = {0.0, -0.5, 0.9, -0.2, 0.4, 0.1};
+    EXPECT_EQ(f.service.robotServiceLineMove(next.data(), true), 0);
+    expectNear(armPose(f), f.kinematics.forward(next), 1e-6);
+}
+
+TEST(LegacyJointLineMoves, FailedRemoteCallGivesItsCode)
+{
+    MovesFixture f;
+    f.rpc().once(kMoveJoint, RpcReply::withError(-32000, "busy"));
+    EXPECT_EQ(f.service.robotServiceJointMove(kAngles.data(), false), 10008);
+    EXPECT_THAT(f.output.err(), StartsWith("moveJoint"));
+}
+
+TEST(LegacyJointLineMoves, BeforeLoginNothingIsSent)
+{
+    ServiceFixture f;
+    const MoveProfile_t profile = profileOf(0, offsetOf(0, 0, 0));
+    EXPECT_EQ(f.service.robotServiceJointMove(kAngles.data(), true), 10004);
+    EXPECT_EQ(f.service.robotServiceLineMove(kAngles.data(), true), 10004);
+    EXPECT_EQ(f.service.robotServiceJointMove(profile, kAngles.data(), true), 10004);
+    EXPECT_EQ(f.service.robotServiceLineMove(profile, kAngles.data(), true), 10004);
+    EXPECT_EQ(f.service.robotServiceFollowModeJointMove(kAngles.data()), 10004);
+}
+
+// --- Joint move with a profile ---------------------------------------------------------------------
+
+TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
+{
+    const std::vector<double> offset = {0.01f, 0.02f, -0.03f, 0.0, 0.0, 0.0};
+    const std::string offsetParams = R"({"offset":)" + listText(offset) + R"(,"type":1})";
+    const Call fk{kFk, fkParams(kAngles)};
+    const Call enable{kOffsetEnable, ""}, set{kOffsetSet, offsetParams}, disable{kOffsetDisable, ""};
+    const Call positions{kJointPositions, ""}, ik{kIk, ikParams(kAngles, kPose)};
+    const Call move{kMoveJoint, moveJointParams(kSolution, 1.5, 0.5, static_cast<double>(0.01f))};
+    const auto solved = [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::withResult({kSolution, 0})); };
+    const struct
+    {
+        const char *name;
+        std::function<void(MovesFixture &)> setup;
+        bool block;
+        std::vector<Call> calls;
+        int result;
+    } rows[] = {
+        {"accepted, not blocking", solved, false, {fk, enable, set, positions, ik, move, disable}, 0},
+        {"accepted, blocking: disabled before the wait",
+         solved,
+         true,
+         {fk, enable, set, positions, ik, move, disable, {kExecId, ""}},
+         0},
+        {"motion refused",
+         [&](MovesFixture &f) {
+             solved(f);
+             f.rpc().once(kMoveJoint, RpcReply::withResult(3));
+         },
+         true,
+         {fk, enable, set, positions, ik, move, disable},
+         10001},
+        {"no joint solution",
+         [](MovesFixture &f) {
+             f.rpc().once(kIk, RpcReply::withResult({json::array(), -2}));
+         },
+         true,
+         {fk, enable, set, positions, ik, disable},
+         21104},
+        {"enable and set refused: ignored",
+         [&](MovesFixture &f) {
+             solved(f);
+             f.rpc().once(kOffsetEnable, RpcReply::withResult(1));
+             f.rpc().once(kOffsetSet, RpcReply::withResult(1));
+         },
+         false,
+         {fk, enable, set, positions, ik, move, disable},
+         0},
+        {"failed motion command: still disabled",
+         [&](MovesFixture &f) {
+             solved(f);
+             f.rpc().once(kMoveJoint, RpcReply::withError(-32000, "busy"));
+         },
+         false,
+         {fk, enable, set, positions, ik, move, disable},
+         10008},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        for (int i = 0; i < 3; ++i)
+            f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
+        f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
+        f.rpc().once(kJointPositions, RpcReply::withResult(kAngles));
+        f.rpc().once(kExecId, RpcReply::withResult(-1));
+        row.setup(f);
+        // Equal calibration points make no user frame; they are read all the same.
+        const MoveProfile_t profile = profileOf(0, offsetOf(0.01f, 0.02f, -0.03f));
+        EXPECT_EQ(f.service.robotServiceJointMove(profile, kAngles.data(), row.block), row.result);
+        auto calls = row.calls;
+        calls.insert(calls.begin(), 3, Call{kFk, fkParams({0, 0, 0, 0, 0, 0})});
+        if (row.block && row.result == 0) {
+            // The wait polls the execution id until it gives up; only its first poll is checked.
+            const auto requests = f.rpc().requests();
+            ASSERT_GE(requests.size(), calls.size());
+            f.rpc().clearRequests();
+            calls.resize(calls.size() - 1);
+            EXPECT_EQ(requests[calls.size()].method, kExecId);
+            for (std::size_t i = 0; i < calls.size(); ++i) {
+                EXPECT_EQ(requests[i].method, calls[i].method) << i;
+                if (!calls[i].params.empty()) {
+                    EXPECT_EQ(requests[i].params, json::parse(calls[i].params)) << i;
+                }
+            }
+        } else {
+            expectCalls(f.rpc(), calls);
+        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(f.d().joint_max_acc[i], profile.joint_max_acc[i]);
+        EXPECT_EQ(f.d().blend_radius, 0.01f);
+    }
+}
+
+TEST(LegacyProfileJointMove, FlangeFrameComposesTheOffsetWithoutPathOffset)
+{
+    MovesFixture f;
+    const MoveProfile_t profile = profileOf(1, offsetOf(0.0f, 0.0f, 0.05f));
+    f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
+    f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
+    f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
+    f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
+    f.rpc().once(kJointPositions, RpcReply::withResult(kAngles));
+    f.rpc().once(kIk, RpcReply::withResult({kSolution, 0}));
+    EXPECT_EQ(f.service.robotServiceJointMove(profile, kAngles.data(), false), 0);
+    const auto target = fake::LegacyKinematics::compose(kPose, {0.0, 0.0, 0.05f, 0.0, 0.0, 0.0});
+    const auto methods = f.calls();
+    EXPECT_THAT(methods, testing::Not(testing::Contains(kOffsetEnable)));
+    expectNear(f.rpc().last(kIk).params["pose"].get<std::vector<double>>(), target, 1e-12);
+    EXPECT_EQ(f.rpc().last(kMoveJoint).params,
+              json::parse(moveJointParams(kSolution, 1.5, 0.5, static_cast<double>(0.01f))));
+}
+
+// --- Line move with a profile ----------------------------------------------------------------------
+
+TEST(LegacyProfileLineMove, SendsThePosePlusTheOffsetValueByValue)
+{
+    MovesFixture f;
+    const MoveProfile_t profile = profileOf(0, offsetOf(0.01f, 0.0f, 0.0f, Ori{1.0, 0.0, 0.0, 0.0}));
+    const auto pose = f.kinematics.forward(kAngles);
+    EXPECT_EQ(f.service.robotServiceLineMove(profile, kAngles.data(), false), 0);
+    auto target = pose;
+    target[0] += 0.01f;
+    const auto sent = f.rpc().last(kMoveLine).params;
+    expectNear(sent["pose"].get<std::vector<double>>(), target, 1e-12);
+    EXPECT_EQ(sent["a"], 0.75);
+    EXPECT_EQ(sent["v"], 0.25);
+    EXPECT_EQ(sent["blend_radius"].get<double>(), static_cast<double>(0.01f));
+    EXPECT_EQ(f.d().end_max_line_acc, 0.75);
+}
+
+TEST(LegacyProfileLineMove, BlockingMoveWaitsForTheJoints)
+{
+    MovesFixture f;
+    const MoveProfile_t profile = profileOf(0, offsetOf(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(f.service.robotServiceLineMove(profile, kAngles.data(), true), 0);
+    expectNear(armPose(f), f.kinematics.forward(kAngles), 1e-4);
+}
+
+TEST(LegacyProfileLineMove, NoJointTargetStopsTheMotionAndGives21104)
+{
+    MovesFixture f;
+    fake::answerInTurn(f.rpc(), kIk, {json::array({json::array(), -1})});
+    EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kAngles.data(), true), 21104);
+    const auto methods = f.calls();
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), kIk), 12);
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), kJointPositions), 12);
+    ASSERT_GE(methods.size(), 2u);
+    EXPECT_EQ(methods[methods.size() - 2], "RuntimeMachine.getStatus");
+    EXPECT_EQ(methods.back(), kStopJoint);
+    EXPECT_EQ(f.time.sleeps(), sleepsOf(11, 1));
+}
+
+TEST(LegacyProfileLineMove, ArmThatStopsShortEndsTheWaitWith10021)
+{
+    MovesFixture f;
+    f.rpc().once(kMoveLine, RpcReply::withResult(0)); // accepted, but the arm stays
+    EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kAngles.data(), true), 10021);
+    const auto sleeps = f.time.sleeps();
+    EXPECT_GE(sleeps.size(), 2000u);
+    EXPECT_LE(sleeps.size(), 2002u);
+}
+
+// --- The shared helpers ----------------------------------------------------------------------------
+
+TEST(LegacyMoveHelpers, JointTargetAttempts)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<json> answers; // of the inverse kinematics, the last one repeated
+        bool found;
+        int attempts;
+    } rows[] = {
+        {"first attempt", {json::array({kSolution, 0})}, true, 1},
+        {"a positive code counts as solved", {json::array({kSolution, 3})}, true, 1},
+        {"third attempt",
+         {json::array({json::array(), -1}), json::array({json::array(), -1}), json::array({kSolution, 0})},
+         true,
+         3},
+        {"short answers never count", {json::array({json::array({1.0, 2.0}), 0})}, false, 12},
+        {"every attempt refused", {json::array({json::array(), -1})}, false, 12},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        fake::answerInTurn(f.rpc(), kIk, row.answers);
+        std::vector<double> joints = {7.0};
+        EXPECT_EQ(kest::legacy::jointTargetOf(f.robot(), kPose, joints), row.found);
+        EXPECT_EQ(joints, row.found ? kSolution : std::vector<double>{7.0});
+        std::vector<Call> calls;
+        for (int i = 0; i < row.attempts; ++i) {
+            calls.push_back({kJointPositions, ""});
+            calls.push_back({kIk, ""});
+        }
+        const auto requests = f.rpc().requests();
+        ASSERT_EQ(requests.size(), calls.size());
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            EXPECT_EQ(requests[i].method, calls[i].method);
+        EXPECT_EQ(f.time.sleeps(), sleepsOf(row.attempts - 1, 1));
+    }
+}
+
+TEST(LegacyMoveHelpers, WaitJointArriveEnds)
+{
+    const std::vector<double> target = {0, 0, 0, 0, 0, 0};
+    const std::vector<double> away = {0.1, 0, 0, 0, 0, 0};
+    const std::vector<double> closer = {0.05, 0, 0, 0, 0, 0};
+    const struct
+    {
+        const char *name;
+        std::vector<double> target;
+        std::vector<json> readings; // the last one repeated
+        int result;
+        std::size_t minReadings, maxReadings;
+    } rows[] = {
+        {"already there", target, {json(std::vector<double>{0.00005, 0, 0, 0, 0, 0})}, 0, 1, 1},
+        {"a target of five values: one reading", {0, 0, 0, 0, 0}, {json(away)}, 0, 1, 1},
+        {"arrives after moving", target, {json(away), json(closer), json(target)}, 0, 3, 3},
+        {"stands still away from the target", target, {json(away)}, 10021, 2001, 2002},
+        {"moves, then stands still", target, {json(away), json(away), json(closer)}, 10021, 2003, 2004},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        fake::answerInTurn(f.rpc(), kJointPositions, row.readings);
+        EXPECT_EQ(kest::legacy::waitJointArrive(f.robot(), row.target), row.result);
+        const auto count = f.rpc().requests().size();
+        EXPECT_GE(count, row.minReadings);
+        EXPECT_LE(count, row.maxReadings);
+    }
+}
+
+TEST(LegacyMoveHelpers, WaitJointArriveEndsWhenTheLinkFails)
+{
+    MovesFixture f;
+    f.rpc().once(kJointPositions, RpcReply::withError(-32000, "lost"));
+    EXPECT_THROW(kest::legacy::waitJointArrive(f.robot(), {0, 0, 0, 0, 0, 0}),
+                 kest::common_interface::OvraException);
+}
+
+// --- Move control and stops ------------------------------------------------------------------------
+
+TEST(LegacyMoveControl, CommandsAndStopsByProgramState)
+{
+    const struct
+    {
+        const char *name;
+        const char *state;
+        std::function<int(ServiceInterface &)> call;
+        std::vector<Call> calls;
+    } rows[] = {
+        {"move control 0 stops",
+         "Running",
+         [](ServiceInterface &s) { return s.rootServiceRobotMoveControl(ROBOT_MOVE_STOP); },
+         {{"RuntimeMachine.stop", ""}}},
+        {"move control 1 pauses",
+         "Running",
+         [](ServiceInterface &s) { return s.rootServiceRobotMoveControl(ROBOT_MOVE_PAUSE); },
+         {{"RuntimeMachine.pause", ""}}},
+        {"move control 2 resumes",
+         "Paused",
+         [](ServiceInterface &s) { return s.rootServiceRobotMoveControl(ROBOT_MOVE_CONTINUE); },
+         {{"RuntimeMachine.resume", ""}}},
+        {"stop while running",
+         "Running",
+         [](ServiceInterface &s) { return s.robotMoveStop(); },
+         {{"RuntimeMachine.getStatus", ""}, {"RuntimeMachine.stop", ""}}},
+        {"stop while paused",
+         "Paused",
+         [](ServiceInterface &s) { return s.robotMoveStop(); },
+         {{"RuntimeMachine.getStatus", ""}, {kStopJoint, R"({"acc":0.5})"}}},
+        {"fast stop while running",
+         "Running",
+         [](ServiceInterface &s) { return s.robotMoveFastStop(); },
+         {{"RuntimeMachine.getStatus", ""}, {"RuntimeMachine.abort", ""}}},
+        {"fast stop while stopped",
+         "Stopped",
+         [](ServiceInterface &s) { return s.robotMoveFastStop(); },
+         {{"RuntimeMachine.getStatus", ""}, {kStopJoint, R"({"acc":0.5})"}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        f.d().end_max_angle_acc = 0.5;
+        f.motion.setRuntimeState(row.state);
+        const std::string last = row.calls.back().method;
+        f.rpc().once(last, RpcReply::withResult(4));
+        EXPECT_EQ(row.call(f.service), 4);
+        expectCalls(f.rpc(), row.calls);
+    }
+}
+
+TEST(LegacyMoveControl, UnknownCommandSendsNothing)
+{
+    MovesFixture f;
+    EXPECT_EQ(f.service.rootServiceRobotMoveControl(static_cast<RobotMoveControlCommand>(3)), 10002);
+    EXPECT_EQ(f.service.rootServiceRobotMoveControl(static_cast<RobotMoveControlCommand>(-1)), 10002);
+    EXPECT_TRUE(f.calls().empty());
+}
