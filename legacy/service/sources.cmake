@@ -19,6 +19,7 @@ ovra_sources(legacy_service
   pose_arithmetic.cpp
   records_texts.cpp
   relative_moves.cpp
+  rotation_track_moves.cpp
   robot_control.cpp
   robot_status.cpp
   safety_config.cpp

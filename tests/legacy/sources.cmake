@@ -15,6 +15,7 @@ ovra_sources(legacy
   relative_moves_test.cpp
   robot_control_test.cpp
   robot_status_test.cpp
+  rotation_track_moves_test.cpp
   safety_config_test.cpp
   tcp2canbus_test.cpp
   teach_mode_test.cpp

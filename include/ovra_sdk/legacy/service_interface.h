@@ -637,6 +637,32 @@ public:
 
     // -----------------------------------------------------------------------------------------
     // Rotation and track moves.
+    // The moves use the profile's line limits and blend radius; a blocking move returns once the
+    // motion has ended (waitarrive). 10004 before a login; a failed remote call gives its code.
+
+    /// Turns the tool about `rotateAxis` (three values, any length but 0; in the frame of `coord`)
+    /// through the tool-centre point by `rotateAngle` radians; `coord` becomes the frame of the
+    /// relative offset. Returns 0, the controller's non-zero result, 10002 for a zero or
+    /// non-finite axis or angle (nothing changed), or the code of a user frame that cannot be built.
+    int robotServiceRotateMove(const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
+                               const double *rotateAxis, double rotateAngle, bool isBlock);
+    /// robotServiceLineMove of a copy of the way point.
+    int robotServiceRotateMoveToWaypoint(const ovra_robot_namespace::wayPoint_S &wayPoint, bool isBlock);
+    /// The origin with its orientation fields holding the angle (w) and the axis (x, y, z), not a
+    /// quaternion. Returns 0, or 10002 for a null axis.
+    int robotServiceGetRotateTargetWaypiont(const ovra_robot_namespace::wayPoint_S &origin,
+                                            const double *rotateAxis, double rotateAngle,
+                                            ovra_robot_namespace::wayPoint_S &target);
+    /// The axis turned by the (normalised) orientation. Returns 0, or 10002 for an orientation of
+    /// no length or a null array (`baseAxis` untouched).
+    int robotServiceGetRotateAxisUserToBase(const ovra_robot_namespace::Ori &ori, const double *userAxis,
+                                            double *baseAxis);
+    /// Runs the global way points as lines (3), one spline (10), an arc through three (11) or a
+    /// full circle through three (12). Returns 0; 30000 for another kind or an empty spline;
+    /// 10002 for a count other than 3 (arc, circle) or three points that make no circle; 21007
+    /// when the arm does not stand at the first way point; 21104 when no joint target is found for
+    /// it; the first refused line, or a motion command's non-zero result.
+    int robotServiceTrackMove(ovra_robot_namespace::move_track subMoveMode, bool isBlock);
 
     // -----------------------------------------------------------------------------------------
     // Operations kept for older applications that do nothing: they read no argument, touch no
