@@ -211,6 +211,11 @@ TEST(LegacyTargetPositionMoves, QueryAndMovesUseTheTargetWayPoint)
                std::vector<double>(std::begin(expected.joint_angles), std::end(expected.joint_angles)), 1e-9);
     EXPECT_EQ(f.rpc().last(kMoveJoint).params["a"], 25.0);
 
+    // The simulated arm follows the joint move in real time; the line move keeps the orientation
+    // the arm has when it is asked, so it is asked once the arm has arrived.
+    const std::vector<double> arrived(std::begin(expected.joint_angles), std::end(expected.joint_angles));
+    ASSERT_TRUE(support::waitUntil([&] { return f.robot().getRobotState()->getJointPositions() == arrived; },
+                                   std::chrono::seconds(10)));
     f.rpc().clearRequests();
     EXPECT_EQ(f.service.robotMoveLineToTargetPosition(base, target, tool, false), 0);
     expectNear(f.rpc().last(kMoveLine).params["pose"].get<std::vector<double>>(),
