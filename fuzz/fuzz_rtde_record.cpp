@@ -121,6 +121,16 @@ void dispatch(RecordDecoder &decoder, InputParser::Impl *&reader, const char *pa
     }
 }
 
+// Whole numbers are one type: the JSON text "-0" is a negative integer to the library's parser and an
+// unsigned one once written as CBOR, as the library itself writes it.
+bool sameType(json::value_t a, json::value_t b)
+{
+    const auto whole = [](json::value_t t) {
+        return t == json::value_t::number_integer || t == json::value_t::number_unsigned;
+    };
+    return a == b || (whole(a) && whole(b));
+}
+
 // The decoder reads CBOR itself: it accepts what the library's CBOR reader accepts (or else the
 // library's JSON text parser), and reads the same values. Nesting beyond kMaxDepth is refused on
 // purpose.
@@ -144,7 +154,8 @@ void compareWithLibrary(RecordDecoder &decoder, const char *payload, std::size_t
     if (!ours)
         return;
     const Record &record = decoder.record();
-    if (record.count() != (expected.is_array() ? expected.size() : 0u) || record.type() != expected.type())
+    if (record.count() != (expected.is_array() ? expected.size() : 0u) ||
+        !sameType(record.type(), expected.type()))
         __builtin_trap();
     std::string expectedText;
     try {
