@@ -1,3 +1,8 @@
 # The context table and the rs_ functions.
 ovra_sources(legacy_capi
+  # the table, the library and context functions, callbacks and fixed results
+  context_table.cpp
+  contexts.cpp
+  # profile, way points, moves, teach mode, offline track and Tcp2Canbus
+  # kinematics, frames, tools, control, status, IO, safety and parameters
 )
