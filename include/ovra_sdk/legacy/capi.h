@@ -645,25 +645,31 @@ OVRA_SDK_API int rs_get_login_status(int16_t handle, bool *connected);
 /// Sets the global move profile to its start values (joint limits 25, end-line limits 3.0, no
 /// blend radius, no relative offset, no way points). Returns 0.
 OVRA_SDK_API int rs_init_global_move_profile(int16_t handle);
-/// Sets the six joint accelerations of the global profile (at most 180 each in magnitude).
+/// Sets the six joint accelerations of the global profile (at most 180 each in magnitude; 10018
+/// and a notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_joint_maxacc(int16_t handle, const rs_JointVelcAccParam *max_acc);
-/// Sets the six joint velocities of the global profile (at most 180 each in magnitude).
+/// Sets the six joint velocities of the global profile (at most 180 each in magnitude; 10018
+/// and a notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_joint_maxvelc(int16_t handle, const rs_JointVelcAccParam *max_velc);
 /// Writes the joint accelerations of the global profile. Returns 0.
 OVRA_SDK_API int rs_get_global_joint_maxacc(int16_t handle, rs_JointVelcAccParam *max_acc);
 /// Writes the joint velocities of the global profile. Returns 0.
 OVRA_SDK_API int rs_get_global_joint_maxvelc(int16_t handle, rs_JointVelcAccParam *max_velc);
-/// Sets the end-line acceleration of the global profile (at most 2 in magnitude).
+/// Sets the end-line acceleration of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_end_max_line_acc(int16_t handle, double max_acc);
-/// Sets the end-line velocity of the global profile (at most 2 in magnitude).
+/// Sets the end-line velocity of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_end_max_line_velc(int16_t handle, double max_velc);
 /// Writes the end-line acceleration of the global profile. Returns 0.
 OVRA_SDK_API int rs_get_global_end_max_line_acc(int16_t handle, double *max_acc);
 /// Writes the end-line velocity of the global profile. Returns 0.
 OVRA_SDK_API int rs_get_global_end_max_line_velc(int16_t handle, double *max_velc);
-/// Sets the end-angle acceleration of the global profile (at most 2 in magnitude).
+/// Sets the end-angle acceleration of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_end_max_angle_acc(int16_t handle, double max_acc);
-/// Sets the end-angle velocity of the global profile (at most 2 in magnitude).
+/// Sets the end-angle velocity of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_end_max_angle_velc(int16_t handle, double max_velc);
 /// Writes the end-angle acceleration of the global profile. Returns 0.
 OVRA_SDK_API int rs_get_global_end_max_angle_acc(int16_t handle, double *max_acc);
@@ -707,7 +713,7 @@ OVRA_SDK_API int rs_move_rotate(int16_t handle, const rs_CoordCalibrateByJointAn
 /// Empties the global way-point list. Returns 0.
 OVRA_SDK_API int rs_remove_all_waypoint(int16_t handle);
 /// Appends the way point of six joint angles (its pose from the controller's forward kinematics)
-/// to the global list.
+/// to the global list. Returns 0, or 10001 when the kinematics fails (nothing appended).
 OVRA_SDK_API int rs_add_waypoint(int16_t handle, const double *joint_angles);
 /// Sets the blend radius of the global profile. Returns 0, or 1003 unless 0 < radius <= 0.05.
 OVRA_SDK_API int rs_set_blend_radius(int16_t handle, float radius);
