@@ -23,15 +23,16 @@ wayPoint_S wayPointOf(const double *jointAngles)
     return wayPoint;
 }
 
-// The way points of `count` sets of joint angles with their forward kinematics into `wayPoints`:
-// 0, or the first non-zero result of the kinematics (`wayPoints` then incomplete).
+// The way points of `count` sets of joint angles with their forward kinematics, appended to
+// `wayPoints` as they are made: 0, or the first non-zero result of the kinematics.
 int wayPointsOf(Context &c, const rs_JointParam *jointAngles, int count, std::vector<wayPoint_S> &wayPoints)
 {
-    wayPoints.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const int r = c.service.robotServiceRobotFk(jointAngles[i].joint_angles, 6, wayPoints[i]);
+        wayPoint_S wayPoint{};
+        const int r = c.service.robotServiceRobotFk(jointAngles[i].joint_angles, 6, wayPoint);
         if (r != 0)
             return r;
+        wayPoints.push_back(wayPoint);
     }
     return 0;
 }
