@@ -4,5 +4,7 @@ ovra_sources(legacy_capi
   context_table.cpp
   contexts.cpp
   # profile, way points, moves, teach mode, offline track and Tcp2Canbus
+  move_functions.cpp
+  profile_functions.cpp
   # kinematics, frames, tools, control, status, IO, safety and parameters
 )

@@ -570,15 +570,16 @@ typedef enum rs_RobotMoveControlCommand
     RS_ROBOT_MOVE_CONTINUE = 2,
 } rs_RobotMoveControlCommand;
 
-/// Kind of a track move through the global way points.
-typedef enum rs_move_track
+/// Kind of a track move through the global way points. Named `enum rs_move_track` only: the plain
+/// name is the function rs_move_track.
+enum rs_move_track
 {
     RS_NO_TRACK = 0,
     RS_TRACK_LINE = 3,
     RS_TRACK_SPLINE = 10,
     RS_TRACK_ARC = 11,
     RS_TRACK_CIRCLE = 12,
-} rs_move_track;
+};
 
 /// Orientation method of a tool calibration (not interpreted).
 typedef enum rs_ToolKinematicsOriCalibrateMathod
@@ -641,8 +642,175 @@ OVRA_SDK_API int rs_get_login_status(int16_t handle, bool *connected);
 // ---------------------------------------------------------------------------------------------
 // Global move profile, way points and moves.
 
+/// Sets the global move profile to its start values (joint limits 25, end-line limits 3.0, no
+/// blend radius, no relative offset, no way points). Returns 0.
+OVRA_SDK_API int rs_init_global_move_profile(int16_t handle);
+/// Sets the six joint accelerations of the global profile (at most 180 each in magnitude; 10018
+/// and a notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_joint_maxacc(int16_t handle, const rs_JointVelcAccParam *max_acc);
+/// Sets the six joint velocities of the global profile (at most 180 each in magnitude; 10018
+/// and a notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_joint_maxvelc(int16_t handle, const rs_JointVelcAccParam *max_velc);
+/// Writes the joint accelerations of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_joint_maxacc(int16_t handle, rs_JointVelcAccParam *max_acc);
+/// Writes the joint velocities of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_joint_maxvelc(int16_t handle, rs_JointVelcAccParam *max_velc);
+/// Sets the end-line acceleration of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_end_max_line_acc(int16_t handle, double max_acc);
+/// Sets the end-line velocity of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_end_max_line_velc(int16_t handle, double max_velc);
+/// Writes the end-line acceleration of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_end_max_line_acc(int16_t handle, double *max_acc);
+/// Writes the end-line velocity of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_end_max_line_velc(int16_t handle, double *max_velc);
+/// Sets the end-angle acceleration of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_end_max_angle_acc(int16_t handle, double max_acc);
+/// Sets the end-angle velocity of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_end_max_angle_velc(int16_t handle, double max_velc);
+/// Writes the end-angle acceleration of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_end_max_angle_acc(int16_t handle, double *max_acc);
+/// Writes the end-angle velocity of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_end_max_angle_velc(int16_t handle, double *max_velc);
+/// Stores the range of each joint, joint 1 first (kept by the context, not sent). Returns 0.
+OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_min, double joint1_max,
+                                                 double joint2_min, double joint2_max, double joint3_min,
+                                                 double joint3_max, double joint4_min, double joint4_max,
+                                                 double joint5_min, double joint5_max, double joint6_min,
+                                                 double joint6_max);
+/// Moves the joints to six joint angles with the global profile; with is_block true, returns once
+/// the motion has ended.
+OVRA_SDK_API int rs_move_joint(int16_t handle, const double *joint_angles, bool is_block);
+/// As rs_move_joint with the profile's limits, blend radius, tool and relative offset (the limits,
+/// blend radius and tool stay for later moves).
+OVRA_SDK_API int rs_move_joint_ex(int16_t handle, const rs_MoveProfile_t *profile, const double *joint_angles,
+                                  bool is_block);
+/// Makes the joints follow six joint angles (never waits).
+OVRA_SDK_API int rs_follow_mode_move_joint(int16_t handle, const double *joint_angles);
+/// Moves the flange along a line to the pose of six joint angles with the global profile.
+OVRA_SDK_API int rs_move_line(int16_t handle, const double *joint_angles, bool is_block);
+/// As rs_move_line with the profile's limits, blend radius, tool and relative offset.
+OVRA_SDK_API int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile, const double *joint_angles,
+                                 bool is_block);
+/// Writes to base_axis (three values) the axis user_axis (three values) turned by the orientation
+/// of a user frame. Returns 0, or 10002 for an orientation of no length.
+OVRA_SDK_API int rs_get_rotateaxis_user_to_Base(int16_t handle, const rs_Ori *orientation,
+                                                const double *user_axis, double *base_axis);
+/// Moves along a line to the joint angles of the way point.
+OVRA_SDK_API int rs_move_rotate_to_waypoint(int16_t handle, const rs_wayPoint_S *waypoint, bool is_block);
+/// Writes to target the origin with its orientation fields holding the angle (w) and the three
+/// values of the axis (x, y, z); no rotation is computed. Returns 0.
+OVRA_SDK_API int rs_get_rotate_target_waypiont(int16_t handle, const rs_wayPoint_S *origin,
+                                               const double *rotate_axis, double rotate_angle,
+                                               rs_wayPoint_S *target);
+/// Turns the tool about an axis (three values, in the frame of coord) through the tool-centre
+/// point by rotate_angle radians. Returns 10002 for an axis of no length.
+OVRA_SDK_API int rs_move_rotate(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                const double *rotate_axis, double rotate_angle, bool is_block);
+/// Empties the global way-point list. Returns 0.
+OVRA_SDK_API int rs_remove_all_waypoint(int16_t handle);
+/// Appends the way point of six joint angles (its pose from the controller's forward kinematics)
+/// to the global list. Returns 0, or 10001 when the kinematics fails (nothing appended).
+OVRA_SDK_API int rs_add_waypoint(int16_t handle, const double *joint_angles);
+/// Sets the blend radius of the global profile. Returns 0, or 1003 unless 0 < radius <= 0.05.
+OVRA_SDK_API int rs_set_blend_radius(int16_t handle, float radius);
+/// Sets how often a circle track goes round. Returns 0, or 1003 unless 1 <= times <= 1000.
+OVRA_SDK_API int rs_set_circular_loop_times(int16_t handle, unsigned int times);
+/// Makes coord the context's user frame, the frame of rs_move_line_to and rs_move_joint_to.
+/// Returns 0.
+OVRA_SDK_API int rs_set_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
+/// Makes the base frame the context's user frame. Returns 0.
+OVRA_SDK_API int rs_set_base_coord(int16_t handle);
+/// Checks that the three calibration points of coord make a user frame.
+OVRA_SDK_API int rs_check_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
+/// The user frame of coord: the base origin in the user frame (three values), the base
+/// orientation in the user frame as a rotation matrix row by row (nine) and the user frame's origin
+/// in the base frame (three).
+OVRA_SDK_API int rs_user_coord_calibrate(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                         double *base_origin_in_user, double *base_rotation_in_user,
+                                         double *user_origin_in_base);
+/// Identifies the tool from the first position_count position and orientation_count orientation
+/// way points of points. Returns 1003 for a count below 0 or above its array (4, 3).
+OVRA_SDK_API int rs_tool_calibration(int16_t handle, const rs_ToolCalibrationWaypoints *points,
+                                     rs_ToolInEndDesc *tool);
+/// Sets the relative offset of the joint and line moves, in the base frame.
+OVRA_SDK_API int rs_set_relative_offset_on_base(int16_t handle, const rs_MoveRelative *relative);
+/// Sets the relative offset of the joint and line moves, in the frame of coord. Returns 0.
+OVRA_SDK_API int rs_set_relative_offset_on_user(int16_t handle, const rs_MoveRelative *relative,
+                                                const rs_CoordCalibrateByJointAngleAndTool *coord);
+/// Moves arrive exactly. Returns 0.
+OVRA_SDK_API int rs_set_no_arrival_ahead(int16_t handle);
+/// Moves count as arrived within distance of their target. Returns 0.
+OVRA_SDK_API int rs_set_arrival_ahead_distance(int16_t handle, double distance);
+/// Stores the arrival-ahead time (the arrival mode stays). Returns 0.
+OVRA_SDK_API int rs_set_arrival_ahead_time(int16_t handle, double time);
+/// Stores the arrival-ahead blend distance (the arrival mode stays). Returns 0.
+OVRA_SDK_API int rs_set_arrival_ahead_blend(int16_t handle, double distance);
+/// Runs the global way points as lines, a spline, an arc or a circle (an enum rs_move_track value).
+OVRA_SDK_API int rs_move_track(int16_t handle, enum rs_move_track sub_move_mode, bool is_block);
+/// Moves the tool end along a line to target (in the context's user frame, see rs_set_user_coord)
+/// keeping the current orientation.
+OVRA_SDK_API int rs_move_line_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
+                                 bool is_block);
+/// As rs_move_line_to with a joint move.
+OVRA_SDK_API int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
+                                  bool is_block);
+/// Stops the motion: the program when it runs, else the joints.
+OVRA_SDK_API int rs_move_stop(int16_t handle);
+/// As rs_move_stop, aborting a running program instead of stopping it.
+OVRA_SDK_API int rs_move_fast_stop(int16_t handle);
+/// Pauses the controller's program.
+OVRA_SDK_API int rs_move_pause(int16_t handle);
+/// Resumes the controller's paused program.
+OVRA_SDK_API int rs_move_continue(int16_t handle);
+
 // ---------------------------------------------------------------------------------------------
 // Teach mode, offline track and Tcp2Canbus.
+
+/// Sets the frame of the teach moves. Returns 0.
+OVRA_SDK_API int rs_set_teach_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
+/// Jogs one joint or along or about one axis of the teach frame, in the positive direction when
+/// direction is true, until rs_teach_move_stop.
+OVRA_SDK_API int rs_teach_move_start(int16_t handle, rs_teach_mode mode, bool direction);
+/// Stops the jog of the last teach start.
+OVRA_SDK_API int rs_teach_move_stop(int16_t handle);
+/// Empties the offline track and frees the controller's path buffer.
+OVRA_SDK_API int rs_clear_offline_track(int16_t handle);
+/// Appends count sets of six joint angles to the offline track, each with its pose from the
+/// controller's forward kinematics. Returns 0; 1003 for a count outside 0..3000; the code of the
+/// first failed forward kinematics. Nothing is appended unless the result is 0.
+OVRA_SDK_API int rs_append_offline_track_waypoint(int16_t handle, const rs_JointParam *joint_angles,
+                                                  int count);
+/// Appends the way points of a text file to the offline track: one line of six joint angles
+/// (radians) each, separated by one character such as a comma.
+OVRA_SDK_API int rs_append_offline_track_file(int16_t handle, const char *file_name);
+/// Loads the offline track into the controller and plays it.
+OVRA_SDK_API int rs_startup_offline_track(int16_t handle);
+/// Stops the offline track; returns the stop's result.
+OVRA_SDK_API int rs_stop_offline_track(int16_t handle);
+/// Not implemented: writes a notice to the standard output stream and returns 30000. The arguments
+/// are not read (traj may be null).
+OVRA_SDK_API int rs_startup_excit_traj_track(int16_t handle, const char *traj_file,
+                                             const rs_Robot_Dyn_identify_traj *traj, int index, bool dir);
+/// Stores the track playback cycle. Returns 0.
+OVRA_SDK_API int rs_set_track_playback_cycle(int16_t handle, double cycle);
+/// Would write up to capacity results of a dynamics identification and their number; the
+/// identification is not implemented (a notice goes to the standard output stream), so this
+/// answers true (failure) and writes nothing.
+OVRA_SDK_API bool rs_get_dynidentify_results(int16_t handle, int *results, int capacity, int *count);
+/// Enters the Tcp2Canbus mode. Returns 0.
+OVRA_SDK_API int rs_enter_tcp2canbus_mode(int16_t handle);
+/// Leaves the Tcp2Canbus mode, also from another thread, ending a list being sent. Returns 0.
+OVRA_SDK_API int rs_leave_tcp2canbus_mode(int16_t handle);
+/// Sends six joint angles as a servo target.
+OVRA_SDK_API int rs_set_waypoint_to_canbus(int16_t handle, const double *joint_angles);
+/// Sends count sets of six joint angles in turn as servo targets, each with its pose from the
+/// controller's forward kinematics, until one is refused or the mode is left. Returns 1003 for a
+/// negative count, or the code of the first failed forward kinematics (then nothing is sent).
+OVRA_SDK_API int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam *joint_angles, int count);
 
 // ---------------------------------------------------------------------------------------------
 // Kinematics, frames and tools.
