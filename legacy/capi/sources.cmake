@@ -5,4 +5,7 @@ ovra_sources(legacy_capi
   contexts.cpp
   # profile, way points, moves, teach mode, offline track and Tcp2Canbus
   # kinematics, frames, tools, control, status, IO, safety and parameters
+  control_functions.cpp
+  io_functions.cpp
+  kinematics_functions.cpp
 )
