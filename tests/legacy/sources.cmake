@@ -2,6 +2,7 @@ ovra_sources(legacy
   board_io_test.cpp
   callbacks_test.cpp
   capi_contexts_test.cpp
+  capi_robot_limits_test.cpp
   capi_robot_test.cpp
   circle_points_test.cpp
   fake_executable_test.cpp
