@@ -703,8 +703,8 @@ OVRA_SDK_API int rs_get_tool_kinematics_param(int16_t handle, rs_ToolInEndDesc *
 // Robot control and status.
 
 /// Powers the arm on, releases the brakes, waits for it to run, then sets the tool dynamics, the
-/// collision class and the start-up values and writes the arm's state. 0, or 10001 when the arm
-/// does not start.
+/// collision class and the start-up values and writes the arm's state. 10001 when the brakes stay
+/// on or the arm never runs.
 OVRA_SDK_API int rs_robot_startup(int16_t handle, const rs_ToolDynamicsParam *dynamics,
                                   uint8_t collision_class, bool startup_flag1, bool startup_flag2,
                                   int32_t startup_value, rs_ROBOT_SERVICE_STATE *state);
@@ -746,11 +746,11 @@ OVRA_SDK_API int rs_get_diagnosis_info(int16_t handle, rs_RobotDiagnosis *diagno
 OVRA_SDK_API int rs_get_robot_end_speed(int16_t handle, float *end_speed);
 /// Pauses the controller's program.
 OVRA_SDK_API int rs_set_client_status_pause(int16_t handle);
-/// Asks the controller's program to continue (carried out as a pause request).
+/// Sends the controller's program the same pause request as rs_set_client_status_pause.
 OVRA_SDK_API int rs_set_client_status_continue(int16_t handle);
 /// Stops the controller's program.
 OVRA_SDK_API int rs_set_client_status_stop(int16_t handle);
-/// Asks the controller's program to run (command 2: -1, not a program command).
+/// Sends nothing and returns -1: the program command it asks for (2) is not one the controller has.
 OVRA_SDK_API int rs_set_client_status_run(int16_t handle);
 /// Starts (0) or stops (1) the controller's program; -1 for another command up to 255, 1003 for
 /// one outside 0..255 (nothing sent).
