@@ -2,10 +2,10 @@
 // sends and returns with a live handle, and that an unknown handle or a null pointer touches
 // nothing.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,8 +77,7 @@ struct LiveRow
     Function call; // scripts replies, then calls the function
     int result;
     std::vector<Call> calls;
-    Check check;          // the outputs and kept records (none: nothing to look at)
-    std::string out = ""; // on the standard output stream
+    Check check; // the outputs and kept records (none: nothing to look at)
 };
 
 /// Runs each row on a fresh logged-in context; returns the functions named.
@@ -92,7 +91,7 @@ std::set<std::string> runLiveRows(const std::vector<LiveRow> &rows)
         Arguments a = makeArguments();
         EXPECT_EQ(row.call(f, a), row.result);
         expectRequests(f.rpc(), row.calls);
-        EXPECT_EQ(f.output.out(), row.out);
+        EXPECT_EQ(f.output.out(), "");
         EXPECT_EQ(f.output.err(), "");
         if (row.check)
             row.check(f, a);
