@@ -4,6 +4,7 @@
 // pointer arguments and the copies of kept records in and out of the service's private part.
 
 #include <cstdint>
+#include <cstring>
 
 #include "legacy/capi/context_table.h"
 #include "legacy/capi/records_view.h"
@@ -20,13 +21,16 @@ bool anyNull(const Pointee *...pointers)
 }
 
 /// Runs `body` on a C++ enumeration holding `out`'s value and writes the value back, so an output
-/// the method leaves alone keeps its value.
+/// the method leaves alone keeps its value. The bytes are copied: a C caller may leave any int in
+/// `out`, which need not be a value of the C enumeration.
 template <class Cpp, class C, class Body>
 int throughEnum(C &out, Body &&body)
 {
-    auto value = static_cast<Cpp>(out);
+    static_assert(sizeof(Cpp) == sizeof(C), "int-sized enumerations");
+    Cpp value;
+    std::memcpy(&value, &out, sizeof value);
     const int result = body(value);
-    out = static_cast<C>(value);
+    std::memcpy(&out, &value, sizeof value);
     return result;
 }
 
