@@ -1,7 +1,8 @@
 #pragma once
 
 // What the kinematics, control, status, IO and parameter functions share: the check of their
-// pointer arguments and the copies of kept records in and out of the service's private part.
+// pointer arguments, their enumeration outputs and the copies of kept records in and out of the
+// service's private part.
 
 #include <cstdint>
 #include <cstring>
