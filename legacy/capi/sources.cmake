@@ -7,4 +7,7 @@ ovra_sources(legacy_capi
   move_functions.cpp
   profile_functions.cpp
   # kinematics, frames, tools, control, status, IO, safety and parameters
+  control_functions.cpp
+  io_functions.cpp
+  kinematics_functions.cpp
 )

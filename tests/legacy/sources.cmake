@@ -4,6 +4,8 @@ ovra_sources(legacy
   capi_contexts_test.cpp
   capi_motion_checks_test.cpp
   capi_motion_test.cpp
+  capi_robot_limits_test.cpp
+  capi_robot_test.cpp
   circle_points_test.cpp
   fake_executable_test.cpp
   frame_conversions_test.cpp

@@ -815,14 +815,172 @@ OVRA_SDK_API int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam 
 // ---------------------------------------------------------------------------------------------
 // Kinematics, frames and tools.
 
+/// The way point of six joint angles: the flange pose of the controller's forward kinematics.
+OVRA_SDK_API int rs_forward_kin(int16_t handle, const double *joint_angles, rs_wayPoint_S *waypoint);
+/// The joint angles nearest to six reference angles that put the flange at the pose.
+OVRA_SDK_API int rs_inverse_kin(int16_t handle, const double *reference_joint_angles, const rs_Pos *position,
+                                const rs_Ori *orientation, rs_wayPoint_S *waypoint);
+/// Every joint solution of the flange pose. On 0 the record gets the first eight solutions the
+/// controller gives and the number it kept; else it is untouched.
+OVRA_SDK_API int rs_inverse_kin_closed_form(int16_t handle, const rs_Pos *position, const rs_Ori *orientation,
+                                            rs_InverseKinSolutions *solutions);
+/// The tool end in the frame of `coord` of a flange pose in the base frame.
+OVRA_SDK_API int rs_base_to_user(int16_t handle, const rs_Pos *flange_position,
+                                 const rs_Ori *flange_orientation,
+                                 const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                 const rs_ToolInEndDesc *tool, rs_Pos *tool_end_position,
+                                 rs_Ori *tool_end_orientation);
+/// The flange pose in the base frame of a tool end in the frame of `coord`.
+OVRA_SDK_API int rs_user_to_base(int16_t handle, const rs_Pos *tool_end_position,
+                                 const rs_Ori *tool_end_orientation,
+                                 const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                 const rs_ToolInEndDesc *tool, rs_Pos *flange_position,
+                                 rs_Ori *flange_orientation);
+/// The tool end in the base frame of a flange pose in the base frame.
+OVRA_SDK_API int rs_base_to_base_additional_tool(int16_t handle, const rs_Pos *flange_position,
+                                                 const rs_Ori *flange_orientation,
+                                                 const rs_ToolInEndDesc *tool, rs_Pos *tool_end_position,
+                                                 rs_Ori *tool_end_orientation);
+/// The way point that brings the tool end to a position in the frame of `coord`, keeping the
+/// source way point's flange orientation.
+OVRA_SDK_API int rs_get_target_waypoint_by_position(int16_t handle, const rs_wayPoint_S *source,
+                                                    const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                                    const rs_Pos *tool_end_position,
+                                                    const rs_ToolInEndDesc *tool, rs_wayPoint_S *target);
+/// The quaternion of roll, pitch and yaw (not normalised), computed here: no login needed.
+OVRA_SDK_API int rs_rpy_to_quaternion(int16_t handle, const rs_Rpy *rpy, rs_Ori *orientation);
+/// Roll, pitch and yaw of a quaternion, computed here: no login needed.
+OVRA_SDK_API int rs_quaternion_to_rpy(int16_t handle, const rs_Ori *orientation, rs_Rpy *rpy);
+/// Sends the tool as the controller's tool offset and keeps it; 0, or -1 when the controller does
+/// not confirm it.
+OVRA_SDK_API int rs_set_tool_end_param(int16_t handle, const rs_ToolInEndDesc *tool);
+/// The same as rs_set_tool_end_param.
+OVRA_SDK_API int rs_set_tool_kinematics_param(int16_t handle, const rs_ToolInEndDesc *tool);
+/// Sends a tool of no mass; the kept tool dynamics stay.
+OVRA_SDK_API int rs_set_none_tool_dynamics_param(int16_t handle);
+/// Sends and keeps the tool dynamics.
+OVRA_SDK_API int rs_set_tool_dynamics_param(int16_t handle, const rs_ToolDynamicsParam *dynamics);
+/// The tool dynamics last kept. Returns 0.
+OVRA_SDK_API int rs_get_tool_dynamics_param(int16_t handle, rs_ToolDynamicsParam *dynamics);
+/// Sends a tool offset of zero; the kept tool stays.
+OVRA_SDK_API int rs_set_none_tool_kinematics_param(int16_t handle);
+/// The tool last kept. Returns 0.
+OVRA_SDK_API int rs_get_tool_kinematics_param(int16_t handle, rs_ToolInEndDesc *tool);
+
 // ---------------------------------------------------------------------------------------------
 // Robot control and status.
+
+/// Powers the arm on, releases the brakes, waits for it to run, then sets the tool dynamics, the
+/// collision class and the start-up values and writes the arm's state. 10001 when the brakes stay
+/// on or the arm never runs.
+OVRA_SDK_API int rs_robot_startup(int16_t handle, const rs_ToolDynamicsParam *dynamics,
+                                  uint8_t collision_class, bool startup_flag1, bool startup_flag2,
+                                  int32_t startup_value, rs_ROBOT_SERVICE_STATE *state);
+/// Stops the program and powers the arm off, waiting for the power to go. Returns 0.
+OVRA_SDK_API int rs_robot_shutdown(int16_t handle);
+/// Recovers from a collision stop.
+OVRA_SDK_API int rs_collision_recover(int16_t handle);
+/// Writes the run state of the controller's program.
+OVRA_SDK_API int rs_get_robot_state(int16_t handle, rs_RobotState *state);
+/// Starts the controller's program. Returns true when that failed or the handle is unknown.
+OVRA_SDK_API bool rs_project_startup(int16_t handle);
+/// Stops the controller's program. Returns true when that failed or the handle is unknown.
+OVRA_SDK_API bool rs_project_stop(int16_t handle);
+/// Simulates the arm or drives the real one.
+OVRA_SDK_API int rs_set_work_mode(int16_t handle, rs_RobotWorkMode mode);
+/// Writes whether the arm is simulated or real.
+OVRA_SDK_API int rs_get_work_mode(int16_t handle, rs_RobotWorkMode *mode);
+/// Sets the collision class.
+OVRA_SDK_API int rs_set_collision_class(int16_t handle, int collision_class);
+/// Sets the collision class `grade | (second_value << 5)`.
+OVRA_SDK_API int rs_set_collision_class2(int16_t handle, int grade, int second_value);
+/// Writes the collision class.
+OVRA_SDK_API int rs_get_collision_class(int16_t handle, int *collision_class);
+/// Writes the versions of the joints and the tool.
+OVRA_SDK_API int rs_get_device_info(int16_t handle, rs_RobotDevInfo *info);
+/// Writes whether the controller reports an arm.
+OVRA_SDK_API int rs_is_have_real_robot(int16_t handle, bool *exist);
+/// Writes whether the online mode is on (link input CI00).
+OVRA_SDK_API int rs_is_online_mode(int16_t handle, bool *online);
+/// Writes whether this controller is the online master (link input CI01).
+OVRA_SDK_API int rs_is_online_master_mode(int16_t handle, bool *master);
+/// Fills an array of six joint statuses as the controller reads them.
+OVRA_SDK_API int rs_get_joint_status(int16_t handle, rs_JointStatus *joint_status);
+/// Writes the way point of the current joint angles.
+OVRA_SDK_API int rs_get_current_waypoint(int16_t handle, rs_wayPoint_S *waypoint);
+/// Writes the diagnosis values of the arm.
+OVRA_SDK_API int rs_get_diagnosis_info(int16_t handle, rs_RobotDiagnosis *diagnosis);
+/// Writes the end speed of the diagnosis (0: the controller does not report it) when it is read.
+OVRA_SDK_API int rs_get_robot_end_speed(int16_t handle, float *end_speed);
+/// Pauses the controller's program.
+OVRA_SDK_API int rs_set_client_status_pause(int16_t handle);
+/// Sends the controller's program the same pause request as rs_set_client_status_pause.
+OVRA_SDK_API int rs_set_client_status_continue(int16_t handle);
+/// Stops the controller's program.
+OVRA_SDK_API int rs_set_client_status_stop(int16_t handle);
+/// Sends nothing and returns -1: the program command it asks for (2) is not one the controller has.
+OVRA_SDK_API int rs_set_client_status_run(int16_t handle);
+/// Starts (0) or stops (1) the controller's program; -1 for another command up to 255, 1003 for
+/// one outside 0..255 (nothing sent).
+OVRA_SDK_API int rs_set_robot_tesq_stop(int16_t handle, int command);
+/// Carries out a robot control command (brakes, power, force control, start-up flags).
+OVRA_SDK_API int rs_robot_control(int16_t handle, rs_RobotControlCommand command);
 
 // ---------------------------------------------------------------------------------------------
 // Board and tool IO.
 
+/// Lists the board IO of one kind (values -1.0) into `configs`: at most `capacity` entries, their
+/// number in `count`. Returns the listing's result; 1003 for a negative capacity.
+OVRA_SDK_API int rs_get_board_io_config(int16_t handle, rs_RobotIoType type, rs_RobotIoDesc *configs,
+                                        int capacity, int *count);
+/// Drives the standard digital or analog output of that name.
+OVRA_SDK_API int rs_set_board_io_status_by_name(int16_t handle, rs_RobotIoType type, const char *name,
+                                                double value);
+/// Drives the standard digital or analog output at an address.
+OVRA_SDK_API int rs_set_board_io_status_by_addr(int16_t handle, rs_RobotIoType type, int address,
+                                                double value);
+/// Reads the board IO of that name.
+OVRA_SDK_API int rs_get_board_io_status_by_name(int16_t handle, rs_RobotIoType type, const char *name,
+                                                double *value);
+/// Reads the board IO at an address.
+OVRA_SDK_API int rs_get_board_io_status_by_addr(int16_t handle, rs_RobotIoType type, int address,
+                                                double *value);
+/// Supplies the tool with 0, 12 or 24 V.
+OVRA_SDK_API int rs_set_tool_power_type(int16_t handle, rs_ToolPowerType type);
+/// Writes the tool's supply.
+OVRA_SDK_API int rs_get_tool_power_type(int16_t handle, rs_ToolPowerType *type);
+/// Makes a tool digital IO an input or an output.
+OVRA_SDK_API int rs_set_tool_io_type(int16_t handle, rs_ToolDigitalIOAddr address, rs_ToolIOType type);
+/// Writes the tool's supply in volts.
+OVRA_SDK_API int rs_get_tool_power_voltage(int16_t handle, double *voltage);
+/// Reads the tool digital input of that name (T_DI/O_00 .. T_DI/O_03) as 1.0 or 0.0.
+OVRA_SDK_API int rs_get_tool_io_status(int16_t handle, const char *name, double *value);
+/// Drives the tool output of that name high (0) or low (other).
+OVRA_SDK_API int rs_set_tool_do_status(int16_t handle, const char *name, rs_IO_STATUS status);
+
 // ---------------------------------------------------------------------------------------------
 // Safety, parameters and speed regulation.
+
+/// Keeps the recognition parameters. Returns 0.
+OVRA_SDK_API int rs_set_robot_recognition_param(int16_t handle, const rs_RobotRecongnitionParam *param);
+/// The recognition parameters last kept (`unused` is not read). Returns 0.
+OVRA_SDK_API int rs_get_robot_recognition_param(int16_t handle, int unused, rs_RobotRecongnitionParam *param);
+/// Sends the safety limits and the operational mode.
+OVRA_SDK_API int rs_set_robot_safety_config(int16_t handle, const rs_RobotSafetyConfig *config);
+/// Keeps the base parameters; nothing is sent. Returns 30000.
+OVRA_SDK_API int rs_set_robot_base_parameters(int16_t handle, const rs_RobotBaseParameters *param);
+/// The base parameters last kept. Returns 0.
+OVRA_SDK_API int rs_get_robot_base_parameters(int16_t handle, rs_RobotBaseParameters *param);
+/// Keeps the joint parameters. Returns 0.
+OVRA_SDK_API int rs_set_robot_joints_parameter(int16_t handle, const rs_RobotJointsParameter *param);
+/// The joint parameters last kept. Returns 0.
+OVRA_SDK_API int rs_get_robot_joints_parameter(int16_t handle, rs_RobotJointsParameter *param);
+/// Keeps the speed-regulation parameters, whose reference speed the regulation uses. Returns 0.
+OVRA_SDK_API int rs_set_regulate_speed_param(int16_t handle, const rs_RegulateSpeedModeParamConfig_t *param);
+/// The speed-regulation parameters last kept. Returns 0.
+OVRA_SDK_API int rs_get_regulate_speed_param(int16_t handle, rs_RegulateSpeedModeParamConfig_t *param);
+/// With `enable`, sets the speed fraction to the first joint's speed over the reference speed.
+OVRA_SDK_API int rs_enable_regulate_speed_mode(int16_t handle, bool enable);
 
 // ---------------------------------------------------------------------------------------------
 // Operations that only check the handle.
