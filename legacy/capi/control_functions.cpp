@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "legacy/capi/robot_functions.h"
+#include "legacy/capi/function_helpers.h"
 #include "ovra_sdk/legacy/capi.h"
 
 namespace {

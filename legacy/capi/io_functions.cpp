@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/capi/robot_functions.h"
+#include "legacy/capi/function_helpers.h"
 #include "ovra_sdk/legacy/capi.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "legacy/capi/robot_functions.h"
+#include "legacy/capi/function_helpers.h"
 #include "ovra_sdk/legacy/capi.h"
 
 namespace {

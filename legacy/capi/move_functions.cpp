@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "legacy/capi/context_table.h"
-#include "legacy/capi/pointer_checks.h"
+#include "legacy/capi/function_helpers.h"
 #include "legacy/capi/records_view.h"
 #include "ovra_sdk/legacy/capi.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "legacy/capi/context_table.h"
-#include "legacy/capi/pointer_checks.h"
+#include "legacy/capi/function_helpers.h"
 #include "legacy/capi/records_view.h"
 #include "ovra_sdk/legacy/capi.h"
 
@@ -17,18 +17,6 @@ namespace {
 
 constexpr float kBlendRadiusBound = 0.05f;
 constexpr unsigned kMaxCircularLoops = 1000;
-
-// Writes a profile value the context keeps into `out`; 0.
-template <class Value>
-int readProfile(std::int16_t handle, Value *out, Value ServiceInterface::Impl::*member)
-{
-    if (anyNull(out))
-        return kNoContext;
-    return onContext(handle, [&](Context &c) {
-        *out = c.impl().*member;
-        return 0;
-    });
-}
 
 } // namespace
 
@@ -92,12 +80,12 @@ int rs_set_global_end_max_line_velc(int16_t handle, double max_velc)
 
 int rs_get_global_end_max_line_acc(int16_t handle, double *max_acc)
 {
-    return readProfile(handle, max_acc, &ServiceInterface::Impl::end_max_line_acc);
+    return readKept(handle, max_acc, &ServiceInterface::Impl::end_max_line_acc);
 }
 
 int rs_get_global_end_max_line_velc(int16_t handle, double *max_velc)
 {
-    return readProfile(handle, max_velc, &ServiceInterface::Impl::end_max_line_velc);
+    return readKept(handle, max_velc, &ServiceInterface::Impl::end_max_line_velc);
 }
 
 int rs_set_global_end_max_angle_acc(int16_t handle, double max_acc)
@@ -114,12 +102,12 @@ int rs_set_global_end_max_angle_velc(int16_t handle, double max_velc)
 
 int rs_get_global_end_max_angle_acc(int16_t handle, double *max_acc)
 {
-    return readProfile(handle, max_acc, &ServiceInterface::Impl::end_max_angle_acc);
+    return readKept(handle, max_acc, &ServiceInterface::Impl::end_max_angle_acc);
 }
 
 int rs_get_global_end_max_angle_velc(int16_t handle, double *max_velc)
 {
-    return readProfile(handle, max_velc, &ServiceInterface::Impl::end_max_angle_velc);
+    return readKept(handle, max_velc, &ServiceInterface::Impl::end_max_angle_velc);
 }
 
 int rs_set_robot_joint_motion_range(int16_t handle, double joint1_min, double joint1_max, double joint2_min,
