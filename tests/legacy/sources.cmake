@@ -1,7 +1,9 @@
 ovra_sources(legacy
   board_io_test.cpp
   callbacks_test.cpp
+  capi_callbacks_test.cpp
   capi_contexts_test.cpp
+  capi_layout_test.cpp
   circle_points_test.cpp
   fake_executable_test.cpp
   frame_conversions_test.cpp
@@ -22,4 +24,8 @@ ovra_sources(legacy
   teach_mode_test.cpp
   tool_calibration_test.cpp
   user_frame_test.cpp
+)
+# The C program of the flat functions (C99, linked to the shared library).
+ovra_sources(legacy_c_program
+  capi_c_program.c
 )
