@@ -72,6 +72,10 @@ int rs_setcallback_movep_step_num(int16_t handle, rs_RealTimeMovepStepNumNotifyC
 int rs_setcallback_robot_loginfo(int16_t handle, rs_RobotLogPrintCallback function, void *arg)
 {
     return onContext(handle, [&](Context &c) {
+        // Under callback_mutex too: the end of the context silences the log function there.
+        std::lock_guard<std::mutex> lock(c.impl().callback_mutex);
+        if (c.ended)
+            return int(kest::legacy::capi::kNoContext);
         return c.service.robotServiceRegisterLogPrintCallback(
             cppFunction<cpp::RobotLogPrintCallback>(function), arg);
     });

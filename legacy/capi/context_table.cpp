@@ -57,8 +57,8 @@ void release(Context *context) noexcept
 
 // Clears the callbacks before the context's end returns, so none runs afterwards with a user
 // argument the application may free: the topic handlers call them under callback_mutex. A call
-// still running on the context keeps it alive: its log function, which that call could reach
-// later, is silenced as well.
+// still running on the context keeps it alive: its log function, which that call or the later
+// destruction could reach, is silenced as well.
 void end(std::shared_ptr<Context> context)
 {
     ServiceInterface::Impl &d = context->impl();
@@ -70,10 +70,10 @@ void end(std::shared_ptr<Context> context)
         d.end_speed_callback = {};
         d.event_info_callback = {};
         d.movep_step_num_callback = {};
+        // Out of the table, the count only falls.
+        if (context.use_count() > 1)
+            d.rpc->setLogHandler([](int, const char *, int, const std::string &) {});
     }
-    // Out of the table, the count only falls.
-    if (context.use_count() > 1)
-        d.rpc->setLogHandler([](int, const char *, int, const std::string &) {});
     endingContexts = true;
     context.reset();
     endingContexts = false;

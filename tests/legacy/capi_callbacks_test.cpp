@@ -129,9 +129,9 @@ std::vector<Row> rows(Calls &calls, bool &socket)
 
 TEST(CapiCallbacks, EachFunctionWithALiveHandle)
 {
-    CapiFixture f;
-    Calls calls;
+    Calls calls; // outlives the context, whose end still logs
     bool socket = false;
+    CapiFixture f;
     for (const Row &row : rows(calls, socket)) {
         SCOPED_TRACE(row.function);
         f.rpc().clearRequests();
@@ -186,8 +186,8 @@ TEST(CapiCallbacks, ErrorTextsNeedNoContext)
 // The C functions are called through the C++ types with the records the polling thread makes.
 TEST(CapiCallbacks, RegisteredCFunctionsReceiveTheRealtimeRecords)
 {
+    Calls calls, other; // outlive the context
     CapiFixture f;
-    Calls calls;
     ASSERT_EQ(rs_setcallback_realtime_joint_status(f.handle, Calls::onJoints, &calls), 0);
     ASSERT_EQ(rs_setcallback_realtime_roadpoint(f.handle, Calls::onWayPoint, &calls), 0);
     ASSERT_EQ(rs_setcallback_movep_step_num(f.handle, Calls::onStep, &calls), 0);
@@ -204,7 +204,6 @@ TEST(CapiCallbacks, RegisteredCFunctionsReceiveTheRealtimeRecords)
         EXPECT_EQ(wayPoint.joint_angles[i], q[i]) << i;
 
     // A null function keeps the one registered before, and the user argument with it.
-    Calls other;
     EXPECT_EQ(rs_setcallback_realtime_joint_status(f.handle, nullptr, &other), 0);
     EXPECT_TRUE(holds(f.impl().joint_status_callback, Calls::onJoints, &calls));
     const std::size_t before = calls.jointCounts.size();
@@ -218,7 +217,6 @@ struct Caller
     std::int16_t handle = -1;
     std::atomic<int> calls{0};
     std::atomic<int> liveAnswers{0};
-    std::atomic<int> goneAnswers{0};
     std::atomic<int> otherAnswers{0};
     std::atomic<bool> calledAfterEnd{false};
     std::atomic<bool> ended{false};
@@ -230,16 +228,26 @@ struct Caller
         if (self.ended)
             self.calledAfterEnd = true;
         ++self.calls;
+        // Each answer is the live one or the unknown handle's; the handle leaves the table before
+        // the end waits for this callback, so once one answer says gone, the later ones do too.
+        auto answer = [](int result) { return result == 0 ? 1 : result == 1002 ? 0 : -1; };
         bool connected = false, socket = false;
-        const int login = rs_get_login_status(self.handle, &connected);
-        const int status = rs_get_socket_status(self.handle, &socket);
-        const bool reduce = rs_enter_reduce_mode(self.handle);
-        if (login == 0 && status == 0 && !reduce)
-            ++self.liveAnswers;
-        else if (login == 1002 && status == 1002 && reduce)
-            ++self.goneAnswers;
-        else
+        const int answers[] = {
+            answer(rs_get_login_status(self.handle, &connected)),
+            answer(rs_get_socket_status(self.handle, &socket)),
+            rs_enter_reduce_mode(self.handle) ? 0 : 1,
+        };
+        if (answers[1] == 1 && !socket)
             ++self.otherAnswers;
+        bool gone = false, consistent = true;
+        for (int given : answers) {
+            consistent = consistent && given >= 0 && !(gone && given == 1);
+            gone = gone || given == 0;
+        }
+        if (!consistent)
+            ++self.otherAnswers;
+        else if (!gone)
+            ++self.liveAnswers;
     }
 };
 

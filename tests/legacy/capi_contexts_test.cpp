@@ -184,6 +184,12 @@ TEST(CapiContexts, EndWhileACallRunsFreesTheContextAfterTheCall)
                   &records),
               0);
     ASSERT_TRUE(support::waitUntil([&] { return records.load() >= 2; }));
+    std::atomic<int> logs{0};
+    ASSERT_EQ(rs_setcallback_robot_loginfo(
+                  handle,
+                  [](rs_LOG_LEVEL, const char *, void *arg) { ++*static_cast<std::atomic<int> *>(arg); },
+                  &logs),
+              0);
     std::atomic<bool> inside{false}, ended{false};
     bool connectedAfterEnd = false;
     int result = -1;
@@ -203,6 +209,7 @@ TEST(CapiContexts, EndWhileACallRunsFreesTheContextAfterTheCall)
     EXPECT_EQ(rs_get_socket_status(handle, &status), 1002) << "the handle is gone at once";
     // The context lives on for the call, but its callbacks end with rs_destory_context.
     const int recordsAtEnd = records.load();
+    const int logsAtEnd = logs.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // several record periods
     EXPECT_EQ(records.load(), recordsAtEnd);
     ended = true;
@@ -211,6 +218,7 @@ TEST(CapiContexts, EndWhileACallRunsFreesTheContextAfterTheCall)
     EXPECT_TRUE(connectedAfterEnd);
     kest::legacy::capi::waitForReaper();
     EXPECT_TRUE(watched.expired()) << "freed once the call returned";
+    EXPECT_EQ(logs.load(), logsAtEnd) << "its logout and disconnection reach no log function";
 }
 
 // The last holder of an ended context is a call on the context's own polling thread, which cannot

@@ -25,7 +25,10 @@ ovra_sources(legacy
   tool_calibration_test.cpp
   user_frame_test.cpp
 )
-# The C program of the flat functions (C99, linked to the shared library).
+# The C programs of the flat functions (C99): one linked to the shared library, one that loads it.
 ovra_sources(legacy_c_program
   capi_c_program.c
+)
+ovra_sources(legacy_unload_program
+  capi_unload_program.c
 )
