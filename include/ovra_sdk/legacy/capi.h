@@ -691,8 +691,9 @@ OVRA_SDK_API int rs_enable_push_realtime_roadpoint(int16_t handle, bool enable);
 // ---------------------------------------------------------------------------------------------
 // Operations that only check the handle.
 //
-// Each returns its fixed result for a live handle and 1002 for an unknown one (the two bool
-// functions: false, and true for an unknown handle); nothing else is read or written.
+// Unless its comment says otherwise, each returns its fixed result for a live handle and 1002 for
+// an unknown one (the two bool functions: false, and true for an unknown handle), and reads or
+// writes nothing else.
 
 /// Returns 0; the arguments are not read.
 OVRA_SDK_API int rs_set_reduce_para(int16_t handle, double ratio, const double *values, int count);
