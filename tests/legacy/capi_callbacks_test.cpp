@@ -1,21 +1,17 @@
 // The flat functions that register the application's functions, the ones that only check the
 // handle, the error texts, and callbacks against the end of their context.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "capi_fixture.h"
-#include "kinematics_fixture.h"
 
 using namespace legacy_test;
-namespace cpp = ovra_robot_namespace;
 
 namespace {
 
