@@ -9,6 +9,12 @@
 //     {
 //         return onContext(handle, [](Context &c) { return c.service.robotServiceLogout(); });
 //     }
+//
+// A context is destroyed outside the table's lock, on the thread that ends it, or, when the last
+// call holding it returns after it was ended, on the library's reaper thread: the last holder may
+// be the context's own real-time polling thread (a callback's rs_ call), which cannot join itself.
+// The table, the counter and the reaper are never destroyed, so a process that ends with contexts
+// open leaves their threads running on live data until it is gone.
 
 #include <cstdint>
 #include <memory>
@@ -43,19 +49,25 @@ struct Context
 {
     ServiceInterface service;
     UserCoord user_coord;
+    /// Set, under the service's callback_mutex, when the context leaves the table: its callbacks
+    /// are cleared then and no registration stores one again.
+    bool ended = false;
 
     ServiceInterface::Impl &impl() { return ServiceInterface::Impl::of(service); }
 };
 
 /// Creates a context and writes its handle: 0, or kTableFull with `handle` untouched.
 int createContext(std::int16_t &handle);
-/// Ends the context of `handle`: 0, or kNoContext.
+/// Ends the context of `handle`: 0, or kNoContext. No callback of the context runs once it returns.
 int destroyContext(std::int16_t handle);
 /// Ends every context: 0.
 int destroyAllContexts();
 
 /// The context of `handle`, shared with the table; empty when no context has this handle.
 std::shared_ptr<Context> findContext(std::int16_t handle);
+
+/// Test seam: the value the next handle is taken from (wrapping at 16 bits).
+void setNextHandle(std::uint16_t next);
 
 /// The family rule: runs `body(Context &)` on the context of `handle` and returns its result;
 /// kNoContext for an unknown handle. An OvraException becomes its legacy code (its text on the

@@ -11,7 +11,8 @@ namespace {
 using kest::legacy::capi::Context;
 using kest::legacy::capi::onContext;
 
-/// The text rs_login passes as user name and password; never logged.
+/// The login credential setting: the text rs_login passes as user name and password, for every
+/// context. Never logged or printed.
 class LoginCredential
 {
 public:
@@ -28,13 +29,14 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::string value_ = "KVTQ7R";
+    std::string value_ = "KVTQ7R"; // the setting's default
 };
 
+// Never destroyed, like the context table: a callback may log in a context during process exit.
 LoginCredential &loginCredential()
 {
-    static LoginCredential credential;
-    return credential;
+    static LoginCredential *const credential = new LoginCredential;
+    return *credential;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 ovra_sources(legacy
   board_io_test.cpp
   callbacks_test.cpp
+  capi_callbacks_test.cpp
   capi_contexts_test.cpp
+  capi_layout_test.cpp
   capi_motion_checks_test.cpp
   capi_motion_test.cpp
   capi_robot_limits_test.cpp
@@ -26,4 +28,11 @@ ovra_sources(legacy
   teach_mode_test.cpp
   tool_calibration_test.cpp
   user_frame_test.cpp
+)
+# The C programs of the flat functions (C99): one linked to the shared library, one that loads it.
+ovra_sources(legacy_c_program
+  capi_c_program.c
+)
+ovra_sources(legacy_unload_program
+  capi_unload_program.c
 )

@@ -618,16 +618,20 @@ typedef void (*rs_RobotLogPrintCallback)(rs_LOG_LEVEL level, const char *message
 /// Returns 0; nothing to set up.
 OVRA_SDK_API int rs_initialize(void);
 /// Ends every context (each logs out and disconnects) and empties the table; handles keep counting
-/// from the last one given out. Returns 0.
+/// from the last one given out, and no callback runs once this returns. Not to be called from a
+/// callback. Returns 0.
 OVRA_SDK_API int rs_uninitialize(void);
 /// Creates a context and writes its handle. Returns 0; 1001 when 32 contexts exist (handle
 /// untouched); 1002 for a null handle pointer.
 OVRA_SDK_API int rs_create_context(int16_t *handle);
 /// Ends a context: it logs out and disconnects, and none of its callbacks runs after this returns.
-/// Returns 0, or 1002 when no context has this handle.
+/// A call on the context still running on another thread keeps it until that call returns. Not
+/// to be called from a callback of the same context. Returns 0, or 1002 when no context has this
+/// handle.
 OVRA_SDK_API int rs_destory_context(int16_t handle);
-/// Sets the text rs_login passes as user name and password, for every context. Returns 0, or 1002
-/// for a null or empty text.
+/// Sets the login credential, a setting of the library: the text rs_login passes as user name and
+/// password, for every context (default "KVTQ7R"). Safe from any thread; the text is copied and
+/// never logged or printed. Returns 0, or 1002 for a null or empty text.
 OVRA_SDK_API int rs_set_login_credential(const char *credential);
 /// Connects and logs in to the controller at host (a numeric address) and base port.
 OVRA_SDK_API int rs_login(int16_t handle, const char *host, int port);
@@ -638,6 +642,34 @@ OVRA_SDK_API int rs_get_login_status(int16_t handle, bool *connected);
 
 // ---------------------------------------------------------------------------------------------
 // Real-time callbacks.
+//
+// A registered function runs on the context's polling thread with the user argument given with
+// it; a null function keeps the one registered before (result 0). A callback may call rs_
+// functions, except the registrations and the end of its own context.
+
+/// Registers the function that receives the current way point.
+OVRA_SDK_API int rs_setcallback_realtime_roadpoint(int16_t handle, rs_RealTimeRoadPointCallback function,
+                                                   void *arg);
+/// Registers the function that receives the six joints' status.
+OVRA_SDK_API int rs_setcallback_realtime_joint_status(int16_t handle, rs_RealTimeJointStatusCallback function,
+                                                      void *arg);
+/// Registers the function that receives the end speed (never called).
+OVRA_SDK_API int rs_setcallback_realtime_end_speed(int16_t handle, rs_RealTimeEndSpeedCallback function,
+                                                   void *arg);
+/// Registers the function that receives each robot event.
+OVRA_SDK_API int rs_setcallback_robot_event(int16_t handle, rs_RobotEventCallback function, void *arg);
+/// Registers the function that receives the step number.
+OVRA_SDK_API int rs_setcallback_movep_step_num(int16_t handle, rs_RealTimeMovepStepNumNotifyCallback function,
+                                               void *arg);
+/// Registers the function that receives the log records of the context's JSON-RPC client; it runs
+/// on the thread of the call that logs. Returns 0, or 10002 for a null function.
+OVRA_SDK_API int rs_setcallback_robot_loginfo(int16_t handle, rs_RobotLogPrintCallback function, void *arg);
+/// Returns 0: the end speed is not pushed.
+OVRA_SDK_API int rs_enable_push_realtime_end_speed(int16_t handle, bool enable);
+/// Returns 0: the joint status is pushed while a callback is registered.
+OVRA_SDK_API int rs_enable_push_realtime_joint_status(int16_t handle, bool enable);
+/// Returns 0: the way point is pushed while a callback is registered.
+OVRA_SDK_API int rs_enable_push_realtime_roadpoint(int16_t handle, bool enable);
 
 // ---------------------------------------------------------------------------------------------
 // Global move profile, way points and moves.
@@ -984,6 +1016,44 @@ OVRA_SDK_API int rs_enable_regulate_speed_mode(int16_t handle, bool enable);
 
 // ---------------------------------------------------------------------------------------------
 // Operations that only check the handle.
+//
+// Unless its comment says otherwise, each returns its fixed result for a live handle and 1002 for
+// an unknown one (the two bool functions: false, and true for an unknown handle), and reads or
+// writes nothing else.
+
+/// Returns 0; the arguments are not read.
+OVRA_SDK_API int rs_set_reduce_para(int16_t handle, double ratio, const double *values, int count);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_enable_force_control_mode(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_force_control_mode_explore_force_param(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_gravity_component(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_realtime_force_data(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_robot_refresh_robot_arm_paramter(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_robot_safety_config(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_robot_safety_status(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_move_cached_track(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_parse_file_as_roadpoint_collection(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_parse_roadpoint_file_and_cache_result(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_set_force_control_mode_explore_force_param(int16_t handle);
+/// Returns false (true for an unknown handle).
+OVRA_SDK_API bool rs_enter_reduce_mode(int16_t handle);
+/// Returns false (true for an unknown handle).
+OVRA_SDK_API bool rs_exit_reduce_mode(int16_t handle);
+/// The text of a result code ("" for a code without text), valid for the life of the library. The
+/// handle is not checked.
+OVRA_SDK_API const char *rs_get_error_information_by_errcode(int16_t handle, int code);
+/// Writes true. Returns 0, or 1002 for a null pointer.
+OVRA_SDK_API int rs_get_socket_status(int16_t handle, bool *connected);
 
 #ifdef __cplusplus
 } /* extern "C" */
