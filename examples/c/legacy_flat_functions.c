@@ -1,5 +1,6 @@
 /* The legacy flat functions from C: create a context, log in to the controller's base port,
- * receive the joints' real-time status, log out and end the context.
+ * receive the joints' real-time status, read the joint angles, move a joint, log out and end the
+ * context.
  *   legacy_flat_functions <host> <base_port>
  */
 #define _POSIX_C_SOURCE 200809L
@@ -70,7 +71,31 @@ int main(int argc, char **argv)
     pthread_mutex_unlock(&status_mutex);
     ok = ok && records >= 5;
 
-    /* Reading the joint angles and moving a joint go here. */
+    /* Read the joint angles, then turn joint 6 by 0.1 rad and wait until the arm is there. */
+    {
+        rs_wayPoint_S current;
+        rs_JointVelcAccParam limits;
+        double target[6];
+        int i;
+        ok = ok && succeeded("rs_get_current_waypoint", rs_get_current_waypoint(handle, &current));
+        if (ok) {
+            printf("joints:");
+            for (i = 0; i < 6; ++i) {
+                printf(" %.4f", current.joint_angles[i]);
+                target[i] = current.joint_angles[i];
+                limits.values[i] = 30.0; /* degrees per second (squared) */
+            }
+            printf(" rad\n");
+            target[5] += 0.1;
+            ok = succeeded("rs_init_global_move_profile", rs_init_global_move_profile(handle)) &&
+                 succeeded("rs_set_global_joint_maxacc", rs_set_global_joint_maxacc(handle, &limits)) &&
+                 succeeded("rs_set_global_joint_maxvelc", rs_set_global_joint_maxvelc(handle, &limits)) &&
+                 succeeded("rs_move_joint", rs_move_joint(handle, target, true));
+        }
+        ok = ok && succeeded("rs_get_current_waypoint", rs_get_current_waypoint(handle, &current));
+        if (ok)
+            printf("joint 6 now at %.4f rad\n", current.joint_angles[5]);
+    }
 
     ok = succeeded("rs_logout", rs_logout(handle)) && ok;
     /* No callback runs once the context has ended. */

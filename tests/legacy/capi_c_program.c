@@ -6,6 +6,7 @@
  */
 #define _POSIX_C_SOURCE 200809L
 
+#include <math.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -142,6 +143,30 @@ int main(int argc, char **argv)
     pthread_mutex_lock(&seen_first.mutex);
     CHECK(seen_first.joint_count == 6);
     pthread_mutex_unlock(&seen_first.mutex);
+
+    /* Read the arm and move it: joint 6 by 0.1 rad, blocking until it is there. */
+    {
+        rs_wayPoint_S current;
+        rs_JointStatus joints[6];
+        rs_JointVelcAccParam limits;
+        double target[6];
+        int i;
+        CHECK(rs_get_current_waypoint(handle, &current) == 0);
+        CHECK(rs_get_joint_status(handle, joints) == 0);
+        CHECK(rs_get_joint_status(handle, NULL) == 1002);
+        for (i = 0; i < 6; ++i) {
+            target[i] = current.joint_angles[i];
+            limits.values[i] = 30.0;
+        }
+        target[5] += 0.1;
+        CHECK(rs_init_global_move_profile(handle) == 0);
+        CHECK(rs_set_global_joint_maxacc(handle, &limits) == 0);
+        CHECK(rs_set_global_joint_maxvelc(handle, &limits) == 0);
+        CHECK(rs_move_joint(handle, target, true) == 0);
+        CHECK(rs_get_current_waypoint(handle, &current) == 0);
+        CHECK(fabs(current.joint_angles[5] - target[5]) < 1e-3);
+        CHECK(rs_move_joint(handle, NULL, true) == 1002);
+    }
 
     /* End the first context: no callback afterwards, the handle is gone. */
     CHECK(rs_logout(handle) == 0);

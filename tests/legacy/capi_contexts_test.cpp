@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capi_fixture.h"
+#include "fake_controller/legacy_control.h"
 #include "legacy/capi/reaper.h"
 
 using namespace legacy_test;
@@ -320,6 +321,9 @@ TEST(CapiContexts, EightThreadsCreateUseAndEndContexts)
 TEST(CapiContexts, ProcessExitsCleanlyWithContextsOpen)
 {
     fake::LegacyController controller;
+    fake::LegacyControlAnswers control(controller.rpc());
+    fake::LegacyKinematics kinematics(controller);
+    fake::LegacyMotionAnswers motion(controller, &kinematics);
     const std::string port = std::to_string(controller.basePort());
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);

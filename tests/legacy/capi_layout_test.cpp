@@ -341,7 +341,7 @@ static_assert(sizeof(rs_RobotMoveControlCommand) == sizeof(ovra_robot_namespace:
 OVRA_SAME_VALUE(RS_ROBOT_MOVE_STOP, ROBOT_MOVE_STOP);
 OVRA_SAME_VALUE(RS_ROBOT_MOVE_PAUSE, ROBOT_MOVE_PAUSE);
 OVRA_SAME_VALUE(RS_ROBOT_MOVE_CONTINUE, ROBOT_MOVE_CONTINUE);
-static_assert(sizeof(rs_move_track) == sizeof(ovra_robot_namespace::move_track), "move_track");
+static_assert(sizeof(enum rs_move_track) == sizeof(ovra_robot_namespace::move_track), "move_track");
 OVRA_SAME_VALUE(RS_NO_TRACK, NO_TRACK);
 OVRA_SAME_VALUE(RS_TRACK_LINE, TRACK_LINE);
 OVRA_SAME_VALUE(RS_TRACK_SPLINE, TRACK_SPLINE);

@@ -378,10 +378,17 @@ typedef struct rs_InverseKinSolutions
 } rs_InverseKinSolutions;
 
 // ---------------------------------------------------------------------------------------------
-// Enumerations (int-sized; members carry the RS_ prefix).
+// Enumerations (int-sized; members carry the RS_ prefix). In C++ their type is int, so any int a
+// C caller passes is a value of the enumeration.
+
+#ifdef __cplusplus
+#  define RS_INT_ENUM : int
+#else
+#  define RS_INT_ENUM
+#endif
 
 /// Model of the arm, as the extended login reports it.
-typedef enum rs_RobotType
+typedef enum rs_RobotType RS_INT_ENUM
 {
     RS_ROBOT_TYPE_OVRA_Q3 = 0,
     RS_ROBOT_TYPE_OVRA_Q4 = 1,
@@ -405,7 +412,7 @@ typedef enum rs_RobotType
 } rs_RobotType;
 
 /// Level of a record given to the log function.
-typedef enum rs_LOG_LEVEL
+typedef enum rs_LOG_LEVEL RS_INT_ENUM
 {
     RS_LOG_LEVEL_INFO = 0,
     RS_LOG_LEVEL_DEBUG = 1,
@@ -415,7 +422,7 @@ typedef enum rs_LOG_LEVEL
 } rs_LOG_LEVEL;
 
 /// Results of the legacy operations (texts: rs_get_error_information_by_errcode).
-typedef enum rs_RobotErrorCode
+typedef enum rs_RobotErrorCode RS_INT_ENUM
 {
     RS_ERR_SUCCESS = 0,
     RS_ERR_BASE = 10000,
@@ -453,7 +460,7 @@ typedef enum rs_RobotErrorCode
 } rs_RobotErrorCode;
 
 /// A command of the robot control operation.
-typedef enum rs_RobotControlCommand
+typedef enum rs_RobotControlCommand RS_INT_ENUM
 {
     RS_ROBOT_CONTROL_RELEASE_BRAKE = 0,
     RS_ROBOT_CONTROL_POWER_OFF = 1,
@@ -466,7 +473,7 @@ typedef enum rs_RobotControlCommand
 } rs_RobotControlCommand;
 
 /// State of the arm reported by the start-up.
-typedef enum rs_ROBOT_SERVICE_STATE
+typedef enum rs_ROBOT_SERVICE_STATE RS_INT_ENUM
 {
     RS_ROBOT_SERVICE_READY = 0,
     RS_ROBOT_SERVICE_STARTING = 1,
@@ -476,14 +483,14 @@ typedef enum rs_ROBOT_SERVICE_STATE
 } rs_ROBOT_SERVICE_STATE;
 
 /// Whether the arm is simulated or real.
-typedef enum rs_RobotWorkMode
+typedef enum rs_RobotWorkMode RS_INT_ENUM
 {
     RS_ROBOT_WORK_MODE_SIMULATED = 0,
     RS_ROBOT_WORK_MODE_REAL = 1,
 } rs_RobotWorkMode;
 
 /// Run state of the controller's program.
-typedef enum rs_RobotState
+typedef enum rs_RobotState RS_INT_ENUM
 {
     RS_ROBOT_STATE_STOPPED = 0,
     RS_ROBOT_STATE_RUNNING = 1,
@@ -491,7 +498,7 @@ typedef enum rs_RobotState
 } rs_RobotState;
 
 /// Kind of a board or tool input or output.
-typedef enum rs_RobotIoType
+typedef enum rs_RobotIoType RS_INT_ENUM
 {
     RS_ROBOT_IO_CONFIGURABLE_INPUT = 0,
     RS_ROBOT_IO_CONFIGURABLE_OUTPUT = 1,
@@ -507,7 +514,7 @@ typedef enum rs_RobotIoType
 } rs_RobotIoType;
 
 /// Supply voltage of the tool.
-typedef enum rs_ToolPowerType
+typedef enum rs_ToolPowerType RS_INT_ENUM
 {
     RS_TOOL_POWER_OUT_0V = 0,
     RS_TOOL_POWER_OUT_12V = 1,
@@ -515,14 +522,14 @@ typedef enum rs_ToolPowerType
 } rs_ToolPowerType;
 
 /// Direction of a tool digital input or output (any value but 0 is an output).
-typedef enum rs_ToolIOType
+typedef enum rs_ToolIOType RS_INT_ENUM
 {
     RS_TOOL_IO_INPUT = 0,
     RS_TOOL_IO_OUTPUT = 1,
 } rs_ToolIOType;
 
 /// The four tool digital inputs and outputs.
-typedef enum rs_ToolDigitalIOAddr
+typedef enum rs_ToolDigitalIOAddr RS_INT_ENUM
 {
     RS_TOOL_DIGITAL_IO_0 = 0,
     RS_TOOL_DIGITAL_IO_1 = 1,
@@ -531,21 +538,21 @@ typedef enum rs_ToolDigitalIOAddr
 } rs_ToolDigitalIOAddr;
 
 /// Level driven on a tool output: 0 drives it high, any other value low.
-typedef enum rs_IO_STATUS
+typedef enum rs_IO_STATUS RS_INT_ENUM
 {
     RS_IO_STATUS_VALID = 0,
     RS_IO_STATUS_INVALID = 1,
 } rs_IO_STATUS;
 
 /// Firmware update command; passed on without interpretation.
-typedef enum rs_update_board_firmware_cmd
+typedef enum rs_update_board_firmware_cmd RS_INT_ENUM
 {
     RS_UPDATE_BOARD_FIRMWARE_MASTER = 0,
     RS_UPDATE_BOARD_FIRMWARE_SLAVE = 1,
 } rs_update_board_firmware_cmd;
 
 /// Axis of a teach move: joints 1 to 6, translation along x, y, z, rotation about x, y, z.
-typedef enum rs_teach_mode
+typedef enum rs_teach_mode RS_INT_ENUM
 {
     RS_TEACH_NONE = 0,
     RS_TEACH_JOINT1 = 1,
@@ -563,7 +570,7 @@ typedef enum rs_teach_mode
 } rs_teach_mode;
 
 /// Control of the controller's program.
-typedef enum rs_RobotMoveControlCommand
+typedef enum rs_RobotMoveControlCommand RS_INT_ENUM
 {
     RS_ROBOT_MOVE_STOP = 0,
     RS_ROBOT_MOVE_PAUSE = 1,
@@ -572,7 +579,7 @@ typedef enum rs_RobotMoveControlCommand
 
 /// Kind of a track move through the global way points. Named `enum rs_move_track` only: the plain
 /// name is the function rs_move_track.
-enum rs_move_track
+enum rs_move_track RS_INT_ENUM
 {
     RS_NO_TRACK = 0,
     RS_TRACK_LINE = 3,
@@ -582,7 +589,7 @@ enum rs_move_track
 };
 
 /// Orientation method of a tool calibration (not interpreted).
-typedef enum rs_ToolKinematicsOriCalibrateMathod
+typedef enum rs_ToolKinematicsOriCalibrateMathod RS_INT_ENUM
 {
     RS_TOOL_ORI_CALIBRATE_XOY = 0,
     RS_TOOL_ORI_CALIBRATE_YOZ = 1,
@@ -590,7 +597,7 @@ typedef enum rs_ToolKinematicsOriCalibrateMathod
 } rs_ToolKinematicsOriCalibrateMathod;
 
 /// How a file of poses describes orientations (not interpreted).
-typedef enum rs_POSITION_ORIENTATION_TYPE
+typedef enum rs_POSITION_ORIENTATION_TYPE RS_INT_ENUM
 {
     RS_POSITION_QUATERNION = 0,
     RS_POSITION_RPY = 1,
