@@ -2,13 +2,24 @@
 # Starts the fake controller (with a simulated robot "rob1") on loopback, runs a command with the
 # arguments 127.0.0.1 <rpc_port> <rtde_port> <script_port> appended, stops the controller and
 # exits with the command's status (or 1 when the controller itself did not end cleanly).
-#   run_with_fake.sh <fake_controller> <command> [args...]
+# With --legacy, the controller also serves a legacy base port and the command gets
+# 127.0.0.1 <legacy_port> instead.
+#   run_with_fake.sh [--legacy] <fake_controller> <command> [args...]
 set -euo pipefail
+legacy=false
+if [ "$1" = "--legacy" ]; then
+  legacy=true
+  shift
+fi
 fake=$1
 shift
+fake_args=(--robots rob1)
+if $legacy; then
+  fake_args+=(--legacy-port 0)
+fi
 
 # The fake controller ends when the pipe on its standard input closes, even if we are killed.
-coproc FAKE { exec "$fake" --robots rob1; }
+coproc FAKE { exec "$fake" "${fake_args[@]}"; }
 fake_pid=$FAKE_PID
 fake_in=${FAKE[1]}
 trap 'kill "$fake_pid" 2>/dev/null || true; wait "$fake_pid" 2>/dev/null || true' EXIT
@@ -20,7 +31,11 @@ fi
 port() { sed -E "s/.*\"$1\":([0-9]+).*/\1/" <<<"$ports"; }
 
 status=0
-"$@" 127.0.0.1 "$(port rpc_port)" "$(port rtde_port)" "$(port script_port)" || status=$?
+if $legacy; then
+  "$@" 127.0.0.1 "$(port legacy_port)" || status=$?
+else
+  "$@" 127.0.0.1 "$(port rpc_port)" "$(port rtde_port)" "$(port script_port)" || status=$?
+fi
 
 # A clean stop, so that a sanitizer build of the controller reports what it found.
 eval "exec $fake_in>&-"

@@ -8,10 +8,11 @@ namespace legacy {
 
 namespace {
 std::mutex sinkMutex;
+// Never destroyed: the threads of contexts left open at process exit may still write.
 OutputSink &installed()
 {
-    static OutputSink sink;
-    return sink;
+    static OutputSink *const sink = new OutputSink;
+    return *sink;
 }
 } // namespace
 

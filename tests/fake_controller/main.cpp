@@ -10,8 +10,9 @@
 // Ports of 0 (the default) take any free port. Prints the bound ports as one JSON line, e.g.
 // {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125,"script_port":40126}. With
 // --legacy-port P the legacy service's controller also runs: JSON-RPC on P + 4 and real-time TCP
-// on P + 10, always with the simulated robot and the answers of legacy_control.h (0: any P for
-// which both are free; the line then holds "legacy_port" too). The scenario file is JSON:
+// on P + 10, always with the simulated robot and the answers of legacy_control.h,
+// legacy_kinematics.h and legacy_motion.h (0: any P for which both are free; the line then holds
+// "legacy_port" too). The scenario file is JSON:
 //   {"rpc": {"methods": {"rob1.RobotState.getJointPositions": {"result": [0,0,0,0,0,0]},
 //                        "rob1.MotionControl.moveJoint": {"error": {"code": -32000, "message": "m"}},
 //                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20},
@@ -47,6 +48,8 @@
 #include "fake_controller/fake_controller.h"
 #include "fake_controller/legacy_control.h"
 #include "fake_controller/legacy_controller.h"
+#include "fake_controller/legacy_kinematics.h"
+#include "fake_controller/legacy_motion.h"
 #include "fake_controller/robot_model.h"
 
 namespace {
@@ -252,6 +255,8 @@ int main(int argc, char **argv)
 
         std::unique_ptr<fake::LegacyController> legacy;
         std::unique_ptr<fake::LegacyControlAnswers> legacyAnswers; // control, IO and safety calls
+        std::unique_ptr<fake::LegacyKinematics> legacyKinematics;  // kinematics and conversions
+        std::unique_ptr<fake::LegacyMotionAnswers> legacyMotion;   // motion commands
         if (options.legacyPort >= 0) {
             fake::LegacyController::Options legacyOptions;
             legacyOptions.basePort = static_cast<std::uint16_t>(options.legacyPort);
@@ -261,6 +266,8 @@ int main(int argc, char **argv)
             legacy = std::make_unique<fake::LegacyController>(legacyOptions);
             legacyAnswers = std::make_unique<fake::LegacyControlAnswers>(
                 legacy->rpc(), fake::LegacyBoard{}, fake::LegacyStatus{}, legacy->model().robots().front());
+            legacyKinematics = std::make_unique<fake::LegacyKinematics>(*legacy);
+            legacyMotion = std::make_unique<fake::LegacyMotionAnswers>(*legacy, legacyKinematics.get());
             legacy->rpc().onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
             legacy->rtde().onRecord([&log, &legacy](const fake::RtdeRecord &r) {
                 log.write("rtde", r.value.is_discarded() ? fake::json(r.payload) : r.value);

@@ -1,6 +1,13 @@
 ovra_sources(legacy
   board_io_test.cpp
   callbacks_test.cpp
+  capi_callbacks_test.cpp
+  capi_contexts_test.cpp
+  capi_layout_test.cpp
+  capi_motion_checks_test.cpp
+  capi_motion_test.cpp
+  capi_robot_limits_test.cpp
+  capi_robot_test.cpp
   circle_points_test.cpp
   fake_executable_test.cpp
   frame_conversions_test.cpp
@@ -21,4 +28,11 @@ ovra_sources(legacy
   teach_mode_test.cpp
   tool_calibration_test.cpp
   user_frame_test.cpp
+)
+# The C programs of the flat functions (C99): one linked to the shared library, one that loads it.
+ovra_sources(legacy_c_program
+  capi_c_program.c
+)
+ovra_sources(legacy_unload_program
+  capi_unload_program.c
 )

@@ -1,0 +1,1069 @@
+/* The flat function interface of the legacy robot service, for C and C++ programs.
+ *
+ * A program creates a context (rs_create_context), logs it in to a controller (rs_login) and passes
+ * the context's handle to every further function; rs_destory_context ends it. Each function returns
+ * a result code: 0 success, 1001 the context table is full (32 contexts), 1002 no context has this
+ * handle or a required pointer is null, 1003 an argument is out of its range, 30000 not implemented,
+ * else the legacy code of the operation (10000 and up, see rs_get_error_information_by_errcode).
+ * Five functions answer with a bool instead: true means failure. Nothing else crosses into the
+ * caller: no function throws, ends the process or keeps a pointer it was given.
+ *
+ * Conventions:
+ * - C99; every declaration has C linkage.
+ * - Handles are int16_t.
+ * - Texts are const char * (zero-ended, UTF-8).
+ * - Records are passed by pointer, const where the function only reads them; a list is a pointer
+ *   to its first record and a count (and a capacity where the function writes a list).
+ * - Lengths are in metres, angles in radians, unless a function says otherwise.
+ * - Every record has the layout of the C++ record of the same name in ovra_sdk/legacy/records.h
+ *   (namespace ovra_robot_namespace); the C names carry the rs_ prefix, the enumeration members
+ *   the RS_ prefix, so both can be used in one C++ program.
+ * - A context's functions may be called from several threads; the real-time callbacks run on the
+ *   context's own polling thread.
+ */
+#ifndef OVRA_SDK_LEGACY_CAPI_H
+#define OVRA_SDK_LEGACY_CAPI_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "ovra_sdk/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Geometry and way points.
+
+/// A Cartesian position.
+typedef struct rs_Pos
+{
+    double x; ///< metres
+    double y; ///< metres
+    double z; ///< metres
+} rs_Pos;
+
+/// An orientation as a quaternion, scalar first.
+typedef struct rs_Ori
+{
+    double w; ///< scalar part
+    double x; ///< first vector component
+    double y; ///< second vector component
+    double z; ///< third vector component
+} rs_Ori;
+
+/// Roll, pitch and yaw in radians; the rotation is Rz(rz)·Ry(ry)·Rx(rx).
+typedef struct rs_Rpy
+{
+    double rx; ///< roll
+    double ry; ///< pitch
+    double rz; ///< yaw
+} rs_Rpy;
+
+/// One way point: the flange pose and the six joint angles that reach it.
+typedef struct rs_wayPoint_S
+{
+    rs_Pos position;        ///< flange position in the base frame
+    rs_Ori orientation;     ///< flange orientation in the base frame
+    double joint_angles[6]; ///< radians, joint 1 first
+} rs_wayPoint_S;
+
+/// A position and a quaternion.
+typedef struct rs_PositionAndQuaternion
+{
+    rs_Pos position;    ///< position
+    rs_Ori orientation; ///< orientation
+} rs_PositionAndQuaternion;
+
+/// A relative offset applied to moves.
+typedef struct rs_MoveRelative
+{
+    bool enabled;              ///< whether the global offset applies to the joint and line moves
+    float position_offset[3];  ///< x, y, z in metres
+    rs_Ori orientation_offset; ///< rotation of the offset
+} rs_MoveRelative;
+
+/// A tool: its end in the flange frame.
+typedef struct rs_ToolInEndDesc
+{
+    rs_Pos position;    ///< tool end position in the flange frame
+    rs_Ori orientation; ///< tool end orientation in the flange frame
+} rs_ToolInEndDesc;
+
+/// A coordinate system: the base (frame_type 0), the flange (1), or a user frame (2) given by
+/// three arm poses (their joint angles) and a tool.
+typedef struct rs_CoordCalibrateByJointAngleAndTool
+{
+    int32_t frame_type;              ///< 0 base, 1 flange, 2 user frame
+    int32_t calibration_method;      ///< which axes the three points fix (user frames)
+    double calibration_points[3][6]; ///< three sets of six joint angles
+    rs_ToolInEndDesc tool;           ///< the tool the points were taken with
+} rs_CoordCalibrateByJointAngleAndTool;
+
+/// Inertia tensor components, in the order the controller takes them.
+typedef struct rs_ToolInertia
+{
+    double values[6]; ///< tensor components
+} rs_ToolInertia;
+
+/// Tool dynamics: centre of mass, mass and inertia.
+typedef struct rs_ToolDynamicsParam
+{
+    rs_Pos com;             ///< centre of mass x, y, z in metres
+    double payload;         ///< mass in kilograms
+    rs_ToolInertia inertia; ///< inertia tensor
+} rs_ToolDynamicsParam;
+
+/// Six joint limits: velocities in degrees per second or accelerations in degrees per second
+/// squared.
+typedef struct rs_JointVelcAccParam
+{
+    double values[6]; ///< joint 1 first
+} rs_JointVelcAccParam;
+
+/// Six joint angles.
+typedef struct rs_JointParam
+{
+    double joint_angles[6]; ///< radians, joint 1 first
+} rs_JointParam;
+
+/// The six values of the tool's force sensor, as the controller gives them.
+typedef struct rs_ForceSensorData
+{
+    double values[6]; ///< forces and torques
+} rs_ForceSensorData;
+
+/// The range of one joint.
+typedef struct rs_JointRange
+{
+    double minimum; ///< lower bound
+    double maximum; ///< upper bound
+} rs_JointRange;
+
+/// Joint ranges of motion.
+typedef struct rs_JointRangeOfMotion
+{
+    uint8_t reserved[8];     ///< never read or written by this library
+    rs_JointRange ranges[6]; ///< joint 1 first
+} rs_JointRangeOfMotion;
+
+/// Denavit-Hartenberg parameters of the arm, per joint.
+typedef struct rs_RobotDhPara
+{
+    double reserved[6]; ///< never written by this library
+    double alpha[6];    ///< link twists
+    double a[6];        ///< link lengths
+    double d[6];        ///< link offsets
+    double theta[6];    ///< joint angle offsets
+} rs_RobotDhPara;
+
+/// A move profile given to a single call.
+typedef struct rs_MoveProfile_t
+{
+    double joint_max_acc[6];                                  ///< joint accelerations
+    double joint_max_velc[6];                                 ///< joint velocities
+    double end_max_line_acc;                                  ///< end-line acceleration
+    double end_max_line_velc;                                 ///< end-line velocity
+    rs_MoveRelative relative_move;                            ///< relative offset
+    rs_CoordCalibrateByJointAngleAndTool relative_move_coord; ///< frame of the relative offset
+    double blend_radius;                                      ///< blend radius
+    rs_ToolInEndDesc tool;                                    ///< tool
+} rs_MoveProfile_t;
+
+// ---------------------------------------------------------------------------------------------
+// Real-time status and events.
+
+#pragma pack(push, 1)
+/// One joint's real-time status; always handled as an array of six. Packed: 34 bytes.
+typedef struct rs_JointStatus
+{
+    int32_t current;        ///< current × 1000 (real-time) or as read (status query)
+    int32_t speed;          ///< degrees per second (real-time)
+    float position;         ///< radians
+    float voltage;          ///< volts
+    float temperature;      ///< degrees Celsius
+    int32_t target_current; ///< like current
+    float target_speed;     ///< degrees per second (real-time)
+    float target_position;  ///< radians
+    int16_t error_code;     ///< 0 in real-time records
+} rs_JointStatus;
+#pragma pack(pop)
+
+/// One robot event, made from a controller message.
+typedef struct rs_RobotEventInfo
+{
+    int32_t event_type;        ///< the legacy event type of the message code
+    int32_t event_code;        ///< the controller's message code
+    const char *event_content; ///< the message text, valid during the callback only
+} rs_RobotEventInfo;
+
+// ---------------------------------------------------------------------------------------------
+// Status and parameter records.
+
+/// Versions of one joint.
+typedef struct rs_JointVersions
+{
+    char hardware_version[8];  ///< decimal text
+    char firmware_version[16]; ///< decimal text
+} rs_JointVersions;
+
+/// Device information: model and version texts (each NUL-terminated within its field).
+typedef struct rs_RobotDevInfo
+{
+    uint8_t type;                       ///< device type
+    uint8_t reserved[32];               ///< never written by this library
+    char info_text[16];                 ///< device information
+    rs_JointVersions joint_versions[6]; ///< joint 1 first
+    char tool_hardware_version[8];      ///< decimal text
+    char tool_firmware_version[16];     ///< decimal text
+} rs_RobotDevInfo;
+
+#pragma pack(push, 1)
+/// Diagnosis values of the arm. Packed: each field directly follows the previous one.
+typedef struct rs_RobotDiagnosis
+{
+    uint8_t reserved1;               ///< never written by this library
+    float robot_current;             ///< amperes
+    float robot_voltage;             ///< volts
+    uint8_t power_on;                ///< 0 or 1
+    uint8_t control_box_temperature; ///< degrees Celsius
+    uint8_t reserved2[2];            ///< never written by this library
+    uint8_t robot_emergency_stop;    ///< 0 or 1
+    uint8_t system_emergency_stop;   ///< 0 or 1
+    uint8_t reserved3[2];            ///< never written by this library
+    uint8_t arm_running;             ///< 0 or 1
+    float end_speed;                 ///< end speed
+} rs_RobotDiagnosis;
+
+/// Common data of one joint; the caller passes an array. Packed: 60 bytes.
+typedef struct rs_JointCommonData
+{
+    int16_t current;          ///< as read, truncated
+    int16_t temperature;      ///< as read, truncated
+    int16_t servo_mode;       ///< a servo mode value
+    uint8_t reserved1[4];     ///< never written by this library
+    int32_t target_current;   ///< as read, truncated
+    int32_t target_speed;     ///< as read, truncated
+    int32_t target_position;  ///< as read, truncated
+    uint8_t reserved2[2];     ///< never written by this library
+    int16_t max_speed;        ///< as read, truncated
+    int16_t max_acceleration; ///< as read, truncated
+    int32_t min_position;     ///< as read, truncated
+    int32_t max_position;     ///< as read, truncated
+    uint8_t reserved3[24];    ///< never written by this library
+} rs_JointCommonData;
+#pragma pack(pop)
+
+/// One input or output of the controller board or the tool.
+typedef struct rs_RobotIoDesc
+{
+    char io_id[32];   ///< never written by this library
+    int32_t io_type;  ///< a rs_RobotIoType value
+    char io_name[32]; ///< NUL-terminated name
+    int32_t io_addr;  ///< address
+    double io_value;  ///< value (-1.0 in configuration lists)
+} rs_RobotIoDesc;
+
+/// Safety configuration of the arm.
+typedef struct rs_RobotSafetyConfig
+{
+    uint16_t joint_speed_limits[6]; ///< joint 1 first
+    uint32_t tcp_speed_limit;       ///< tool-centre-point speed limit
+    uint32_t tcp_force_limit;       ///< tool-centre-point force limit
+    uint32_t momentum_limit;        ///< momentum limit
+    uint32_t power_limit;           ///< power limit
+    uint8_t reserved;               ///< not read
+    uint8_t operational_mode;       ///< 0 disabled, 1 automatic, 2 manual
+} rs_RobotSafetyConfig;
+
+/// Recognition parameters, kept for the caller (opaque).
+typedef struct rs_RobotRecongnitionParam
+{
+    uint8_t data[258]; ///< the caller's
+} rs_RobotRecongnitionParam;
+
+/// Seam-tracking parameters, kept for the caller (opaque).
+typedef struct rs_SeamTracking
+{
+    uint8_t data[272]; ///< the caller's
+} rs_SeamTracking;
+
+/// Base parameters, kept for the caller (opaque).
+typedef struct rs_RobotBaseParameters
+{
+    uint8_t data[1136]; ///< the caller's
+} rs_RobotBaseParameters;
+
+/// Speed-regulation parameters, kept for the caller; only the reference speed is read.
+typedef struct rs_RegulateSpeedModeParamConfig_t
+{
+    uint8_t reserved1[16];  ///< the caller's
+    double reference_speed; ///< reference speed of the speed regulation
+    uint8_t reserved2[88];  ///< the caller's
+} rs_RegulateSpeedModeParamConfig_t;
+
+/// Joint parameters, kept for the caller (opaque).
+typedef struct rs_RobotJointsParameter
+{
+    uint8_t data[168]; ///< the caller's
+} rs_RobotJointsParameter;
+
+// Records of operations that are not implemented; nothing reads their fields.
+
+/// Admittance parameters of force control.
+typedef struct rs_AdmittancePatam_t
+{
+    double mass[6];      ///< virtual masses
+    double damp[6];      ///< damping
+    double stiffness[6]; ///< stiffness
+} rs_AdmittancePatam_t;
+
+/// Safety status of the program runtime.
+typedef struct rs_TesqSafetyStatus
+{
+    uint8_t status[8]; ///< status flags
+} rs_TesqSafetyStatus;
+
+/// Gravity component of the tool's force sensor.
+typedef struct rs_RobotGravityComponent
+{
+    double x; ///< force along x
+    double y; ///< force along y
+    double z; ///< force along z
+} rs_RobotGravityComponent;
+
+/// Zero offsets of the joints.
+typedef struct rs_RobotJointOffset
+{
+    double offsets[6]; ///< joint 1 first
+} rs_RobotJointOffset;
+
+/// Weaving parameters of a move.
+typedef struct rs_WeaveMove
+{
+    int32_t weave_type; ///< pattern
+    double amplitude;   ///< metres
+    double frequency;   ///< hertz
+    double dwell[2];    ///< dwell times at both ends, seconds
+} rs_WeaveMove;
+
+/// Trajectory of a dynamics identification.
+typedef struct rs_Robot_Dyn_identify_traj
+{
+    int32_t traj_type;     ///< trajectory kind
+    int32_t duration;      ///< seconds
+    double joint_range[6]; ///< radians
+} rs_Robot_Dyn_identify_traj;
+
+// Records of the flat functions.
+
+/// Way points of a tool calibration: up to four for the position, up to three for the
+/// orientation.
+typedef struct rs_ToolCalibrationWaypoints
+{
+    int32_t position_count;              ///< way points used of position_points
+    rs_wayPoint_S position_points[4];    ///< way points for the position
+    int32_t orientation_count;           ///< way points used of orientation_points
+    rs_wayPoint_S orientation_points[3]; ///< way points for the orientation
+    int32_t orientation_method;          ///< a rs_ToolKinematicsOriCalibrateMathod value
+} rs_ToolCalibrationWaypoints;
+
+/// Every inverse-kinematics solution of a pose, up to eight.
+typedef struct rs_InverseKinSolutions
+{
+    rs_wayPoint_S solutions[8]; ///< the first `count` are set
+    int32_t count;              ///< number of solutions
+} rs_InverseKinSolutions;
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations (int-sized; members carry the RS_ prefix). In C++ their type is int, so any int a
+// C caller passes is a value of the enumeration.
+
+#ifdef __cplusplus
+#  define RS_INT_ENUM : int
+#else
+#  define RS_INT_ENUM
+#endif
+
+/// Model of the arm, as the extended login reports it.
+typedef enum rs_RobotType RS_INT_ENUM
+{
+    RS_ROBOT_TYPE_OVRA_Q3 = 0,
+    RS_ROBOT_TYPE_OVRA_Q4 = 1,
+    RS_ROBOT_TYPE_OVRA_Q6 = 2,
+    RS_ROBOT_TYPE_Q2V = 3,
+    RS_ROBOT_TYPE_Q2 = 4,
+    RS_ROBOT_TYPE_Q3V = 5,
+    RS_ROBOT_TYPE_Q3K = 6,
+    RS_ROBOT_TYPE_Q6V = 7,
+    RS_ROBOT_TYPE_Q8 = 8,
+    RS_ROBOT_TYPE_Q9 = 9,
+    RS_ROBOT_TYPE_Q9D = 10,
+    RS_ROBOT_TYPE_H2 = 11,
+    RS_ROBOT_TYPE_H4 = 12,
+    RS_ROBOT_TYPE_Z7B = 20,
+    RS_ROBOT_TYPE_Q3W = 501,
+    RS_ROBOT_TYPE_Q3M_B = 502,
+    RS_ROBOT_TYPE_Q3M_C = 503,
+    RS_ROBOT_TYPE_Q9_L1 = 901,
+    RS_ROBOT_TYPE_Q9_L2A = 902,
+} rs_RobotType;
+
+/// Level of a record given to the log function.
+typedef enum rs_LOG_LEVEL RS_INT_ENUM
+{
+    RS_LOG_LEVEL_INFO = 0,
+    RS_LOG_LEVEL_DEBUG = 1,
+    RS_LOG_LEVEL_WARNING = 2,
+    RS_LOG_LEVEL_ERROR = 3,
+    RS_LOG_LEVEL_FATAL = 4,
+} rs_LOG_LEVEL;
+
+/// Results of the legacy operations (texts: rs_get_error_information_by_errcode).
+typedef enum rs_RobotErrorCode RS_INT_ENUM
+{
+    RS_ERR_SUCCESS = 0,
+    RS_ERR_BASE = 10000,
+    RS_ERR_FAILED = 10001,
+    RS_ERR_PARAMETER = 10002,
+    RS_ERR_SOCKET_CONNECT = 10003,
+    RS_ERR_SOCKET_DISCONNECT = 10004,
+    RS_ERR_CREATE_REQUEST = 10005,
+    RS_ERR_INTERNAL_VARIABLE = 10006,
+    RS_ERR_REQUEST_TIMEOUT = 10007,
+    RS_ERR_SEND_REQUEST = 10008,
+    RS_ERR_RESPONSE_NULL = 10009,
+    RS_ERR_RESOLVE_RESPONSE = 10010,
+    RS_ERR_FORWARD_KIN = 10011,
+    RS_ERR_INVERSE_KIN = 10012,
+    RS_ERR_TOOL_CALIBRATION = 10013,
+    RS_ERR_TOOL_CALIBRATION_PARAMETER = 10014,
+    RS_ERR_COORD_CALIBRATION = 10015,
+    RS_ERR_BASE_TO_USER = 10016,
+    RS_ERR_USER_TO_BASE = 10017,
+    RS_ERR_MOTION_VARIABLE = 10018,
+    RS_ERR_MOTION_REQUEST = 10019,
+    RS_ERR_MOTION_CREATE_REQUEST = 10020,
+    RS_ERR_MOTION_INTERRUPTED = 10021,
+    RS_ERR_WAYPOINT_VECTOR_LENGTH = 10022,
+    RS_ERR_RESPONSE_ERROR_MESSAGE = 10023,
+    RS_ERR_NO_REAL_ROBOT = 10024,
+    RS_ERR_SLOW_STOP = 11025,
+    RS_ERR_FAST_STOP = 11026,
+    RS_ERR_PAUSE = 11027,
+    RS_ERR_CONTINUE = 11028,
+    RS_ERR_NOT_AT_TRACK_START = 21007, ///< no text
+    RS_ERR_NO_IK_SOLUTION = 21104,     ///< no text
+    RS_ERR_NOT_IMPLEMENTED = 30000,    ///< no text
+} rs_RobotErrorCode;
+
+/// A command of the robot control operation.
+typedef enum rs_RobotControlCommand RS_INT_ENUM
+{
+    RS_ROBOT_CONTROL_RELEASE_BRAKE = 0,
+    RS_ROBOT_CONTROL_POWER_OFF = 1,
+    RS_ROBOT_CONTROL_FORCE_CONTROL_OFF = 4,
+    RS_ROBOT_CONTROL_FORCE_CONTROL_ON = 5,
+    RS_ROBOT_CONTROL_SET_STARTUP_FLAG1 = 8,
+    RS_ROBOT_CONTROL_CLEAR_STARTUP_FLAG1 = 9,
+    RS_ROBOT_CONTROL_SET_STARTUP_FLAG2 = 12,
+    RS_ROBOT_CONTROL_CLEAR_STARTUP_FLAG2 = 13,
+} rs_RobotControlCommand;
+
+/// State of the arm reported by the start-up.
+typedef enum rs_ROBOT_SERVICE_STATE RS_INT_ENUM
+{
+    RS_ROBOT_SERVICE_READY = 0,
+    RS_ROBOT_SERVICE_STARTING = 1,
+    RS_ROBOT_SERVICE_WORKING = 2,
+    RS_ROBOT_SERVICE_POWER_OFF = 4,
+    RS_ROBOT_SERVICE_NO_CONTROLLER = 7,
+} rs_ROBOT_SERVICE_STATE;
+
+/// Whether the arm is simulated or real.
+typedef enum rs_RobotWorkMode RS_INT_ENUM
+{
+    RS_ROBOT_WORK_MODE_SIMULATED = 0,
+    RS_ROBOT_WORK_MODE_REAL = 1,
+} rs_RobotWorkMode;
+
+/// Run state of the controller's program.
+typedef enum rs_RobotState RS_INT_ENUM
+{
+    RS_ROBOT_STATE_STOPPED = 0,
+    RS_ROBOT_STATE_RUNNING = 1,
+    RS_ROBOT_STATE_PAUSED = 2,
+} rs_RobotState;
+
+/// Kind of a board or tool input or output.
+typedef enum rs_RobotIoType RS_INT_ENUM
+{
+    RS_ROBOT_IO_CONFIGURABLE_INPUT = 0,
+    RS_ROBOT_IO_CONFIGURABLE_OUTPUT = 1,
+    RS_ROBOT_IO_RESERVED_2 = 2,
+    RS_ROBOT_IO_RESERVED_3 = 3,
+    RS_ROBOT_IO_STANDARD_DIGITAL_INPUT = 4,
+    RS_ROBOT_IO_STANDARD_DIGITAL_OUTPUT = 5,
+    RS_ROBOT_IO_STANDARD_ANALOG_INPUT = 6,
+    RS_ROBOT_IO_STANDARD_ANALOG_OUTPUT = 7,
+    RS_ROBOT_IO_TOOL_DIGITAL_INPUT = 8,
+    RS_ROBOT_IO_TOOL_DIGITAL_OUTPUT = 9,
+    RS_ROBOT_IO_TOOL_ANALOG_INPUT = 10,
+} rs_RobotIoType;
+
+/// Supply voltage of the tool.
+typedef enum rs_ToolPowerType RS_INT_ENUM
+{
+    RS_TOOL_POWER_OUT_0V = 0,
+    RS_TOOL_POWER_OUT_12V = 1,
+    RS_TOOL_POWER_OUT_24V = 2,
+} rs_ToolPowerType;
+
+/// Direction of a tool digital input or output (any value but 0 is an output).
+typedef enum rs_ToolIOType RS_INT_ENUM
+{
+    RS_TOOL_IO_INPUT = 0,
+    RS_TOOL_IO_OUTPUT = 1,
+} rs_ToolIOType;
+
+/// The four tool digital inputs and outputs.
+typedef enum rs_ToolDigitalIOAddr RS_INT_ENUM
+{
+    RS_TOOL_DIGITAL_IO_0 = 0,
+    RS_TOOL_DIGITAL_IO_1 = 1,
+    RS_TOOL_DIGITAL_IO_2 = 2,
+    RS_TOOL_DIGITAL_IO_3 = 3,
+} rs_ToolDigitalIOAddr;
+
+/// Level driven on a tool output: 0 drives it high, any other value low.
+typedef enum rs_IO_STATUS RS_INT_ENUM
+{
+    RS_IO_STATUS_VALID = 0,
+    RS_IO_STATUS_INVALID = 1,
+} rs_IO_STATUS;
+
+/// Firmware update command; passed on without interpretation.
+typedef enum rs_update_board_firmware_cmd RS_INT_ENUM
+{
+    RS_UPDATE_BOARD_FIRMWARE_MASTER = 0,
+    RS_UPDATE_BOARD_FIRMWARE_SLAVE = 1,
+} rs_update_board_firmware_cmd;
+
+/// Axis of a teach move: joints 1 to 6, translation along x, y, z, rotation about x, y, z.
+typedef enum rs_teach_mode RS_INT_ENUM
+{
+    RS_TEACH_NONE = 0,
+    RS_TEACH_JOINT1 = 1,
+    RS_TEACH_JOINT2 = 2,
+    RS_TEACH_JOINT3 = 3,
+    RS_TEACH_JOINT4 = 4,
+    RS_TEACH_JOINT5 = 5,
+    RS_TEACH_JOINT6 = 6,
+    RS_TEACH_MOV_X = 7,
+    RS_TEACH_MOV_Y = 8,
+    RS_TEACH_MOV_Z = 9,
+    RS_TEACH_ROT_X = 10,
+    RS_TEACH_ROT_Y = 11,
+    RS_TEACH_ROT_Z = 12,
+} rs_teach_mode;
+
+/// Control of the controller's program.
+typedef enum rs_RobotMoveControlCommand RS_INT_ENUM
+{
+    RS_ROBOT_MOVE_STOP = 0,
+    RS_ROBOT_MOVE_PAUSE = 1,
+    RS_ROBOT_MOVE_CONTINUE = 2,
+} rs_RobotMoveControlCommand;
+
+/// Kind of a track move through the global way points. Named `enum rs_move_track` only: the plain
+/// name is the function rs_move_track.
+enum rs_move_track RS_INT_ENUM
+{
+    RS_NO_TRACK = 0,
+    RS_TRACK_LINE = 3,
+    RS_TRACK_SPLINE = 10,
+    RS_TRACK_ARC = 11,
+    RS_TRACK_CIRCLE = 12,
+};
+
+/// Orientation method of a tool calibration (not interpreted).
+typedef enum rs_ToolKinematicsOriCalibrateMathod RS_INT_ENUM
+{
+    RS_TOOL_ORI_CALIBRATE_XOY = 0,
+    RS_TOOL_ORI_CALIBRATE_YOZ = 1,
+    RS_TOOL_ORI_CALIBRATE_ZOX = 2,
+} rs_ToolKinematicsOriCalibrateMathod;
+
+/// How a file of poses describes orientations (not interpreted).
+typedef enum rs_POSITION_ORIENTATION_TYPE RS_INT_ENUM
+{
+    RS_POSITION_QUATERNION = 0,
+    RS_POSITION_RPY = 1,
+} rs_POSITION_ORIENTATION_TYPE;
+
+// ---------------------------------------------------------------------------------------------
+// Functions the application registers; each gets back the user argument given with it.
+
+/// Receives the six joints' status (an array of `count`), 50 times a second.
+typedef void (*rs_RealTimeJointStatusCallback)(const rs_JointStatus *joint_status, int count, void *arg);
+/// Receives the current way point, 50 times a second.
+typedef void (*rs_RealTimeRoadPointCallback)(const rs_wayPoint_S *way_point, void *arg);
+/// Receives the end speed (never called).
+typedef void (*rs_RealTimeEndSpeedCallback)(double speed, void *arg);
+/// Receives each robot event.
+typedef void (*rs_RobotEventCallback)(const rs_RobotEventInfo *event, void *arg);
+/// Receives the step number (0), 50 times a second.
+typedef void (*rs_RealTimeMovepStepNumNotifyCallback)(int step, void *arg);
+/// Receives each log record of the JSON-RPC client.
+typedef void (*rs_RobotLogPrintCallback)(rs_LOG_LEVEL level, const char *message, void *arg);
+
+// ---------------------------------------------------------------------------------------------
+// Library and contexts.
+
+/// Returns 0; nothing to set up.
+OVRA_SDK_API int rs_initialize(void);
+/// Ends every context (each logs out and disconnects) and empties the table; handles keep counting
+/// from the last one given out, and no callback runs once this returns. Not to be called from a
+/// callback. Returns 0.
+OVRA_SDK_API int rs_uninitialize(void);
+/// Creates a context and writes its handle. Returns 0; 1001 when 32 contexts exist (handle
+/// untouched); 1002 for a null handle pointer.
+OVRA_SDK_API int rs_create_context(int16_t *handle);
+/// Ends a context: it logs out and disconnects, and none of its callbacks runs after this returns.
+/// A call on the context still running on another thread keeps it until that call returns. Not
+/// to be called from a callback of the same context. Returns 0, or 1002 when no context has this
+/// handle.
+OVRA_SDK_API int rs_destory_context(int16_t handle);
+/// Sets the login credential, a setting of the library: the text rs_login passes as user name and
+/// password, for every context (default "KVTQ7R"). Safe from any thread; the text is copied and
+/// never logged or printed. Returns 0, or 1002 for a null or empty text.
+OVRA_SDK_API int rs_set_login_credential(const char *credential);
+/// Connects and logs in to the controller at host (a numeric address) and base port.
+OVRA_SDK_API int rs_login(int16_t handle, const char *host, int port);
+/// Logs out; the links stay open.
+OVRA_SDK_API int rs_logout(int16_t handle);
+/// Writes whether the context is logged in.
+OVRA_SDK_API int rs_get_login_status(int16_t handle, bool *connected);
+
+// ---------------------------------------------------------------------------------------------
+// Real-time callbacks.
+//
+// A registered function runs on the context's polling thread with the user argument given with
+// it; a null function keeps the one registered before (result 0). A callback may call rs_
+// functions, except the registrations and the end of its own context.
+
+/// Registers the function that receives the current way point.
+OVRA_SDK_API int rs_setcallback_realtime_roadpoint(int16_t handle, rs_RealTimeRoadPointCallback function,
+                                                   void *arg);
+/// Registers the function that receives the six joints' status.
+OVRA_SDK_API int rs_setcallback_realtime_joint_status(int16_t handle, rs_RealTimeJointStatusCallback function,
+                                                      void *arg);
+/// Registers the function that receives the end speed (never called).
+OVRA_SDK_API int rs_setcallback_realtime_end_speed(int16_t handle, rs_RealTimeEndSpeedCallback function,
+                                                   void *arg);
+/// Registers the function that receives each robot event.
+OVRA_SDK_API int rs_setcallback_robot_event(int16_t handle, rs_RobotEventCallback function, void *arg);
+/// Registers the function that receives the step number.
+OVRA_SDK_API int rs_setcallback_movep_step_num(int16_t handle, rs_RealTimeMovepStepNumNotifyCallback function,
+                                               void *arg);
+/// Registers the function that receives the log records of the context's JSON-RPC client; it runs
+/// on the thread of the call that logs. Returns 0, or 10002 for a null function.
+OVRA_SDK_API int rs_setcallback_robot_loginfo(int16_t handle, rs_RobotLogPrintCallback function, void *arg);
+/// Returns 0: the end speed is not pushed.
+OVRA_SDK_API int rs_enable_push_realtime_end_speed(int16_t handle, bool enable);
+/// Returns 0: the joint status is pushed while a callback is registered.
+OVRA_SDK_API int rs_enable_push_realtime_joint_status(int16_t handle, bool enable);
+/// Returns 0: the way point is pushed while a callback is registered.
+OVRA_SDK_API int rs_enable_push_realtime_roadpoint(int16_t handle, bool enable);
+
+// ---------------------------------------------------------------------------------------------
+// Global move profile, way points and moves.
+
+/// Sets the global move profile to its start values (joint limits 25, end-line limits 3.0, no
+/// blend radius, no relative offset, no way points). Returns 0.
+OVRA_SDK_API int rs_init_global_move_profile(int16_t handle);
+/// Sets the six joint accelerations of the global profile (at most 180 each in magnitude; 10018
+/// and a notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_joint_maxacc(int16_t handle, const rs_JointVelcAccParam *max_acc);
+/// Sets the six joint velocities of the global profile (at most 180 each in magnitude; 10018
+/// and a notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_joint_maxvelc(int16_t handle, const rs_JointVelcAccParam *max_velc);
+/// Writes the joint accelerations of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_joint_maxacc(int16_t handle, rs_JointVelcAccParam *max_acc);
+/// Writes the joint velocities of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_joint_maxvelc(int16_t handle, rs_JointVelcAccParam *max_velc);
+/// Sets the end-line acceleration of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_end_max_line_acc(int16_t handle, double max_acc);
+/// Sets the end-line velocity of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_end_max_line_velc(int16_t handle, double max_velc);
+/// Writes the end-line acceleration of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_end_max_line_acc(int16_t handle, double *max_acc);
+/// Writes the end-line velocity of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_end_max_line_velc(int16_t handle, double *max_velc);
+/// Sets the end-angle acceleration of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_end_max_angle_acc(int16_t handle, double max_acc);
+/// Sets the end-angle velocity of the global profile (at most 2 in magnitude; 10018 and a
+/// notice on the standard output stream above that).
+OVRA_SDK_API int rs_set_global_end_max_angle_velc(int16_t handle, double max_velc);
+/// Writes the end-angle acceleration of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_end_max_angle_acc(int16_t handle, double *max_acc);
+/// Writes the end-angle velocity of the global profile. Returns 0.
+OVRA_SDK_API int rs_get_global_end_max_angle_velc(int16_t handle, double *max_velc);
+/// Stores the range of each joint, joint 1 first (kept by the context, not sent). Returns 0.
+OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_min, double joint1_max,
+                                                 double joint2_min, double joint2_max, double joint3_min,
+                                                 double joint3_max, double joint4_min, double joint4_max,
+                                                 double joint5_min, double joint5_max, double joint6_min,
+                                                 double joint6_max);
+/// Moves the joints to six joint angles with the global profile; with is_block true, returns once
+/// the motion has ended.
+OVRA_SDK_API int rs_move_joint(int16_t handle, const double *joint_angles, bool is_block);
+/// As rs_move_joint with the profile's limits, blend radius, tool and relative offset (the limits,
+/// blend radius and tool stay for later moves).
+OVRA_SDK_API int rs_move_joint_ex(int16_t handle, const rs_MoveProfile_t *profile, const double *joint_angles,
+                                  bool is_block);
+/// Makes the joints follow six joint angles (never waits).
+OVRA_SDK_API int rs_follow_mode_move_joint(int16_t handle, const double *joint_angles);
+/// Moves the flange along a line to the pose of six joint angles with the global profile.
+OVRA_SDK_API int rs_move_line(int16_t handle, const double *joint_angles, bool is_block);
+/// As rs_move_line with the profile's limits, blend radius, tool and relative offset.
+OVRA_SDK_API int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile, const double *joint_angles,
+                                 bool is_block);
+/// Writes to base_axis (three values) the axis user_axis (three values) turned by the orientation
+/// of a user frame. Returns 0, or 10002 for an orientation of no length.
+OVRA_SDK_API int rs_get_rotateaxis_user_to_Base(int16_t handle, const rs_Ori *orientation,
+                                                const double *user_axis, double *base_axis);
+/// Moves along a line to the joint angles of the way point.
+OVRA_SDK_API int rs_move_rotate_to_waypoint(int16_t handle, const rs_wayPoint_S *waypoint, bool is_block);
+/// Writes to target the origin with its orientation fields holding the angle (w) and the three
+/// values of the axis (x, y, z); no rotation is computed. Returns 0.
+OVRA_SDK_API int rs_get_rotate_target_waypiont(int16_t handle, const rs_wayPoint_S *origin,
+                                               const double *rotate_axis, double rotate_angle,
+                                               rs_wayPoint_S *target);
+/// Turns the tool about an axis (three values, in the frame of coord) through the tool-centre
+/// point by rotate_angle radians. Returns 10002 for an axis of no length.
+OVRA_SDK_API int rs_move_rotate(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                const double *rotate_axis, double rotate_angle, bool is_block);
+/// Empties the global way-point list. Returns 0.
+OVRA_SDK_API int rs_remove_all_waypoint(int16_t handle);
+/// Appends the way point of six joint angles (its pose from the controller's forward kinematics)
+/// to the global list. Returns 0, or 10001 when the kinematics fails (nothing appended).
+OVRA_SDK_API int rs_add_waypoint(int16_t handle, const double *joint_angles);
+/// Sets the blend radius of the global profile. Returns 0, or 1003 unless 0 < radius <= 0.05.
+OVRA_SDK_API int rs_set_blend_radius(int16_t handle, float radius);
+/// Sets how often a circle track goes round. Returns 0, or 1003 unless 1 <= times <= 1000.
+OVRA_SDK_API int rs_set_circular_loop_times(int16_t handle, unsigned int times);
+/// Makes coord the context's user frame, the frame of rs_move_line_to and rs_move_joint_to.
+/// Returns 0.
+OVRA_SDK_API int rs_set_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
+/// Makes the base frame the context's user frame. Returns 0.
+OVRA_SDK_API int rs_set_base_coord(int16_t handle);
+/// Checks that the three calibration points of coord make a user frame.
+OVRA_SDK_API int rs_check_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
+/// The user frame of coord: the base origin in the user frame (three values), the base
+/// orientation in the user frame as a rotation matrix row by row (nine) and the user frame's origin
+/// in the base frame (three).
+OVRA_SDK_API int rs_user_coord_calibrate(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                         double *base_origin_in_user, double *base_rotation_in_user,
+                                         double *user_origin_in_base);
+/// Identifies the tool from the first position_count position and orientation_count orientation
+/// way points of points. Returns 1003 for a count below 0 or above its array (4, 3).
+OVRA_SDK_API int rs_tool_calibration(int16_t handle, const rs_ToolCalibrationWaypoints *points,
+                                     rs_ToolInEndDesc *tool);
+/// Sets the relative offset of the joint and line moves, in the base frame.
+OVRA_SDK_API int rs_set_relative_offset_on_base(int16_t handle, const rs_MoveRelative *relative);
+/// Sets the relative offset of the joint and line moves, in the frame of coord. Returns 0.
+OVRA_SDK_API int rs_set_relative_offset_on_user(int16_t handle, const rs_MoveRelative *relative,
+                                                const rs_CoordCalibrateByJointAngleAndTool *coord);
+/// Moves arrive exactly. Returns 0.
+OVRA_SDK_API int rs_set_no_arrival_ahead(int16_t handle);
+/// Moves count as arrived within distance of their target. Returns 0.
+OVRA_SDK_API int rs_set_arrival_ahead_distance(int16_t handle, double distance);
+/// Stores the arrival-ahead time (the arrival mode stays). Returns 0.
+OVRA_SDK_API int rs_set_arrival_ahead_time(int16_t handle, double time);
+/// Stores the arrival-ahead blend distance (the arrival mode stays). Returns 0.
+OVRA_SDK_API int rs_set_arrival_ahead_blend(int16_t handle, double distance);
+/// Runs the global way points as lines, a spline, an arc or a circle (an enum rs_move_track value).
+OVRA_SDK_API int rs_move_track(int16_t handle, enum rs_move_track sub_move_mode, bool is_block);
+/// Moves the tool end along a line to target (in the context's user frame, see rs_set_user_coord)
+/// keeping the current orientation.
+OVRA_SDK_API int rs_move_line_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
+                                 bool is_block);
+/// As rs_move_line_to with a joint move.
+OVRA_SDK_API int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
+                                  bool is_block);
+/// Stops the motion: the program when it runs, else the joints.
+OVRA_SDK_API int rs_move_stop(int16_t handle);
+/// As rs_move_stop, aborting a running program instead of stopping it.
+OVRA_SDK_API int rs_move_fast_stop(int16_t handle);
+/// Pauses the controller's program.
+OVRA_SDK_API int rs_move_pause(int16_t handle);
+/// Resumes the controller's paused program.
+OVRA_SDK_API int rs_move_continue(int16_t handle);
+
+// ---------------------------------------------------------------------------------------------
+// Teach mode, offline track and Tcp2Canbus.
+
+/// Sets the frame of the teach moves. Returns 0.
+OVRA_SDK_API int rs_set_teach_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
+/// Jogs one joint or along or about one axis of the teach frame, in the positive direction when
+/// direction is true, until rs_teach_move_stop.
+OVRA_SDK_API int rs_teach_move_start(int16_t handle, rs_teach_mode mode, bool direction);
+/// Stops the jog of the last teach start.
+OVRA_SDK_API int rs_teach_move_stop(int16_t handle);
+/// Empties the offline track and frees the controller's path buffer.
+OVRA_SDK_API int rs_clear_offline_track(int16_t handle);
+/// Appends count sets of six joint angles to the offline track, each with its pose from the
+/// controller's forward kinematics. Returns 0; 1003 for a count outside 0..3000; the code of the
+/// first failed forward kinematics. Nothing is appended unless the result is 0.
+OVRA_SDK_API int rs_append_offline_track_waypoint(int16_t handle, const rs_JointParam *joint_angles,
+                                                  int count);
+/// Appends the way points of a text file to the offline track: one line of six joint angles
+/// (radians) each, separated by one character such as a comma.
+OVRA_SDK_API int rs_append_offline_track_file(int16_t handle, const char *file_name);
+/// Loads the offline track into the controller and plays it.
+OVRA_SDK_API int rs_startup_offline_track(int16_t handle);
+/// Stops the offline track; returns the stop's result.
+OVRA_SDK_API int rs_stop_offline_track(int16_t handle);
+/// Not implemented: writes a notice to the standard output stream and returns 30000. The arguments
+/// are not read (traj may be null).
+OVRA_SDK_API int rs_startup_excit_traj_track(int16_t handle, const char *traj_file,
+                                             const rs_Robot_Dyn_identify_traj *traj, int index, bool dir);
+/// Stores the track playback cycle. Returns 0.
+OVRA_SDK_API int rs_set_track_playback_cycle(int16_t handle, double cycle);
+/// Would write up to capacity results of a dynamics identification and their number; the
+/// identification is not implemented (a notice goes to the standard output stream), so this
+/// answers true (failure) and writes nothing.
+OVRA_SDK_API bool rs_get_dynidentify_results(int16_t handle, int *results, int capacity, int *count);
+/// Enters the Tcp2Canbus mode. Returns 0.
+OVRA_SDK_API int rs_enter_tcp2canbus_mode(int16_t handle);
+/// Leaves the Tcp2Canbus mode, also from another thread, ending a list being sent. Returns 0.
+OVRA_SDK_API int rs_leave_tcp2canbus_mode(int16_t handle);
+/// Sends six joint angles as a servo target.
+OVRA_SDK_API int rs_set_waypoint_to_canbus(int16_t handle, const double *joint_angles);
+/// Sends count sets of six joint angles in turn as servo targets, each with its pose from the
+/// controller's forward kinematics, until one is refused or the mode is left. Returns 1003 for a
+/// negative count, or the code of the first failed forward kinematics (then nothing is sent).
+OVRA_SDK_API int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam *joint_angles, int count);
+
+// ---------------------------------------------------------------------------------------------
+// Kinematics, frames and tools.
+
+/// The way point of six joint angles: the flange pose of the controller's forward kinematics.
+OVRA_SDK_API int rs_forward_kin(int16_t handle, const double *joint_angles, rs_wayPoint_S *waypoint);
+/// The joint angles nearest to six reference angles that put the flange at the pose.
+OVRA_SDK_API int rs_inverse_kin(int16_t handle, const double *reference_joint_angles, const rs_Pos *position,
+                                const rs_Ori *orientation, rs_wayPoint_S *waypoint);
+/// Every joint solution of the flange pose. On 0 the record gets the first eight solutions the
+/// controller gives and the number it kept; else it is untouched.
+OVRA_SDK_API int rs_inverse_kin_closed_form(int16_t handle, const rs_Pos *position, const rs_Ori *orientation,
+                                            rs_InverseKinSolutions *solutions);
+/// The tool end in the frame of `coord` of a flange pose in the base frame.
+OVRA_SDK_API int rs_base_to_user(int16_t handle, const rs_Pos *flange_position,
+                                 const rs_Ori *flange_orientation,
+                                 const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                 const rs_ToolInEndDesc *tool, rs_Pos *tool_end_position,
+                                 rs_Ori *tool_end_orientation);
+/// The flange pose in the base frame of a tool end in the frame of `coord`.
+OVRA_SDK_API int rs_user_to_base(int16_t handle, const rs_Pos *tool_end_position,
+                                 const rs_Ori *tool_end_orientation,
+                                 const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                 const rs_ToolInEndDesc *tool, rs_Pos *flange_position,
+                                 rs_Ori *flange_orientation);
+/// The tool end in the base frame of a flange pose in the base frame.
+OVRA_SDK_API int rs_base_to_base_additional_tool(int16_t handle, const rs_Pos *flange_position,
+                                                 const rs_Ori *flange_orientation,
+                                                 const rs_ToolInEndDesc *tool, rs_Pos *tool_end_position,
+                                                 rs_Ori *tool_end_orientation);
+/// The way point that brings the tool end to a position in the frame of `coord`, keeping the
+/// source way point's flange orientation.
+OVRA_SDK_API int rs_get_target_waypoint_by_position(int16_t handle, const rs_wayPoint_S *source,
+                                                    const rs_CoordCalibrateByJointAngleAndTool *coord,
+                                                    const rs_Pos *tool_end_position,
+                                                    const rs_ToolInEndDesc *tool, rs_wayPoint_S *target);
+/// The quaternion of roll, pitch and yaw (not normalised), computed here: no login needed.
+OVRA_SDK_API int rs_rpy_to_quaternion(int16_t handle, const rs_Rpy *rpy, rs_Ori *orientation);
+/// Roll, pitch and yaw of a quaternion, computed here: no login needed.
+OVRA_SDK_API int rs_quaternion_to_rpy(int16_t handle, const rs_Ori *orientation, rs_Rpy *rpy);
+/// Sends the tool as the controller's tool offset and keeps it; 0, or -1 when the controller does
+/// not confirm it.
+OVRA_SDK_API int rs_set_tool_end_param(int16_t handle, const rs_ToolInEndDesc *tool);
+/// The same as rs_set_tool_end_param.
+OVRA_SDK_API int rs_set_tool_kinematics_param(int16_t handle, const rs_ToolInEndDesc *tool);
+/// Sends a tool of no mass; the kept tool dynamics stay.
+OVRA_SDK_API int rs_set_none_tool_dynamics_param(int16_t handle);
+/// Sends and keeps the tool dynamics.
+OVRA_SDK_API int rs_set_tool_dynamics_param(int16_t handle, const rs_ToolDynamicsParam *dynamics);
+/// The tool dynamics last kept. Returns 0.
+OVRA_SDK_API int rs_get_tool_dynamics_param(int16_t handle, rs_ToolDynamicsParam *dynamics);
+/// Sends a tool offset of zero; the kept tool stays.
+OVRA_SDK_API int rs_set_none_tool_kinematics_param(int16_t handle);
+/// The tool last kept. Returns 0.
+OVRA_SDK_API int rs_get_tool_kinematics_param(int16_t handle, rs_ToolInEndDesc *tool);
+
+// ---------------------------------------------------------------------------------------------
+// Robot control and status.
+
+/// Powers the arm on, releases the brakes, waits for it to run, then sets the tool dynamics, the
+/// collision class and the start-up values and writes the arm's state. 10001 when the brakes stay
+/// on or the arm never runs.
+OVRA_SDK_API int rs_robot_startup(int16_t handle, const rs_ToolDynamicsParam *dynamics,
+                                  uint8_t collision_class, bool startup_flag1, bool startup_flag2,
+                                  int32_t startup_value, rs_ROBOT_SERVICE_STATE *state);
+/// Stops the program and powers the arm off, waiting for the power to go. Returns 0.
+OVRA_SDK_API int rs_robot_shutdown(int16_t handle);
+/// Recovers from a collision stop.
+OVRA_SDK_API int rs_collision_recover(int16_t handle);
+/// Writes the run state of the controller's program.
+OVRA_SDK_API int rs_get_robot_state(int16_t handle, rs_RobotState *state);
+/// Starts the controller's program. Returns true when that failed or the handle is unknown.
+OVRA_SDK_API bool rs_project_startup(int16_t handle);
+/// Stops the controller's program. Returns true when that failed or the handle is unknown.
+OVRA_SDK_API bool rs_project_stop(int16_t handle);
+/// Simulates the arm or drives the real one.
+OVRA_SDK_API int rs_set_work_mode(int16_t handle, rs_RobotWorkMode mode);
+/// Writes whether the arm is simulated or real.
+OVRA_SDK_API int rs_get_work_mode(int16_t handle, rs_RobotWorkMode *mode);
+/// Sets the collision class.
+OVRA_SDK_API int rs_set_collision_class(int16_t handle, int collision_class);
+/// Sets the collision class `grade | (second_value << 5)`.
+OVRA_SDK_API int rs_set_collision_class2(int16_t handle, int grade, int second_value);
+/// Writes the collision class.
+OVRA_SDK_API int rs_get_collision_class(int16_t handle, int *collision_class);
+/// Writes the versions of the joints and the tool.
+OVRA_SDK_API int rs_get_device_info(int16_t handle, rs_RobotDevInfo *info);
+/// Writes whether the controller reports an arm.
+OVRA_SDK_API int rs_is_have_real_robot(int16_t handle, bool *exist);
+/// Writes whether the online mode is on (link input CI00).
+OVRA_SDK_API int rs_is_online_mode(int16_t handle, bool *online);
+/// Writes whether this controller is the online master (link input CI01).
+OVRA_SDK_API int rs_is_online_master_mode(int16_t handle, bool *master);
+/// Fills an array of six joint statuses as the controller reads them.
+OVRA_SDK_API int rs_get_joint_status(int16_t handle, rs_JointStatus *joint_status);
+/// Writes the way point of the current joint angles.
+OVRA_SDK_API int rs_get_current_waypoint(int16_t handle, rs_wayPoint_S *waypoint);
+/// Writes the diagnosis values of the arm.
+OVRA_SDK_API int rs_get_diagnosis_info(int16_t handle, rs_RobotDiagnosis *diagnosis);
+/// Writes the end speed of the diagnosis (0: the controller does not report it) when it is read.
+OVRA_SDK_API int rs_get_robot_end_speed(int16_t handle, float *end_speed);
+/// Pauses the controller's program.
+OVRA_SDK_API int rs_set_client_status_pause(int16_t handle);
+/// Sends the controller's program the same pause request as rs_set_client_status_pause.
+OVRA_SDK_API int rs_set_client_status_continue(int16_t handle);
+/// Stops the controller's program.
+OVRA_SDK_API int rs_set_client_status_stop(int16_t handle);
+/// Sends nothing and returns -1: the program command it asks for (2) is not one the controller has.
+OVRA_SDK_API int rs_set_client_status_run(int16_t handle);
+/// Starts (0) or stops (1) the controller's program; -1 for another command up to 255, 1003 for
+/// one outside 0..255 (nothing sent).
+OVRA_SDK_API int rs_set_robot_tesq_stop(int16_t handle, int command);
+/// Carries out a robot control command (brakes, power, force control, start-up flags).
+OVRA_SDK_API int rs_robot_control(int16_t handle, rs_RobotControlCommand command);
+
+// ---------------------------------------------------------------------------------------------
+// Board and tool IO.
+
+/// Lists the board IO of one kind (values -1.0) into `configs`: at most `capacity` entries, their
+/// number in `count`. Returns the listing's result; 1003 for a negative capacity.
+OVRA_SDK_API int rs_get_board_io_config(int16_t handle, rs_RobotIoType type, rs_RobotIoDesc *configs,
+                                        int capacity, int *count);
+/// Drives the standard digital or analog output of that name.
+OVRA_SDK_API int rs_set_board_io_status_by_name(int16_t handle, rs_RobotIoType type, const char *name,
+                                                double value);
+/// Drives the standard digital or analog output at an address.
+OVRA_SDK_API int rs_set_board_io_status_by_addr(int16_t handle, rs_RobotIoType type, int address,
+                                                double value);
+/// Reads the board IO of that name.
+OVRA_SDK_API int rs_get_board_io_status_by_name(int16_t handle, rs_RobotIoType type, const char *name,
+                                                double *value);
+/// Reads the board IO at an address.
+OVRA_SDK_API int rs_get_board_io_status_by_addr(int16_t handle, rs_RobotIoType type, int address,
+                                                double *value);
+/// Supplies the tool with 0, 12 or 24 V.
+OVRA_SDK_API int rs_set_tool_power_type(int16_t handle, rs_ToolPowerType type);
+/// Writes the tool's supply.
+OVRA_SDK_API int rs_get_tool_power_type(int16_t handle, rs_ToolPowerType *type);
+/// Makes a tool digital IO an input or an output.
+OVRA_SDK_API int rs_set_tool_io_type(int16_t handle, rs_ToolDigitalIOAddr address, rs_ToolIOType type);
+/// Writes the tool's supply in volts.
+OVRA_SDK_API int rs_get_tool_power_voltage(int16_t handle, double *voltage);
+/// Reads the tool digital input of that name (T_DI/O_00 .. T_DI/O_03) as 1.0 or 0.0.
+OVRA_SDK_API int rs_get_tool_io_status(int16_t handle, const char *name, double *value);
+/// Drives the tool output of that name high (0) or low (other).
+OVRA_SDK_API int rs_set_tool_do_status(int16_t handle, const char *name, rs_IO_STATUS status);
+
+// ---------------------------------------------------------------------------------------------
+// Safety, parameters and speed regulation.
+
+/// Keeps the recognition parameters. Returns 0.
+OVRA_SDK_API int rs_set_robot_recognition_param(int16_t handle, const rs_RobotRecongnitionParam *param);
+/// The recognition parameters last kept (`unused` is not read). Returns 0.
+OVRA_SDK_API int rs_get_robot_recognition_param(int16_t handle, int unused, rs_RobotRecongnitionParam *param);
+/// Sends the safety limits and the operational mode.
+OVRA_SDK_API int rs_set_robot_safety_config(int16_t handle, const rs_RobotSafetyConfig *config);
+/// Keeps the base parameters; nothing is sent. Returns 30000.
+OVRA_SDK_API int rs_set_robot_base_parameters(int16_t handle, const rs_RobotBaseParameters *param);
+/// The base parameters last kept. Returns 0.
+OVRA_SDK_API int rs_get_robot_base_parameters(int16_t handle, rs_RobotBaseParameters *param);
+/// Keeps the joint parameters. Returns 0.
+OVRA_SDK_API int rs_set_robot_joints_parameter(int16_t handle, const rs_RobotJointsParameter *param);
+/// The joint parameters last kept. Returns 0.
+OVRA_SDK_API int rs_get_robot_joints_parameter(int16_t handle, rs_RobotJointsParameter *param);
+/// Keeps the speed-regulation parameters, whose reference speed the regulation uses. Returns 0.
+OVRA_SDK_API int rs_set_regulate_speed_param(int16_t handle, const rs_RegulateSpeedModeParamConfig_t *param);
+/// The speed-regulation parameters last kept. Returns 0.
+OVRA_SDK_API int rs_get_regulate_speed_param(int16_t handle, rs_RegulateSpeedModeParamConfig_t *param);
+/// With `enable`, sets the speed fraction to the first joint's speed over the reference speed.
+OVRA_SDK_API int rs_enable_regulate_speed_mode(int16_t handle, bool enable);
+
+// ---------------------------------------------------------------------------------------------
+// Operations that only check the handle.
+//
+// Unless its comment says otherwise, each returns its fixed result for a live handle and 1002 for
+// an unknown one (the two bool functions: false, and true for an unknown handle), and reads or
+// writes nothing else.
+
+/// Returns 0; the arguments are not read.
+OVRA_SDK_API int rs_set_reduce_para(int16_t handle, double ratio, const double *values, int count);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_enable_force_control_mode(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_force_control_mode_explore_force_param(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_gravity_component(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_realtime_force_data(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_robot_refresh_robot_arm_paramter(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_robot_safety_config(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_get_robot_safety_status(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_move_cached_track(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_parse_file_as_roadpoint_collection(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_parse_roadpoint_file_and_cache_result(int16_t handle);
+/// Not implemented: returns 30000.
+OVRA_SDK_API int rs_set_force_control_mode_explore_force_param(int16_t handle);
+/// Returns false (true for an unknown handle).
+OVRA_SDK_API bool rs_enter_reduce_mode(int16_t handle);
+/// Returns false (true for an unknown handle).
+OVRA_SDK_API bool rs_exit_reduce_mode(int16_t handle);
+/// The text of a result code ("" for a code without text), valid for the life of the library. The
+/// handle is not checked.
+OVRA_SDK_API const char *rs_get_error_information_by_errcode(int16_t handle, int code);
+/// Writes true. Returns 0, or 1002 for a null pointer.
+OVRA_SDK_API int rs_get_socket_status(int16_t handle, bool *connected);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* OVRA_SDK_LEGACY_CAPI_H */

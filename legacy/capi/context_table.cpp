@@ -1,0 +1,149 @@
+#include "legacy/capi/context_table.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "legacy/capi/reaper.h"
+
+namespace kest {
+namespace legacy {
+namespace capi {
+
+namespace {
+
+struct Entry
+{
+    std::int16_t handle;
+    std::shared_ptr<Context> context;
+};
+
+struct Table
+{
+    std::mutex mutex;
+    std::vector<Entry> entries;
+    std::uint16_t counter = 0;
+};
+
+// Never destroyed: the polling threads of contexts left open at process exit or library unload
+// keep running until the process is gone, and must not meet a destroyed table.
+Table &table()
+{
+    static Table *const instance = new Table;
+    return *instance;
+}
+
+constexpr std::size_t kCapacity = 32;
+
+bool live(const Table &t, std::int16_t handle)
+{
+    return std::any_of(t.entries.begin(), t.entries.end(),
+                       [&](const Entry &entry) { return entry.handle == handle; });
+}
+
+// Set while a thread ends contexts itself (rs_destory_context, rs_uninitialize): a context whose
+// last holder lets go then is destroyed on that thread. Any other last holder is a call that
+// outlived the end of its context, possibly on the context's own polling thread: the reaper
+// destroys it.
+thread_local bool endingContexts = false;
+
+void release(Context *context) noexcept
+{
+    if (endingContexts)
+        delete context;
+    else
+        reap(std::unique_ptr<Context>(context));
+}
+
+// Clears the callbacks before the context's end returns, so none runs afterwards with a user
+// argument the application may free: the topic handlers call them under callback_mutex. A call
+// still running on the context keeps it alive: its log function, which that call or the later
+// destruction could reach, is silenced as well.
+void end(std::shared_ptr<Context> context)
+{
+    ServiceInterface::Impl &d = context->impl();
+    {
+        std::lock_guard<std::mutex> lock(d.callback_mutex);
+        context->ended = true;
+        d.joint_status_callback = {};
+        d.road_point_callback = {};
+        d.end_speed_callback = {};
+        d.event_info_callback = {};
+        d.movep_step_num_callback = {};
+        // Out of the table, the count only falls.
+        if (context.use_count() > 1)
+            d.rpc->setLogHandler([](int, const char *, int, const std::string &) {});
+    }
+    endingContexts = true;
+    context.reset();
+    endingContexts = false;
+}
+
+} // namespace
+
+std::shared_ptr<Context> findContext(std::int16_t handle)
+{
+    Table &t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    for (const Entry &entry : t.entries)
+        if (entry.handle == handle)
+            return entry.context;
+    return nullptr;
+}
+
+int createContext(std::int16_t &handle)
+{
+    Table &t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.entries.size() >= kCapacity)
+        return kTableFull;
+    std::shared_ptr<Context> context(new Context, release);
+    // After a wrap, the values of live contexts are skipped (at most 31 of them).
+    while (live(t, static_cast<std::int16_t>(t.counter)))
+        ++t.counter;
+    const auto created = static_cast<std::int16_t>(t.counter++);
+    t.entries.push_back({created, std::move(context)});
+    handle = created;
+    return 0;
+}
+
+int destroyContext(std::int16_t handle)
+{
+    std::shared_ptr<Context> ended;
+    {
+        Table &t = table();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        auto it = std::find_if(t.entries.begin(), t.entries.end(),
+                               [&](const Entry &entry) { return entry.handle == handle; });
+        if (it == t.entries.end())
+            return kNoContext;
+        ended = std::move(it->context);
+        t.entries.erase(it);
+    }
+    end(std::move(ended)); // outside the table's lock: a callback may be calling rs_ functions
+    return 0;
+}
+
+int destroyAllContexts()
+{
+    std::vector<Entry> ended;
+    {
+        Table &t = table();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        ended.swap(t.entries);
+    }
+    for (Entry &entry : ended)
+        end(std::move(entry.context));
+    return 0;
+}
+
+void setNextHandle(std::uint16_t next)
+{
+    Table &t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.counter = next;
+}
+
+} // namespace capi
+} // namespace legacy
+} // namespace kest

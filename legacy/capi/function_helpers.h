@@ -1,0 +1,82 @@
+#pragma once
+
+// What the flat functions share beyond the family rule: the check every function makes first on
+// the pointers it reads or writes (one that is null gives kNoContext with nothing touched), the
+// copies of values the context's service keeps, and enumeration outputs.
+//
+//     if (anyNull(profile, joint_angles))
+//         return kNoContext;
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "legacy/capi/context_table.h"
+#include "legacy/capi/records_view.h"
+
+namespace kest {
+namespace legacy {
+namespace capi {
+
+/// Whether any of `pointers` is null.
+template <class... Pointee>
+bool anyNull(const Pointee *...pointers)
+{
+    return ((pointers == nullptr) || ...);
+}
+
+namespace detail {
+/// A number as it is; a C record as its C++ record.
+template <class T>
+auto &kept(T &value)
+{
+    if constexpr (std::is_arithmetic_v<std::remove_const_t<T>>)
+        return value;
+    else
+        return cpp(value);
+}
+} // namespace detail
+
+/// Copies the value `member` the context's service keeps into `*out`: `result`, or kNoContext for
+/// a null `out` or an unknown handle.
+template <class C, class Member>
+int readKept(std::int16_t handle, C *out, Member ServiceInterface::Impl::*member, int result = 0)
+{
+    if (!out)
+        return kNoContext;
+    return onContext(handle, [&](Context &c) {
+        detail::kept(*out) = c.impl().*member;
+        return result;
+    });
+}
+
+/// Copies `*in` into the value `member` the context's service keeps: `result`, or kNoContext for
+/// a null `in` or an unknown handle.
+template <class C, class Member>
+int writeKept(std::int16_t handle, const C *in, Member ServiceInterface::Impl::*member, int result = 0)
+{
+    if (!in)
+        return kNoContext;
+    return onContext(handle, [&](Context &c) {
+        c.impl().*member = detail::kept(*in);
+        return result;
+    });
+}
+
+/// Runs `body` on a C++ enumeration holding `out`'s value and writes the value back, so an output
+/// the method leaves alone keeps its value. The bytes are copied: a C caller may leave any int in
+/// `out`, which need not be a value of the C enumeration.
+template <class Cpp, class C, class Body>
+int throughEnum(C &out, Body &&body)
+{
+    static_assert(sizeof(Cpp) == sizeof(C), "int-sized enumerations");
+    Cpp value;
+    std::memcpy(&value, &out, sizeof value);
+    const int result = body(value);
+    std::memcpy(&out, &value, sizeof value);
+    return result;
+}
+
+} // namespace capi
+} // namespace legacy
+} // namespace kest

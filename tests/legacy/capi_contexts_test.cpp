@@ -1,0 +1,342 @@
+// The context table of the flat functions: capacity, handles, the end of contexts while calls and
+// callbacks run, threads, the login credential and a process that exits with contexts open.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capi_fixture.h"
+#include "fake_controller/legacy_control.h"
+#include "legacy/capi/reaper.h"
+
+using namespace legacy_test;
+using kest::legacy::capi::Context;
+
+namespace {
+
+/// Creates contexts and ends whatever is left of them.
+struct Contexts
+{
+    ~Contexts() { rs_uninitialize(); }
+
+    std::int16_t create()
+    {
+        std::int16_t handle = kUnknownHandle;
+        EXPECT_EQ(rs_create_context(&handle), 0);
+        return handle;
+    }
+};
+
+bool isLive(std::int16_t handle)
+{
+    bool status = false;
+    return rs_get_socket_status(handle, &status) == 0 && status;
+}
+
+TEST(CapiContexts, ALoggedInContextAnswersAndAnUnknownHandleIsRefused)
+{
+    CapiFixture f;
+    bool connected = false;
+    EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
+    EXPECT_TRUE(connected);
+    connected = false;
+    EXPECT_EQ(rs_get_login_status(kUnknownHandle, &connected), 1002);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(rs_get_login_status(f.handle, nullptr), 1002);
+}
+
+TEST(CapiContexts, UnknownHandlesAndNullPointers)
+{
+    CapiFixture f;
+    struct Row
+    {
+        const char *what;
+        std::function<int()> call;
+        int expected;
+    };
+    const std::vector<Row> rows = {
+        {"create with a null handle pointer", [] { return rs_create_context(nullptr); }, 1002},
+        {"destroy an unknown handle", [] { return rs_destory_context(kUnknownHandle); }, 1002},
+        {"login with an unknown handle",
+         [&] { return rs_login(kUnknownHandle, "127.0.0.1", f.controller.basePort()); }, 1002},
+        {"login with a null host", [&] { return rs_login(f.handle, nullptr, f.controller.basePort()); },
+         1002},
+        {"logout with an unknown handle", [] { return rs_logout(kUnknownHandle); }, 1002},
+        {"a null credential", [] { return rs_set_login_credential(nullptr); }, 1002},
+        {"an empty credential", [] { return rs_set_login_credential(""); }, 1002},
+        {"initialize", [] { return rs_initialize(); }, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.call(), row.expected);
+    }
+    EXPECT_TRUE(f.rpc().requests().empty()) << "nothing reached the controller";
+    bool connected = false;
+    EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
+    EXPECT_TRUE(connected) << "the refused calls left the context logged in";
+}
+
+TEST(CapiContexts, TableOfThirtyTwoAndHandlesNeverGivenOutAgain)
+{
+    Contexts contexts;
+    std::vector<std::int16_t> handles;
+    for (int i = 0; i < 32; ++i)
+        handles.push_back(contexts.create());
+    for (std::size_t i = 1; i < handles.size(); ++i)
+        EXPECT_EQ(handles[i], static_cast<std::int16_t>(handles[i - 1] + 1));
+
+    std::int16_t refused = 555;
+    EXPECT_EQ(rs_create_context(&refused), 1001);
+    EXPECT_EQ(refused, 555) << "the handle is untouched when the table is full";
+
+    EXPECT_EQ(rs_destory_context(handles[5]), 0);
+    EXPECT_EQ(rs_destory_context(handles[5]), 1002);
+    EXPECT_FALSE(isLive(handles[5]));
+    EXPECT_TRUE(isLive(handles[6])) << "later entries stay";
+
+    const std::int16_t next = contexts.create();
+    EXPECT_EQ(next, static_cast<std::int16_t>(handles.back() + 1))
+        << "the ended handle is not given out again";
+    EXPECT_EQ(rs_create_context(&refused), 1001);
+
+    EXPECT_EQ(rs_uninitialize(), 0);
+    for (std::int16_t handle : handles)
+        EXPECT_FALSE(isLive(handle)) << handle;
+    EXPECT_FALSE(isLive(next));
+    EXPECT_EQ(contexts.create(), static_cast<std::int16_t>(next + 1)) << "the counter is not reset";
+}
+
+TEST(CapiContexts, WrappedCounterSkipsLiveHandles)
+{
+    Contexts contexts;
+    kest::legacy::capi::setNextHandle(0);
+    const std::int16_t first = contexts.create();
+    const std::int16_t second = contexts.create();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    kest::legacy::capi::setNextHandle(0xfffe);
+    EXPECT_EQ(contexts.create(), -2);
+    EXPECT_EQ(contexts.create(), -1);
+    // The counter wraps to 0 and 1, both live: the next free value follows them.
+    EXPECT_EQ(contexts.create(), 2);
+    EXPECT_EQ(rs_destory_context(first), 0);
+    kest::legacy::capi::setNextHandle(0);
+    EXPECT_EQ(contexts.create(), 0) << "an ended handle is given out again once the counter reaches it";
+    EXPECT_EQ(contexts.create(), 3);
+}
+
+TEST(CapiContexts, LoginCredentialNeverReachesTheWireOrAText)
+{
+    // The controller's services take no credentials: the setting is passed to the login, and
+    // neither the default nor a changed value may appear in a request or a text.
+    struct Row
+    {
+        const char *credential; // nullptr: the default
+        const char *text;
+    };
+    for (const Row &row : {Row{nullptr, "KVTQ7R"}, Row{"QX4ZPW", "QX4ZPW"}}) {
+        SCOPED_TRACE(row.text);
+        if (row.credential) {
+            ASSERT_EQ(rs_set_login_credential(row.credential), 0);
+        }
+        fake::LegacyController controller;
+        kest::ovra_sdk::rtde::ScopedSeams seams{generousRealtimeWaits()};
+        OutputCapture output;
+        std::int16_t handle = kUnknownHandle;
+        ASSERT_EQ(rs_create_context(&handle), 0);
+        std::string logs;
+        ASSERT_EQ(
+            rs_setcallback_robot_loginfo(
+                handle,
+                [](rs_LOG_LEVEL, const char *text, void *arg) { *static_cast<std::string *>(arg) += text; },
+                &logs),
+            0);
+        EXPECT_EQ(rs_login(handle, "127.0.0.1", controller.basePort()), 0);
+        EXPECT_EQ(rs_logout(handle), 0);
+        EXPECT_EQ(rs_destory_context(handle), 0);
+        EXPECT_FALSE(controller.rpc().requests().empty());
+        EXPECT_EQ(controller.rpc().received().find(row.text), std::string::npos);
+        EXPECT_EQ(controller.rtde().received().find(row.text), std::string::npos);
+        EXPECT_EQ((output.out() + output.err() + logs).find(row.text), std::string::npos);
+    }
+    EXPECT_EQ(rs_set_login_credential("KVTQ7R"), 0);
+}
+
+// A call on a context keeps it while another thread ends it; the reaper frees it afterwards.
+TEST(CapiContexts, EndWhileACallRunsFreesTheContextAfterTheCall)
+{
+    CapiFixture f;
+    std::int16_t handle = kUnknownHandle;
+    ASSERT_EQ(rs_create_context(&handle), 0);
+    ASSERT_EQ(rs_login(handle, "127.0.0.1", f.controller.basePort()), 0);
+    std::weak_ptr<Context> watched = kest::legacy::capi::findContext(handle);
+    std::atomic<int> records{0};
+    ASSERT_EQ(rs_setcallback_realtime_joint_status(
+                  handle,
+                  [](const rs_JointStatus *, int, void *arg) { ++*static_cast<std::atomic<int> *>(arg); },
+                  &records),
+              0);
+    ASSERT_TRUE(support::waitUntil([&] { return records.load() >= 2; }));
+    std::atomic<int> logs{0};
+    ASSERT_EQ(rs_setcallback_robot_loginfo(
+                  handle,
+                  [](rs_LOG_LEVEL, const char *, void *arg) { ++*static_cast<std::atomic<int> *>(arg); },
+                  &logs),
+              0);
+    std::atomic<bool> inside{false}, ended{false};
+    bool connectedAfterEnd = false;
+    int result = -1;
+    std::thread call([&] {
+        result = kest::legacy::capi::onContext(handle, [&](Context &c) {
+            inside = true;
+            support::waitUntil([&] { return ended.load(); });
+            c.service.robotServiceGetConnectStatus(connectedAfterEnd);
+            c.impl().circular_loop_times = 7; // still alive
+            return 0;
+        });
+    });
+    ASSERT_TRUE(support::waitUntil([&] { return inside.load(); }));
+    EXPECT_EQ(rs_destory_context(handle), 0) << "the end does not wait for the call";
+    EXPECT_FALSE(watched.expired());
+    bool status = false;
+    EXPECT_EQ(rs_get_socket_status(handle, &status), 1002) << "the handle is gone at once";
+    // The context lives on for the call, but its callbacks end with rs_destory_context.
+    const int recordsAtEnd = records.load();
+    const int logsAtEnd = logs.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // several record periods
+    EXPECT_EQ(records.load(), recordsAtEnd);
+    ended = true;
+    call.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(connectedAfterEnd);
+    kest::legacy::capi::waitForReaper();
+    EXPECT_TRUE(watched.expired()) << "freed once the call returned";
+    EXPECT_EQ(logs.load(), logsAtEnd) << "its logout and disconnection reach no log function";
+}
+
+// The last holder of an ended context is a call on the context's own polling thread, which cannot
+// destroy it (that joins the thread): the reaper does.
+TEST(CapiContexts, LastHolderOnTheContextsOwnPollingThread)
+{
+    CapiFixture f;
+    std::int16_t handle = kUnknownHandle;
+    ASSERT_EQ(rs_create_context(&handle), 0);
+    ASSERT_EQ(rs_login(handle, "127.0.0.1", f.controller.basePort()), 0);
+    struct Box
+    {
+        std::shared_ptr<Context> held;
+        std::weak_ptr<Context> watched;
+        std::atomic<bool> dropped{false};
+        std::thread::id thread;
+        std::atomic<std::thread::id> destroyer{};
+    } box;
+    box.held = kest::legacy::capi::findContext(handle);
+    box.watched = box.held;
+    ASSERT_EQ(rs_destory_context(handle), 0);
+    ASSERT_FALSE(box.watched.expired()) << "held by the box";
+    // The destruction logs the JSON-RPC client out: its records tell on which thread it ran.
+    box.held->impl().rpc->setLogHandler(
+        [&box](int, const char *, int, const std::string &) { box.destroyer = std::this_thread::get_id(); });
+    {
+        // Handed to the polling thread, which lets go of it in the next record's callback.
+        ServiceInterface::Impl &d = box.held->impl();
+        std::lock_guard<std::mutex> lock(d.callback_mutex);
+        d.joint_status_callback.arg = &box;
+        d.joint_status_callback.function = [](const ovra_robot_namespace::JointStatus *, int, void *arg) {
+            Box &b = *static_cast<Box *>(arg);
+            if (!b.held)
+                return;
+            b.thread = std::this_thread::get_id();
+            b.held.reset();
+            b.dropped = true;
+        };
+    }
+    ASSERT_TRUE(support::waitUntil([&] { return box.dropped.load(); }));
+    EXPECT_NE(box.thread, std::this_thread::get_id());
+    kest::legacy::capi::waitForReaper();
+    EXPECT_TRUE(box.watched.expired());
+    EXPECT_NE(box.destroyer.load(), std::thread::id()) << "the destruction logged out";
+    EXPECT_NE(box.destroyer.load(), box.thread) << "not destroyed on its own polling thread";
+    bool connected = false;
+    EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
+    EXPECT_TRUE(connected) << "the other context is unaffected";
+}
+
+TEST(CapiContexts, EightThreadsCreateUseAndEndContexts)
+{
+    CapiFixture f;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 3;
+    std::mutex mutex;
+    std::set<std::int16_t> given;
+    std::atomic<int> failures{0};
+    auto check = [&](bool ok) {
+        if (!ok)
+            ++failures;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::int16_t handle = kUnknownHandle;
+                check(rs_create_context(&handle) == 0);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    check(given.insert(handle).second);
+                }
+                check(rs_login(handle, "127.0.0.1", f.controller.basePort()) == 0);
+                bool connected = false, socket = false;
+                check(rs_get_login_status(handle, &connected) == 0 && connected);
+                check(rs_get_socket_status(handle, &socket) == 0 && socket);
+                check(rs_setcallback_realtime_joint_status(
+                          handle, [](const rs_JointStatus *, int, void *) {}, nullptr) == 0);
+                check(rs_enable_push_realtime_joint_status(handle, true) == 0);
+                check(rs_get_robot_safety_status(handle) == 30000);
+                check(!rs_enter_reduce_mode(handle));
+                // Calls on the fixture's context run meanwhile.
+                check(rs_get_login_status(f.handle, &connected) == 0 && connected);
+                check(rs_destory_context(handle) == 0);
+                check(rs_destory_context(handle) == 1002);
+            }
+        });
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(given.size(), static_cast<std::size_t>(kThreads * kRounds)) << "no handle given out twice";
+    bool connected = false;
+    EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
+    EXPECT_TRUE(connected);
+}
+
+// The C test program leaves a logged-in context with its callbacks running when it returns from
+// main: the process must end cleanly without rs_uninitialize.
+TEST(CapiContexts, ProcessExitsCleanlyWithContextsOpen)
+{
+    fake::LegacyController controller;
+    fake::LegacyControlAnswers control(controller.rpc());
+    fake::LegacyKinematics kinematics(controller);
+    fake::LegacyMotionAnswers motion(controller, &kinematics);
+    const std::string port = std::to_string(controller.basePort());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(OVRA_CAPI_C_PROGRAM, OVRA_CAPI_C_PROGRAM, "127.0.0.1", port.c_str(),
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_TRUE(support::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                   std::chrono::seconds(60)));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
