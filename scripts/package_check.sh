@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs a finished build into a temporary prefix, checks what was installed, builds an example
-# out of tree with find_package(ovra_sdk) and runs it, and runs a Python example with the installed
-# module, both against the fake controller of that build.
+# Installs a finished build into a temporary prefix, checks what was installed, builds a C++ and a
+# C example out of tree with find_package(ovra_sdk) and runs them, and runs a Python example with
+# the installed module, all against the fake controller of that build.
 #   scripts/package_check.sh [build-dir]       (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,11 +27,13 @@ done
 # Only the public headers are installed: none of the build's private ones.
 [ -z "$(find "$prefix/include" -type f ! -path '*/ovra_sdk/*')" ] || fail "stray headers installed"
 
-echo "== building examples/cpp/connect_and_read.cpp against $prefix"
+echo "== building examples/cpp/connect_and_read.cpp and examples/c/legacy_flat_functions.c against $prefix"
 cmake -S examples/package_check -B "$work/app" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/app" >/dev/null
 examples/run_with_fake.sh "$dir/tests/fake_controller" "$work/app/connect_and_read" 2>/dev/null \
   || fail "the example built against the installed package failed"
+examples/run_with_fake.sh --legacy "$dir/tests/fake_controller" "$work/app/legacy_flat_functions" 2>/dev/null \
+  || fail "the C example built against the installed package failed"
 
 pydir=$(sed -n 's/^OVRA_PYTHON_INSTALL_DIR:[A-Z]*=//p' "$dir/CMakeCache.txt")
 if [ -n "$pydir" ]; then
