@@ -4,15 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 
 #include "capi_motion_fixture.h"
 #include "legacy/capi/records_view.h"
+#include "support/text_file.h"
 
 using namespace legacy_test;
 using fake::RpcReply;
@@ -102,40 +99,11 @@ rs_wayPoint_S fkOf(F &f, const double *joints)
     return c;
 }
 
-template <class A, class B>
-bool sameRecord(const A &a, const B &b)
-{
-    static_assert(sizeof a == sizeof b, "one layout");
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-/// A temporary text file, removed at the end of the test.
-class TextFile
-{
-public:
-    explicit TextFile(const std::string &text)
-    {
-        char path[] = "/tmp/ovra_capi_motion_XXXXXX";
-        const int fd = ::mkstemp(path);
-        EXPECT_GE(fd, 0);
-        ::close(fd);
-        path_ = path;
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    ~TextFile() { std::remove(path_.c_str()); }
-    TextFile(const TextFile &) = delete;
-    TextFile &operator=(const TextFile &) = delete;
-    const char *path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
-};
-
 } // namespace
 
 TEST(CapiMotion, EachFunctionOnALiveContext)
 {
-    const TextFile trackFile("0.1,0.2,0.3,0.4,0.5,0.6\n");
+    const support::TextFile trackFile("0.1,0.2,0.3,0.4,0.5,0.6\n");
     const auto none = [](F &) {};
     struct Row
     {
@@ -369,7 +337,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
              const double axis[3] = {0.0, 0.0, 1.0};
              auto target = marked<rs_wayPoint_S>();
              const int r = rs_get_rotate_target_waypiont(f.handle, &origin, axis, 0.5, &target);
-             EXPECT_TRUE(sameRecord(target.position, origin.position));
+             EXPECT_TRUE(sameBytes(target.position, origin.position));
              EXPECT_EQ(values(target.joint_angles, 6), kJointList);
              EXPECT_EQ((std::vector<double>{target.orientation.w, target.orientation.x, target.orientation.y,
                                             target.orientation.z}),
@@ -432,7 +400,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          0,
          {},
          [](F &f) {
-             EXPECT_TRUE(sameRecord(f.context().user_coord.frame, userFrame()));
+             EXPECT_TRUE(sameBytes(f.context().user_coord.frame, userFrame()));
              EXPECT_TRUE(f.context().user_coord.valid);
          }},
         {"back to the base frame: type and points cleared, the tool kept",
@@ -447,7 +415,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
              auto expected = userFrame();
              expected.frame_type = 0;
              std::memset(expected.calibration_points, 0, sizeof expected.calibration_points);
-             EXPECT_TRUE(sameRecord(f.context().user_coord.frame, expected));
+             EXPECT_TRUE(sameBytes(f.context().user_coord.frame, expected));
              EXPECT_FALSE(f.context().user_coord.valid);
          }},
         {"check a user frame: the kinematics of its three points",
@@ -516,7 +484,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          },
          0,
          {},
-         [](F &f) { EXPECT_TRUE(sameRecord(f.impl().relative_move, relativeOffset())); }},
+         [](F &f) { EXPECT_TRUE(sameBytes(f.impl().relative_move, relativeOffset())); }},
         {"relative offset in a user frame",
          none,
          [](F &f) {
@@ -527,8 +495,8 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          0,
          {},
          [](F &f) {
-             EXPECT_TRUE(sameRecord(f.impl().relative_move, relativeOffset()));
-             EXPECT_TRUE(sameRecord(f.impl().relative_move_coord, userFrame()));
+             EXPECT_TRUE(sameBytes(f.impl().relative_move, relativeOffset()));
+             EXPECT_TRUE(sameBytes(f.impl().relative_move_coord, userFrame()));
          }},
         // Arrival ahead.
         {"no arrival ahead",
@@ -653,7 +621,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          },
          0,
          {},
-         [](F &f) { EXPECT_TRUE(sameRecord(f.impl().teach_coord, userFrame())); }},
+         [](F &f) { EXPECT_TRUE(sameBytes(f.impl().teach_coord, userFrame())); }},
         {"teach joint 3 in the negative direction",
          none,
          [](F &f) { return rs_teach_move_start(f.handle, RS_TEACH_JOINT3, false); },
@@ -683,8 +651,8 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          }(),
          [](F &f) {
              ASSERT_EQ(f.impl().offline_track.size(), 2u);
-             EXPECT_TRUE(sameRecord(f.impl().offline_track[0], fkOf(f, kJoints)));
-             EXPECT_TRUE(sameRecord(f.impl().offline_track[1], fkOf(f, kOtherJoints)));
+             EXPECT_TRUE(sameBytes(f.impl().offline_track[0], fkOf(f, kJoints)));
+             EXPECT_TRUE(sameBytes(f.impl().offline_track[1], fkOf(f, kOtherJoints)));
          }},
         {"append a file",
          none,

@@ -61,13 +61,6 @@ std::vector<Call> linkInputCalls()
         robotCall("IoControl.getConfigurableDigitalInputNum"), robotCall("IoControl.getStaticLinkInputs")};
 }
 
-template <class A, class B>
-void expectSameRecord(const A &actual, const B &expected)
-{
-    static_assert(sizeof(A) == sizeof(B), "one layout");
-    EXPECT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0);
-}
-
 using Function = std::function<int(RobotCapiFixture &, Arguments &)>;
 using Check = std::function<void(RobotCapiFixture &, const Arguments &)>;
 
@@ -111,7 +104,7 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
          [](RobotCapiFixture &f, const Arguments &a) {
              ovra::wayPoint_S direct = marked<ovra::wayPoint_S>();
              EXPECT_EQ(f.context().service.robotServiceRobotFk(kCapiAngles, 6, direct), 0);
-             expectSameRecord(a.waypoint, direct);
+             EXPECT_TRUE(sameBytes(a.waypoint, direct));
              EXPECT_EQ(a.waypoint.joint_angles[2], 1.25);
          }},
         {"rs_inverse_kin",
@@ -125,8 +118,8 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
              EXPECT_EQ(f.context().service.robotServiceRobotIk(kCapiAngles, cpp(a.position),
                                                                cpp(a.orientation), direct),
                        0);
-             expectSameRecord(a.waypoint, direct);
-             expectSameRecord(a.waypoint.position, a.position);
+             EXPECT_TRUE(sameBytes(a.waypoint, direct));
+             EXPECT_TRUE(sameBytes(a.waypoint.position, a.position));
          }},
         {"rs_inverse_kin_closed_form",
          [](RobotCapiFixture &f, Arguments &a) {
@@ -141,7 +134,7 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
              ASSERT_GE(direct.size(), 2u);
              ASSERT_EQ(a.solutions.count, static_cast<int>(direct.size()));
              for (std::size_t i = 0; i < direct.size(); ++i)
-                 expectSameRecord(a.solutions.solutions[i], direct[i]);
+                 EXPECT_TRUE(sameBytes(a.solutions.solutions[i], direct[i]));
              EXPECT_TRUE(sameBytes(a.solutions.solutions[7], marked<rs_wayPoint_S>())) << "beyond the count";
          }},
         {"rs_base_to_user",
@@ -158,8 +151,8 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
                                                                 cpp(a.coord), cpp(a.tool), position,
                                                                 orientation),
                        0);
-             expectSameRecord(a.out_position, position);
-             expectSameRecord(a.out_orientation, orientation);
+             EXPECT_TRUE(sameBytes(a.out_position, position));
+             EXPECT_TRUE(sameBytes(a.out_orientation, orientation));
              EXPECT_FALSE(sameBytes(a.out_position, a.position)) << "the tool moved the point";
          }},
         {"rs_user_to_base",
@@ -176,8 +169,8 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
                                                                 cpp(a.coord), cpp(a.tool), position,
                                                                 orientation),
                        0);
-             expectSameRecord(a.out_position, position);
-             expectSameRecord(a.out_orientation, orientation);
+             EXPECT_TRUE(sameBytes(a.out_position, position));
+             EXPECT_TRUE(sameBytes(a.out_orientation, orientation));
          }},
         {"rs_base_to_base_additional_tool",
          [](RobotCapiFixture &f, Arguments &a) {
@@ -192,8 +185,8 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
              EXPECT_EQ(f.context().service.baseToBaseAdditionalTool(cpp(a.position), cpp(a.orientation),
                                                                     cpp(a.tool), position, orientation),
                        0);
-             expectSameRecord(a.out_position, position);
-             expectSameRecord(a.out_orientation, orientation);
+             EXPECT_TRUE(sameBytes(a.out_position, position));
+             EXPECT_TRUE(sameBytes(a.out_orientation, orientation));
          }},
         {"rs_get_target_waypoint_by_position",
          [](RobotCapiFixture &f, Arguments &a) {
@@ -211,7 +204,7 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
              EXPECT_EQ(f.context().service.getTargetWaypointByPosition(cpp(a.source), cpp(a.coord),
                                                                        cpp(a.position), cpp(a.tool), target),
                        0);
-             expectSameRecord(a.waypoint, target);
+             EXPECT_TRUE(sameBytes(a.waypoint, target));
              EXPECT_NE(a.waypoint.joint_angles[1], a.source.joint_angles[1]) << "the arm moves to the target";
          }},
         {"rs_rpy_to_quaternion",
@@ -233,7 +226,7 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
          [](RobotCapiFixture &, const Arguments &a) {
              auto direct = marked<ovra::Rpy>();
              EXPECT_EQ(ServiceInterface::quaternionToRPY(cpp(a.orientation), direct), 0);
-             expectSameRecord(a.out_rpy, direct);
+             EXPECT_TRUE(sameBytes(a.out_rpy, direct));
              ovra::Ori back{};
              ServiceInterface::RPYToQuaternion(cpp(a.out_rpy), back);
              expectSameRotation(back, {0.5, 0.5, -0.5, 0.5}, 1e-6);
@@ -243,7 +236,9 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
          0,
          {robotCall("RobotConfig.setTcpOffset", R"({"offset":[0.01,-0.02,0.15,0.0,-0.0,0.0]})"),
           {"RuntimeMachine.getExecutionStatus", ""}},
-         [](RobotCapiFixture &f, const Arguments &a) { expectSameRecord(f.impl().tool_kinematics, a.tool); }},
+         [](RobotCapiFixture &f, const Arguments &a) {
+             EXPECT_TRUE(sameBytes(f.impl().tool_kinematics, a.tool));
+         }},
         {"rs_set_tool_kinematics_param",
          [](RobotCapiFixture &f, Arguments &a) {
              a.tool.position.z = 0.25;
@@ -252,7 +247,9 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
          0,
          {robotCall("RobotConfig.setTcpOffset", R"({"offset":[0.01,-0.02,0.25,0.0,0.0,0.0]})"),
           {"RuntimeMachine.getExecutionStatus", ""}},
-         [](RobotCapiFixture &f, const Arguments &a) { expectSameRecord(f.impl().tool_kinematics, a.tool); }},
+         [](RobotCapiFixture &f, const Arguments &a) {
+             EXPECT_TRUE(sameBytes(f.impl().tool_kinematics, a.tool));
+         }},
         {"rs_set_none_tool_dynamics_param",
          [](RobotCapiFixture &f, Arguments &) {
              f.rpc().once(robotMethod("RobotConfig.setToolInertial"), RpcReply::withResult(4));
@@ -268,7 +265,7 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
          {robotCall("RobotConfig.setToolInertial",
                     R"({"com":[0.01,-0.02,0.125],"inertial":[0.5,1.0,1.5,2.0,2.5,3.0],"m":1.5})")},
          [](RobotCapiFixture &f, const Arguments &a) {
-             expectSameRecord(f.impl().tool_dynamics, a.dynamics);
+             EXPECT_TRUE(sameBytes(f.impl().tool_dynamics, a.dynamics));
          }},
         {"rs_get_tool_dynamics_param",
          [](RobotCapiFixture &f, Arguments &a) {
@@ -277,7 +274,7 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
          },
          0,
          {},
-         [](RobotCapiFixture &, const Arguments &a) { expectSameRecord(a.out_dynamics, a.dynamics); }},
+         [](RobotCapiFixture &, const Arguments &a) { EXPECT_TRUE(sameBytes(a.out_dynamics, a.dynamics)); }},
         {"rs_set_none_tool_kinematics_param",
          [](RobotCapiFixture &f, Arguments &) {
              f.rpc().once(robotMethod("RobotConfig.setTcpOffset"), RpcReply::withResult(6));
@@ -293,7 +290,7 @@ TEST(CapiRobotFunctions, KinematicsFramesAndToolsWithALiveHandle)
          },
          0,
          {},
-         [](RobotCapiFixture &, const Arguments &a) { expectSameRecord(a.out_tool, a.tool); }},
+         [](RobotCapiFixture &, const Arguments &a) { EXPECT_TRUE(sameBytes(a.out_tool, a.tool)); }},
     };
     EXPECT_EQ(runLiveRows(rows).size(), 16u) << "one row per function";
 }
@@ -434,7 +431,7 @@ TEST(CapiRobotFunctions, ControlAndStatusWithALiveHandle)
              ovra::JointStatus direct[6];
              std::memset(direct, 0x5a, sizeof direct);
              EXPECT_EQ(f.context().service.robotServiceGetRobotJointStatus(direct, 6), 0);
-             expectSameRecord(a.joint_status, direct);
+             EXPECT_TRUE(sameBytes(a.joint_status, direct));
          }},
         {"rs_get_current_waypoint",
          [](RobotCapiFixture &f, Arguments &a) { return rs_get_current_waypoint(f.handle, &a.waypoint); },
@@ -443,7 +440,7 @@ TEST(CapiRobotFunctions, ControlAndStatusWithALiveHandle)
          [](RobotCapiFixture &f, const Arguments &a) {
              auto direct = marked<ovra::wayPoint_S>();
              EXPECT_EQ(f.context().service.robotServiceGetCurrentWaypointInfo(direct), 0);
-             expectSameRecord(a.waypoint, direct);
+             EXPECT_TRUE(sameBytes(a.waypoint, direct));
          }},
         {"rs_get_diagnosis_info",
          [](RobotCapiFixture &f, Arguments &a) { return rs_get_diagnosis_info(f.handle, &a.diagnosis); }, 0,
@@ -451,7 +448,7 @@ TEST(CapiRobotFunctions, ControlAndStatusWithALiveHandle)
          [](RobotCapiFixture &f, const Arguments &a) {
              auto direct = marked<ovra::RobotDiagnosis>();
              EXPECT_EQ(f.context().service.robotServiceGetRobotDiagnosisInfo(direct), 0);
-             expectSameRecord(a.diagnosis, direct);
+             EXPECT_TRUE(sameBytes(a.diagnosis, direct));
          }},
         {"rs_get_robot_end_speed",
          [](RobotCapiFixture &f, Arguments &a) { return rs_get_robot_end_speed(f.handle, &a.speed); }, 0,
@@ -519,7 +516,7 @@ TEST(CapiRobotFunctions, BoardAndToolIoWithALiveHandle)
              ASSERT_EQ(a.count, static_cast<int>(direct.size()));
              ASSERT_GT(a.count, 0);
              for (std::size_t i = 0; i < direct.size(); ++i)
-                 expectSameRecord(a.ios[i], direct[i]);
+                 EXPECT_TRUE(sameBytes(a.ios[i], direct[i]));
              EXPECT_STREQ(a.ios[1].io_name, "U_DI_01");
              EXPECT_TRUE(sameBytes(a.ios[a.count], marked<rs_RobotIoDesc>())) << "beyond the count";
          }},
@@ -621,7 +618,7 @@ TEST(CapiRobotFunctions, SafetyParametersAndSpeedRegulationWithALiveHandle)
          0,
          {},
          [](RobotCapiFixture &f, const Arguments &a) {
-             expectSameRecord(f.impl().recognition_param, a.recognition);
+             EXPECT_TRUE(sameBytes(f.impl().recognition_param, a.recognition));
          }},
         {"rs_get_robot_recognition_param",
          [](RobotCapiFixture &f, Arguments &a) {
@@ -630,7 +627,9 @@ TEST(CapiRobotFunctions, SafetyParametersAndSpeedRegulationWithALiveHandle)
          },
          0,
          {},
-         [](RobotCapiFixture &, const Arguments &a) { expectSameRecord(a.out_recognition, a.recognition); }},
+         [](RobotCapiFixture &, const Arguments &a) {
+             EXPECT_TRUE(sameBytes(a.out_recognition, a.recognition));
+         }},
         {"rs_set_robot_safety_config",
          [](RobotCapiFixture &f, Arguments &a) { return rs_set_robot_safety_config(f.handle, &a.safety); },
          0,
@@ -645,7 +644,9 @@ TEST(CapiRobotFunctions, SafetyParametersAndSpeedRegulationWithALiveHandle)
          [](RobotCapiFixture &f, Arguments &a) { return rs_set_robot_base_parameters(f.handle, &a.base); },
          30000,
          {},
-         [](RobotCapiFixture &f, const Arguments &a) { expectSameRecord(f.impl().base_parameters, a.base); }},
+         [](RobotCapiFixture &f, const Arguments &a) {
+             EXPECT_TRUE(sameBytes(f.impl().base_parameters, a.base));
+         }},
         {"rs_get_robot_base_parameters",
          [](RobotCapiFixture &f, Arguments &a) {
              f.impl().base_parameters = cpp(a.base);
@@ -653,13 +654,13 @@ TEST(CapiRobotFunctions, SafetyParametersAndSpeedRegulationWithALiveHandle)
          },
          0,
          {},
-         [](RobotCapiFixture &, const Arguments &a) { expectSameRecord(a.out_base, a.base); }},
+         [](RobotCapiFixture &, const Arguments &a) { EXPECT_TRUE(sameBytes(a.out_base, a.base)); }},
         {"rs_set_robot_joints_parameter",
          [](RobotCapiFixture &f, Arguments &a) { return rs_set_robot_joints_parameter(f.handle, &a.joints); },
          0,
          {},
          [](RobotCapiFixture &f, const Arguments &a) {
-             expectSameRecord(f.impl().joints_parameter, a.joints);
+             EXPECT_TRUE(sameBytes(f.impl().joints_parameter, a.joints));
          }},
         {"rs_get_robot_joints_parameter",
          [](RobotCapiFixture &f, Arguments &a) {
@@ -668,13 +669,13 @@ TEST(CapiRobotFunctions, SafetyParametersAndSpeedRegulationWithALiveHandle)
          },
          0,
          {},
-         [](RobotCapiFixture &, const Arguments &a) { expectSameRecord(a.out_joints, a.joints); }},
+         [](RobotCapiFixture &, const Arguments &a) { EXPECT_TRUE(sameBytes(a.out_joints, a.joints)); }},
         {"rs_set_regulate_speed_param",
          [](RobotCapiFixture &f, Arguments &a) { return rs_set_regulate_speed_param(f.handle, &a.regulate); },
          0,
          {},
          [](RobotCapiFixture &f, const Arguments &a) {
-             expectSameRecord(f.impl().regulate_speed_param, a.regulate);
+             EXPECT_TRUE(sameBytes(f.impl().regulate_speed_param, a.regulate));
          }},
         {"rs_get_regulate_speed_param",
          [](RobotCapiFixture &f, Arguments &a) {
@@ -683,7 +684,7 @@ TEST(CapiRobotFunctions, SafetyParametersAndSpeedRegulationWithALiveHandle)
          },
          0,
          {},
-         [](RobotCapiFixture &, const Arguments &a) { expectSameRecord(a.out_regulate, a.regulate); }},
+         [](RobotCapiFixture &, const Arguments &a) { EXPECT_TRUE(sameBytes(a.out_regulate, a.regulate)); }},
         {"rs_enable_regulate_speed_mode",
          [](RobotCapiFixture &f, Arguments &a) {
              f.impl().regulate_speed_param = cpp(a.regulate); // reference speed 2

@@ -51,9 +51,12 @@ inline void answerPoints(fake::RpcService &rpc, const std::vector<std::vector<do
 inline const std::vector<std::vector<double>> kTurned = {
     {0.1, 0.2, 0.3, 0, 0, 0}, {0.1, 0.3, 0.3, 0, 0, 0}, {0.0, 0.2, 0.3, 0, 0, 0}};
 
-template <class Record>
-bool sameBytes(const Record &a, const Record &b)
+/// Whether two records of one layout (a record and itself, or a C record and its C++ record) hold
+/// the same bytes.
+template <class A, class B>
+bool sameBytes(const A &a, const B &b)
 {
+    static_assert(sizeof(A) == sizeof(B), "one layout");
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 

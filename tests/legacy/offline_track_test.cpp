@@ -4,14 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "moves_fixture.h"
+#include "support/text_file.h"
 
 using namespace legacy_test;
 using namespace ovra_robot_namespace;
@@ -25,28 +22,6 @@ const std::string kEval = "rob1.MotionControl.pathBufferEval";
 const std::string kValid = "rob1.MotionControl.pathBufferValid";
 const std::string kMovePath = "rob1.MotionControl.movePathBuffer";
 const std::string kFree = "rob1.MotionControl.pathBufferFree";
-
-/// A temporary file with the given text, removed at the end of the test.
-class TextFile
-{
-public:
-    explicit TextFile(const std::string &text)
-    {
-        char path[] = "/tmp/ovra_offline_track_XXXXXX";
-        const int fd = ::mkstemp(path);
-        EXPECT_GE(fd, 0);
-        ::close(fd);
-        path_ = path;
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    ~TextFile() { std::remove(path_.c_str()); }
-    TextFile(const TextFile &) = delete;
-    TextFile &operator=(const TextFile &) = delete;
-    const char *path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
-};
 
 wayPoint_S wayPointOf(double first)
 {
@@ -99,7 +74,7 @@ TEST(LegacyOfflineTrackFile, LinesAndTheirWayPoints)
         SCOPED_TRACE(row.name);
         MovesFixture f;
         f.service.robotServiceOfflineTrackWaypointAppend(std::vector<wayPoint_S>{wayPointOf(9.0)});
-        TextFile file(row.text);
+        support::TextFile file(row.text);
         EXPECT_EQ(f.service.robotServiceOfflineTrackWaypointAppend(file.path()), row.result);
         Angles expected = anglesOf({wayPointOf(9.0)});
         expected.insert(expected.end(), row.angles.begin(), row.angles.end());
@@ -124,7 +99,7 @@ TEST(LegacyOfflineTrackFile, ManyLinesAreAllAppended)
     std::string text;
     for (int i = 0; i < 2500; ++i)
         text += std::to_string(i) + ",0,0,0,0," + std::to_string(-i) + "\n";
-    TextFile file(text);
+    support::TextFile file(text);
     EXPECT_EQ(f.service.robotServiceOfflineTrackWaypointAppend(file.path()), 0);
     ASSERT_EQ(f.d().offline_track.size(), 2500u);
     EXPECT_EQ(f.d().offline_track[2499].joint_angles[0], 2499.0);
