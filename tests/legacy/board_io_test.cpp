@@ -13,8 +13,6 @@ using fake::RpcReply;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 RobotIoType kind(int type) { return static_cast<RobotIoType>(type); }
 
 std::vector<std::string> namesOf(const std::vector<RobotIoDesc> &list)

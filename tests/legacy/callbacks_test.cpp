@@ -20,9 +20,6 @@ using testing::ElementsAre;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 std::vector<double> six(double first, double step = 0.0)
 {
     std::vector<double> values;

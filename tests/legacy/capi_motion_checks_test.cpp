@@ -21,9 +21,6 @@ namespace {
 
 using F = MotionCapiFixture;
 
-const std::string kServo = "rob1.MotionControl.servoJoint";
-const rs_JointParam kTwoSets[2] = {{{0.1, -0.4, 0.8, -0.3, 0.5, 0.2}}, {{0.2, -0.3, 0.7, -0.2, 0.4, 0.1}}};
-
 ovra_robot_namespace::wayPoint_S trackPoint()
 {
     ovra_robot_namespace::wayPoint_S w{};

@@ -31,26 +31,10 @@ inline const double kJoints[6] = {0.1, -0.4, 0.8, -0.3, 0.5, 0.2};
 inline const double kOtherJoints[6] = {0.2, -0.3, 0.7, -0.2, 0.4, 0.1};
 inline const std::vector<double> kJointList(std::begin(kJoints), std::end(kJoints));
 inline const std::vector<double> kOtherJointList(std::begin(kOtherJoints), std::end(kOtherJoints));
-
-/// `params` of a Call whose params are computed poses the test does not pin.
-inline const std::string kAnyParams = "*";
-
-/// Checks that the controller received exactly the methods of `expected`, in order, with their
-/// params (as JSON values) where they are not kAnyParams.
-inline void expectRequests(const fake::RpcService &rpc, const std::vector<Call> &expected)
-{
-    const auto requests = rpc.requests();
-    ASSERT_EQ(requests.size(), expected.size()) << testing::PrintToString(methodsOf(rpc));
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(requests[i].method, expected[i].method) << i;
-        if (expected[i].params == kAnyParams)
-            continue;
-        if (expected[i].params.empty())
-            EXPECT_FALSE(requests[i].hasParams) << expected[i].method;
-        else
-            EXPECT_EQ(requests[i].params, json::parse(expected[i].params)) << expected[i].method;
-    }
-}
+/// The two sets of six angles above, as a list of records.
+inline const rs_JointParam kTwoSets[2] = {{{0.1, -0.4, 0.8, -0.3, 0.5, 0.2}},
+                                          {{0.2, -0.3, 0.7, -0.2, 0.4, 0.1}}};
+inline const std::string kServo = "rob1.MotionControl.servoJoint";
 
 /// The forward kinematics of `angles` as the service asks for it: the kinematics, the tool offset
 /// and the conversion of the orientation.

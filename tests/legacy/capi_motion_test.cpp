@@ -22,7 +22,6 @@ using F = MotionCapiFixture;
 const std::vector<double> kPose = {0.3, -0.1, 0.4, 3.0, 0.1, 0.2};
 const std::string kFollow = "rob1.MotionControl.followJoint";
 const std::string kSpeedJoint = "rob1.MotionControl.speedJoint";
-const std::string kServo = "rob1.MotionControl.servoJoint";
 const std::string kPathBuffer = "rob1.MotionControl.pathBuffer";
 
 std::string moveJointParams(const std::vector<double> &q, double a, double v)
@@ -86,8 +85,6 @@ rs_ToolCalibrationWaypoints calibrationPoints()
     p.orientation_points[2].orientation = rs_Ori{turn, 0.0, turn, 0.0};
     return p;
 }
-
-const rs_JointParam kTwoSets[2] = {{{0.1, -0.4, 0.8, -0.3, 0.5, 0.2}}, {{0.2, -0.3, 0.7, -0.2, 0.4, 0.1}}};
 
 // The way point the service makes of six joint angles, for comparison.
 rs_wayPoint_S fkOf(F &f, const double *joints)
@@ -751,7 +748,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
         f.rpc().clearRequests();
         f.output.clear();
         EXPECT_EQ(row.call(f), row.result);
-        expectRequests(f.rpc(), row.calls);
+        expectCalls(f.rpc(), row.calls);
         EXPECT_EQ(f.output.out(), row.out);
         EXPECT_EQ(f.output.err(), "");
         if (row.check)

@@ -21,25 +21,6 @@ namespace {
 
 namespace ovra = ovra_robot_namespace;
 
-/// Params not compared: computed by the service method, whose own tests check them.
-const std::string kAnyParams = "*";
-
-/// The controller received exactly `expected` in order, params compared unless kAnyParams.
-void expectRequests(const fake::RpcService &rpc, const std::vector<Call> &expected)
-{
-    const auto requests = rpc.requests();
-    ASSERT_EQ(requests.size(), expected.size()) << testing::PrintToString(methodsOf(rpc));
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(requests[i].method, expected[i].method) << i;
-        if (expected[i].params == kAnyParams)
-            continue;
-        if (expected[i].params.empty())
-            EXPECT_FALSE(requests[i].hasParams) << expected[i].method;
-        else
-            EXPECT_EQ(requests[i].params, json::parse(expected[i].params)) << expected[i].method;
-    }
-}
-
 const Call kFkCall{kFk, R"({"q":[0.25,-0.5,1.25,0.125,0.75,-0.5]})"};
 const Call kTcpOffsetCall{kTcpOffset, ""};
 const Call kToQuaternionCall{kRpyToQuaternion, kAnyParams};
@@ -83,7 +64,7 @@ std::set<std::string> runLiveRows(const std::vector<LiveRow> &rows)
         RobotCapiFixture f;
         Arguments a = makeArguments();
         EXPECT_EQ(row.call(f, a), row.result);
-        expectRequests(f.rpc(), row.calls);
+        expectCalls(f.rpc(), row.calls);
         EXPECT_EQ(f.output.out(), "");
         EXPECT_EQ(f.output.err(), "");
         if (row.check)

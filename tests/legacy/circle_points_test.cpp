@@ -13,8 +13,6 @@ using namespace ovra_robot_namespace;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // A point at `degrees` on the circle of radius 0.5 about (0.1, 0.2, 0.3) in a tilted plane.
 std::vector<double> onCircle(double degrees)
 {

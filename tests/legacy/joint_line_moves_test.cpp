@@ -16,7 +16,7 @@ using testing::StartsWith;
 
 namespace {
 
-const std::vector<double> kAngles = {0.1, -0.4, 0.8, -0.3, 0.5, 0.2};
+const std::vector<double> kTargetAngles = {0.1, -0.4, 0.8, -0.3, 0.5, 0.2};
 const std::vector<double> kPose = {0.3, -0.1, 0.4, 3.0, 0.1, 0.2};
 const std::vector<double> kSolution = {0.11, -0.41, 0.79, -0.31, 0.52, 0.21};
 
@@ -112,15 +112,17 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
     using Setup = std::function<void(MovesFixture &)>;
     using Operation = std::function<int(ServiceInterface &)>;
     const auto jointMove = [](ServiceInterface &s) {
-        return s.robotServiceJointMove(wayPointOf(kAngles), false);
+        return s.robotServiceJointMove(wayPointOf(kTargetAngles), false);
     };
-    const auto lineMove = [](ServiceInterface &s) { return s.robotServiceLineMove(kAngles.data(), false); };
+    const auto lineMove = [](ServiceInterface &s) {
+        return s.robotServiceLineMove(kTargetAngles.data(), false);
+    };
     const auto globalOffset = [](int frameType) {
         return [frameType](MovesFixture &f) {
             f.d().relative_move = offsetOf(0.01f, 0.0f, -0.02f);
             f.d().relative_move_coord.frame_type = frameType;
             f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
-            f.rpc().once(kJointPositions, RpcReply::withResult(kAngles));
+            f.rpc().once(kJointPositions, RpcReply::withResult(kTargetAngles));
         };
     };
     const std::vector<double> offset = {0.01f, 0.0, -0.02f, 0.0, 0.0, 0.0};
@@ -138,12 +140,12 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
         {"joint move: the first joint's limits, blend radius widened, no kinematics",
          [](MovesFixture &f) { f.d().blend_radius = 0.02f; },
          jointMove,
-         {{kMoveJoint, moveJointParams(kAngles, 25.0, 25.0, static_cast<double>(0.02f))}},
+         {{kMoveJoint, moveJointParams(kTargetAngles, 25.0, 25.0, static_cast<double>(0.02f))}},
          0},
         {"joint move refused",
          [](MovesFixture &f) { f.rpc().once(kMoveJoint, RpcReply::withResult(5)); },
-         [](ServiceInterface &s) { return s.robotServiceJointMove(kAngles.data(), true); },
-         {{kMoveJoint, moveJointParams(kAngles, 25.0, 25.0)}},
+         [](ServiceInterface &s) { return s.robotServiceJointMove(kTargetAngles.data(), true); },
+         {{kMoveJoint, moveJointParams(kTargetAngles, 25.0, 25.0)}},
          10001},
         {"joint move with the global offset in the base frame: offset before the pose",
          [&](MovesFixture &f) {
@@ -151,9 +153,9 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
              f.rpc().once(kIk, RpcReply::withResult({kSolution, 0}));
          },
          jointMove,
-         {{kFk, fkParams(kAngles)},
+         {{kFk, fkParams(kTargetAngles)},
           {kJointPositions, ""},
-          {kIk, ikParams(kAngles, before)},
+          {kIk, ikParams(kTargetAngles, before)},
           {kMoveJoint, moveJointParams(kSolution, 25.0, 25.0)}},
          0},
         {"joint move with the global offset in the flange frame: offset after the pose",
@@ -162,9 +164,9 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
              f.rpc().once(kIk, RpcReply::withResult({kSolution, 0}));
          },
          jointMove,
-         {{kFk, fkParams(kAngles)},
+         {{kFk, fkParams(kTargetAngles)},
           {kJointPositions, ""},
-          {kIk, ikParams(kAngles, after)},
+          {kIk, ikParams(kTargetAngles, after)},
           {kMoveJoint, moveJointParams(kSolution, 25.0, 25.0)}},
          0},
         {"global offset without a joint solution: 21104, no motion",
@@ -173,7 +175,7 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
              f.rpc().once(kIk, RpcReply::withResult({json::array(), -1}));
          },
          jointMove,
-         {{kFk, fkParams(kAngles)}, {kJointPositions, ""}, {kIk, ikParams(kAngles, before)}},
+         {{kFk, fkParams(kTargetAngles)}, {kJointPositions, ""}, {kIk, ikParams(kTargetAngles, before)}},
          21104},
         {"global offset whose forward kinematics is refused: 10011",
          [](MovesFixture &f) {
@@ -181,34 +183,34 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
              f.rpc().once(kFk, RpcReply::withResult({json::array(), 1}));
          },
          lineMove,
-         {{kFk, fkParams(kAngles)}},
+         {{kFk, fkParams(kTargetAngles)}},
          10011},
         {"line move: the forward kinematics of the angles with the line limits",
          [](MovesFixture &f) {
              f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
          },
          lineMove,
-         {{kFk, fkParams(kAngles)}, {kMoveLine, moveLineParams(kPose, 3.0, 3.0)}},
+         {{kFk, fkParams(kTargetAngles)}, {kMoveLine, moveLineParams(kPose, 3.0, 3.0)}},
          0},
         {"line move whose forward kinematics is refused: 10011, no motion",
          [](MovesFixture &f) {
              f.rpc().once(kFk, RpcReply::withResult({json::array(), 1}));
          },
-         [](ServiceInterface &s) { return s.robotServiceLineMove(wayPointOf(kAngles), true); },
-         {{kFk, fkParams(kAngles)}},
+         [](ServiceInterface &s) { return s.robotServiceLineMove(wayPointOf(kTargetAngles), true); },
+         {{kFk, fkParams(kTargetAngles)}},
          10011},
         {"line move refused: 10001 and no wait",
          [](MovesFixture &f) {
              f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
              f.rpc().once(kMoveLine, RpcReply::withResult(5));
          },
-         [](ServiceInterface &s) { return s.robotServiceLineMove(wayPointOf(kAngles), true); },
-         {{kFk, fkParams(kAngles)}, {kMoveLine, moveLineParams(kPose, 3.0, 3.0)}},
+         [](ServiceInterface &s) { return s.robotServiceLineMove(wayPointOf(kTargetAngles), true); },
+         {{kFk, fkParams(kTargetAngles)}, {kMoveLine, moveLineParams(kPose, 3.0, 3.0)}},
          10001},
         {"follow mode: the controller's result as it came",
          [](MovesFixture &f) { f.rpc().once("rob1.MotionControl.followJoint", RpcReply::withResult(7)); },
-         [](ServiceInterface &s) { return s.robotServiceFollowModeJointMove(kAngles.data()); },
-         {{"rob1.MotionControl.followJoint", R"({"q":)" + listText(kAngles) + "}"}},
+         [](ServiceInterface &s) { return s.robotServiceFollowModeJointMove(kTargetAngles.data()); },
+         {{"rob1.MotionControl.followJoint", R"({"q":)" + listText(kTargetAngles) + "}"}},
          7},
     };
     for (const auto &row : rows) {
@@ -237,7 +239,7 @@ TEST(LegacyJointLineMoves, NullAnglesSendNothing)
 TEST(LegacyJointLineMoves, BlockingMovesEndWithTheMotion)
 {
     MovesFixture f;
-    auto target = kAngles;
+    auto target = kTargetAngles;
     EXPECT_EQ(f.service.robotServiceJointMove(target.data(), true), 0);
     EXPECT_EQ(f.rpc().requests().back().method, kExecId);
     expectNear(f.robot().getRobotState()->getJointPositions(), target, 1e-9);
@@ -251,7 +253,7 @@ TEST(LegacyJointLineMoves, FailedRemoteCallGivesItsCode)
 {
     MovesFixture f;
     f.rpc().once(kMoveJoint, RpcReply::withError(-32000, "busy"));
-    EXPECT_EQ(f.service.robotServiceJointMove(kAngles.data(), false), 10008);
+    EXPECT_EQ(f.service.robotServiceJointMove(kTargetAngles.data(), false), 10008);
     EXPECT_THAT(f.output.err(), StartsWith("moveJoint"));
 }
 
@@ -259,11 +261,11 @@ TEST(LegacyJointLineMoves, BeforeLoginNothingIsSent)
 {
     ServiceFixture f;
     const MoveProfile_t profile = profileOf(0, offsetOf(0, 0, 0));
-    EXPECT_EQ(f.service.robotServiceJointMove(kAngles.data(), true), 10004);
-    EXPECT_EQ(f.service.robotServiceLineMove(kAngles.data(), true), 10004);
-    EXPECT_EQ(f.service.robotServiceJointMove(profile, kAngles.data(), true), 10004);
-    EXPECT_EQ(f.service.robotServiceLineMove(profile, kAngles.data(), true), 10004);
-    EXPECT_EQ(f.service.robotServiceFollowModeJointMove(kAngles.data()), 10004);
+    EXPECT_EQ(f.service.robotServiceJointMove(kTargetAngles.data(), true), 10004);
+    EXPECT_EQ(f.service.robotServiceLineMove(kTargetAngles.data(), true), 10004);
+    EXPECT_EQ(f.service.robotServiceJointMove(profile, kTargetAngles.data(), true), 10004);
+    EXPECT_EQ(f.service.robotServiceLineMove(profile, kTargetAngles.data(), true), 10004);
+    EXPECT_EQ(f.service.robotServiceFollowModeJointMove(kTargetAngles.data()), 10004);
 }
 
 // --- Joint move with a profile ---------------------------------------------------------------------
@@ -272,9 +274,9 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
 {
     const std::vector<double> offset = {0.01f, 0.02f, -0.03f, 0.0, 0.0, 0.0};
     const std::string offsetParams = R"({"offset":)" + listText(offset) + R"(,"type":1})";
-    const Call fk{kFk, fkParams(kAngles)};
+    const Call fk{kFk, fkParams(kTargetAngles)};
     const Call enable{kOffsetEnable, ""}, set{kOffsetSet, offsetParams}, disable{kOffsetDisable, ""};
-    const Call positions{kJointPositions, ""}, ik{kIk, ikParams(kAngles, kPose)};
+    const Call positions{kJointPositions, ""}, ik{kIk, ikParams(kTargetAngles, kPose)};
     const Call move{kMoveJoint, moveJointParams(kSolution, 1.5, 0.5, static_cast<double>(0.01f))};
     const auto solved = [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::withResult({kSolution, 0})); };
     const struct
@@ -330,12 +332,12 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
         for (int i = 0; i < 3; ++i)
             f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
         f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
-        f.rpc().once(kJointPositions, RpcReply::withResult(kAngles));
+        f.rpc().once(kJointPositions, RpcReply::withResult(kTargetAngles));
         f.rpc().once(kExecId, RpcReply::withResult(-1));
         row.setup(f);
         // Equal calibration points make no user frame; they are read all the same.
         const MoveProfile_t profile = profileOf(0, offsetOf(0.01f, 0.02f, -0.03f));
-        EXPECT_EQ(f.service.robotServiceJointMove(profile, kAngles.data(), row.block), row.result);
+        EXPECT_EQ(f.service.robotServiceJointMove(profile, kTargetAngles.data(), row.block), row.result);
         auto calls = row.calls;
         calls.insert(calls.begin(), 3, Call{kFk, fkParams({0, 0, 0, 0, 0, 0})});
         if (row.block && row.result == 0) {
@@ -368,9 +370,9 @@ TEST(LegacyProfileJointMove, FlangeFrameComposesTheOffsetWithoutPathOffset)
     f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
     f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
     f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
-    f.rpc().once(kJointPositions, RpcReply::withResult(kAngles));
+    f.rpc().once(kJointPositions, RpcReply::withResult(kTargetAngles));
     f.rpc().once(kIk, RpcReply::withResult({kSolution, 0}));
-    EXPECT_EQ(f.service.robotServiceJointMove(profile, kAngles.data(), false), 0);
+    EXPECT_EQ(f.service.robotServiceJointMove(profile, kTargetAngles.data(), false), 0);
     const auto target = fake::LegacyKinematics::compose(kPose, {0.0, 0.0, 0.05f, 0.0, 0.0, 0.0});
     const auto methods = f.calls();
     EXPECT_THAT(methods, testing::Not(testing::Contains(kOffsetEnable)));
@@ -385,8 +387,8 @@ TEST(LegacyProfileLineMove, SendsThePosePlusTheOffsetValueByValue)
 {
     MovesFixture f;
     const MoveProfile_t profile = profileOf(0, offsetOf(0.01f, 0.0f, 0.0f, Ori{1.0, 0.0, 0.0, 0.0}));
-    const auto pose = f.kinematics.forward(kAngles);
-    EXPECT_EQ(f.service.robotServiceLineMove(profile, kAngles.data(), false), 0);
+    const auto pose = f.kinematics.forward(kTargetAngles);
+    EXPECT_EQ(f.service.robotServiceLineMove(profile, kTargetAngles.data(), false), 0);
     auto target = pose;
     target[0] += 0.01f;
     const auto sent = f.rpc().last(kMoveLine).params;
@@ -401,15 +403,16 @@ TEST(LegacyProfileLineMove, BlockingMoveWaitsForTheJoints)
 {
     MovesFixture f;
     const MoveProfile_t profile = profileOf(0, offsetOf(0.0f, 0.0f, 0.0f));
-    EXPECT_EQ(f.service.robotServiceLineMove(profile, kAngles.data(), true), 0);
-    expectNear(armPose(f), f.kinematics.forward(kAngles), 1e-4);
+    EXPECT_EQ(f.service.robotServiceLineMove(profile, kTargetAngles.data(), true), 0);
+    expectNear(armPose(f), f.kinematics.forward(kTargetAngles), 1e-4);
 }
 
 TEST(LegacyProfileLineMove, NoJointTargetStopsTheMotionAndGives21104)
 {
     MovesFixture f;
     fake::answerInTurn(f.rpc(), kIk, {json::array({json::array(), -1})});
-    EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kAngles.data(), true), 21104);
+    EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kTargetAngles.data(), true),
+              21104);
     const auto methods = f.calls();
     EXPECT_EQ(std::count(methods.begin(), methods.end(), kIk), 12);
     EXPECT_EQ(std::count(methods.begin(), methods.end(), kJointPositions), 12);
@@ -423,7 +426,8 @@ TEST(LegacyProfileLineMove, ArmThatStopsShortEndsTheWaitWith10021)
 {
     MovesFixture f;
     f.rpc().once(kMoveLine, RpcReply::withResult(0)); // accepted, but the arm stays
-    EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kAngles.data(), true), 10021);
+    EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kTargetAngles.data(), true),
+              10021);
     const auto sleeps = f.time.sleeps();
     EXPECT_GE(sleeps.size(), 2000u);
     EXPECT_LE(sleeps.size(), 2002u);

@@ -51,14 +51,20 @@ struct Call
     std::string params;
 };
 
+/// `params` of a Call whose params the test does not pin (computed by a method whose own tests
+/// check them).
+inline const std::string kAnyParams = "*";
+
 /// Checks that the controller received exactly `expected`, in order, with their params (as JSON
-/// values: -0.0 and 0.0 are one number).
+/// values: -0.0 and 0.0 are one number) where they are not kAnyParams.
 inline void expectCalls(const fake::RpcService &rpc, const std::vector<Call> &expected)
 {
     const auto requests = rpc.requests();
     ASSERT_EQ(requests.size(), expected.size()) << testing::PrintToString(methodsOf(rpc));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(requests[i].method, expected[i].method) << i;
+        if (expected[i].params == kAnyParams)
+            continue;
         if (expected[i].params.empty())
             EXPECT_FALSE(requests[i].hasParams) << expected[i].method;
         else

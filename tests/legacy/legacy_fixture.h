@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@
 namespace legacy_test {
 
 using json = nlohmann::json;
+
+inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline const double kInf = std::numeric_limits<double>::infinity();
+constexpr double kPi = 3.141592653589793;
 
 /// Captures what the legacy layer writes to the standard output and error streams.
 class OutputCapture

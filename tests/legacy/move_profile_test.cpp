@@ -16,8 +16,6 @@ using testing::StartsWith;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 JointVelcAccParam limits(std::initializer_list<double> values)
 {
     JointVelcAccParam p{};

@@ -14,7 +14,6 @@ using namespace ovra_robot_namespace;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 using Matrix = std::array<double, 9>;
 
 Matrix matrixOf(const Rpy &r) // Rz(rz)·Ry(ry)·Rx(rx), row by row

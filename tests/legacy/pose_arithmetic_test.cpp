@@ -11,15 +11,17 @@
 #include <Eigen/Geometry>
 
 #include "legacy/service/pose_arithmetic.h"
+#include "legacy_fixture.h"
 
 namespace pose = ovra_robot_namespace::pose;
 
 namespace {
 
+using legacy_test::kInf;
+using legacy_test::kNaN;
+
 using Pose = std::vector<double>;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 const double kHalfPi = 1.5707963267948966;
 const double kPi = 3.141592653589793;
 const Pose kZeros(6, 0.0);

@@ -15,7 +15,6 @@ using namespace ovra_robot_namespace;
 using fake::RpcReply;
 
 namespace {
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 TEST(LegacyRobotStatus, DeviceInformation)

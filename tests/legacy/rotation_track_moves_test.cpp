@@ -16,7 +16,6 @@ using testing::Not;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const std::string kSpline = "rob1.MotionControl.moveSpline";
 const std::string kCircle = "rob1.MotionControl.moveCircle";
 

@@ -15,9 +15,6 @@ using fake::RpcReply;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
 RobotSafetyConfig safetyConfig(std::uint8_t mode)
 {
     RobotSafetyConfig config;

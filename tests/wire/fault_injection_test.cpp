@@ -28,6 +28,7 @@ using kest::ovra_sdk::ScriptClient;
 using json = nlohmann::json;
 
 namespace wire {
+namespace fault_injection_test {
 namespace {
 
 enum class Fault
@@ -576,4 +577,5 @@ TEST(FaultInjection, InterleavedConnectAndDisconnectFromSeveralThreads)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 120s);
 }
 
+} // namespace fault_injection_test
 } // namespace wire

@@ -7,6 +7,7 @@
 using kest::common_interface::TaskFrameType;
 
 namespace wire {
+namespace force_control_wire_test {
 namespace {
 
 const std::string prefix = "rob1.ForceControl.";
@@ -110,4 +111,5 @@ std::vector<FailureRow> failures(ConnectedClient &c)
 INSTANTIATE_TEST_SUITE_P(ForceControl, ServiceWire,
                          ::testing::Values(ServiceTables{prefix, 31, everyMethod, forms, failures}));
 
+} // namespace force_control_wire_test
 } // namespace wire

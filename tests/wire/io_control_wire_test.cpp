@@ -16,6 +16,7 @@ using Action = kest::common_interface::StandardInputAction;
 using RunState = kest::common_interface::StandardOutputRunState;
 
 namespace wire {
+namespace io_control_wire_test {
 namespace {
 
 const std::string prefix = "rob1.IoControl.";
@@ -311,4 +312,5 @@ TEST(IoControlWire, EachRobotHasItsOwnPrefix)
                                             });
 }
 
+} // namespace io_control_wire_test
 } // namespace wire

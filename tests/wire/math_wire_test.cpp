@@ -9,6 +9,7 @@
 #include "rpc_fixture.h"
 
 namespace wire {
+namespace math_wire_test {
 namespace {
 
 const std::string prefix = "Math.";
@@ -145,4 +146,5 @@ TEST(MathConversion, PoseAndCodeReadFromTheLastElement)
                                    });
 }
 
+} // namespace math_wire_test
 } // namespace wire

@@ -8,6 +8,7 @@
 #include "rpc_fixture.h"
 
 namespace wire {
+namespace motion_control_wire_test {
 namespace {
 
 const std::string prefix = "rob1.MotionControl.";
@@ -202,4 +203,5 @@ std::vector<FailureRow> failures(ConnectedClient &c)
 INSTANTIATE_TEST_SUITE_P(MotionControl, ServiceWire,
                          ::testing::Values(ServiceTables{prefix, 62, everyMethod, forms, failures}));
 
+} // namespace motion_control_wire_test
 } // namespace wire

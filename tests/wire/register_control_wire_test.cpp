@@ -13,6 +13,7 @@ using kest::common_interface::StandardInputAction;
 using kest::common_interface::StandardOutputRunState;
 
 namespace wire {
+namespace register_control_wire_test {
 namespace {
 
 const std::string prefix = "RegisterControl.";
@@ -202,4 +203,5 @@ TEST(RegisterControlConversion, TextVector)
                              });
 }
 
+} // namespace register_control_wire_test
 } // namespace wire

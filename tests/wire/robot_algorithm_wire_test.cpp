@@ -5,6 +5,7 @@
 #include "rpc_fixture.h"
 
 namespace wire {
+namespace robot_algorithm_wire_test {
 namespace {
 
 const std::string prefix = "rob1.RobotAlgorithm.";
@@ -104,4 +105,5 @@ std::vector<FailureRow> failures(ConnectedClient &c)
 INSTANTIATE_TEST_SUITE_P(RobotAlgorithm, ServiceWire,
                          ::testing::Values(ServiceTables{prefix, 18, everyMethod, forms, failures}));
 
+} // namespace robot_algorithm_wire_test
 } // namespace wire

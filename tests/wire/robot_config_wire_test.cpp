@@ -15,6 +15,7 @@
 using kest::common_interface::RobotSafetyParameterRange;
 
 namespace wire {
+namespace robot_config_wire_test {
 namespace {
 
 using Doubles = std::vector<double>;
@@ -174,4 +175,5 @@ std::vector<FailureRow> failures(ConnectedClient &c)
 INSTANTIATE_TEST_SUITE_P(RobotConfig, ServiceWire,
                          ::testing::Values(ServiceTables{prefix, 60, everyMethod, forms, failures}));
 
+} // namespace robot_config_wire_test
 } // namespace wire

@@ -10,6 +10,7 @@ using kest::common_interface::OperationalModeType;
 using kest::common_interface::RobotControlModeType;
 
 namespace wire {
+namespace robot_manage_wire_test {
 namespace {
 
 const std::string prefix = "rob1.RobotManage.";
@@ -104,4 +105,5 @@ TEST(RobotManageWire, EachRobotSendsUnderItsOwnName)
     EXPECT_EQ(rpc.requestCount(), 8u);
 }
 
+} // namespace robot_manage_wire_test
 } // namespace wire

@@ -12,6 +12,7 @@ using kest::common_interface::RobotModeType;
 using kest::common_interface::SafetyModeType;
 
 namespace wire {
+namespace robot_state_wire_test {
 namespace {
 
 using Doubles = std::vector<double>;
@@ -133,4 +134,5 @@ std::vector<FailureRow> failures(ConnectedClient &c)
 INSTANTIATE_TEST_SUITE_P(RobotState, ServiceWire,
                          ::testing::Values(ServiceTables{prefix, 54, everyMethod, forms, failures}));
 
+} // namespace robot_state_wire_test
 } // namespace wire

@@ -10,6 +10,7 @@ using kest::ovra_sdk::OutputBuilder;
 using kest::ovra_sdk::RtdeClient;
 
 namespace wire {
+namespace rtde_client_test {
 namespace {
 
 class RtdeEachTransport : public ::testing::TestWithParam<Mode>
@@ -340,4 +341,5 @@ TEST_P(RtdeEachTransport, SubscriberMayDestroyItsClient)
 INSTANTIATE_TEST_SUITE_P(Transports, RtdeEachTransport, ::testing::Values(Mode::Tcp, Mode::Local, Mode::Udp),
                          modeParamName);
 
+} // namespace rtde_client_test
 } // namespace wire

@@ -20,6 +20,7 @@ using kest::ovra_sdk::RtdeClient;
 using kest::ovra_sdk::rtde::Periods;
 
 namespace wire {
+namespace rtde_link_test {
 namespace {
 
 double cpuSeconds()
@@ -648,4 +649,5 @@ TEST(RtdeUdpLink, DatagramsFromOtherHostsAreDroppedCountedAndLoggedOnce)
     EXPECT_EQ(kest::ovra_sdk::RtdeClient::Impl::of(s.client).core->foreignDatagrams(), 3u);
 }
 
+} // namespace rtde_link_test
 } // namespace wire

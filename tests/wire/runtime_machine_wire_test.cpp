@@ -10,6 +10,7 @@
 using kest::common_interface::RuntimeState;
 
 namespace wire {
+namespace runtime_machine_wire_test {
 namespace {
 
 const std::string prefix = "RuntimeMachine.";
@@ -160,4 +161,5 @@ TEST(RuntimeMachineWire, TimerAndTaskResultsKeepTheirKinds)
                             });
 }
 
+} // namespace runtime_machine_wire_test
 } // namespace wire

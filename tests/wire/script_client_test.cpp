@@ -9,6 +9,7 @@
 #include "script_fixture.h"
 
 namespace wire {
+namespace script_client_test {
 namespace {
 
 std::string tempFile(const std::string &tag, const std::string &content)
@@ -325,4 +326,5 @@ TEST(ScriptClientMode, OtherModesFailSafely)
 INSTANTIATE_TEST_SUITE_P(Transports, ScriptWire, ::testing::Values(&kScriptTcp, &kScriptUds), transportName);
 
 } // namespace
+} // namespace script_client_test
 } // namespace wire

@@ -11,6 +11,7 @@
 #include "script_fixture.h"
 
 namespace wire {
+namespace script_link_test {
 namespace {
 
 // Link loss, stalls, login hand-over and the polling thread's life.
@@ -439,4 +440,5 @@ TEST_P(ScriptLink, DestroyingTheClientLogsOutAndDisconnects)
 INSTANTIATE_TEST_SUITE_P(Transports, ScriptLink, ::testing::Values(&kScriptTcp, &kScriptUds), transportName);
 
 } // namespace
+} // namespace script_link_test
 } // namespace wire

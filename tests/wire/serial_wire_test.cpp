@@ -7,6 +7,7 @@
 #include "rpc_fixture.h"
 
 namespace wire {
+namespace serial_wire_test {
 namespace {
 
 const std::string prefix = "Serial.";
@@ -58,4 +59,5 @@ std::vector<FailureRow> failures(ConnectedClient &c)
 INSTANTIATE_TEST_SUITE_P(Serial, ServiceWire,
                          ::testing::Values(ServiceTables{prefix, 10, everyMethod, forms, failures}));
 
+} // namespace serial_wire_test
 } // namespace wire

@@ -7,6 +7,7 @@
 #include "rpc_fixture.h"
 
 namespace wire {
+namespace socket_wire_test {
 namespace {
 
 const std::string prefix = "Socket.";
@@ -58,4 +59,5 @@ std::vector<FailureRow> failures(ConnectedClient &c)
 INSTANTIATE_TEST_SUITE_P(Socket, ServiceWire,
                          ::testing::Values(ServiceTables{prefix, 12, everyMethod, forms, failures}));
 
+} // namespace socket_wire_test
 } // namespace wire

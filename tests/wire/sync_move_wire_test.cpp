@@ -7,6 +7,7 @@
 using TaskSet = std::unordered_set<std::string>;
 
 namespace wire {
+namespace sync_move_wire_test {
 namespace {
 
 const std::string prefix = "rob1.SyncMove.";
@@ -65,4 +66,5 @@ TEST(SyncMoveWire, TaskSetsGoOutAsArraysOfTheirNames)
     }
 }
 
+} // namespace sync_move_wire_test
 } // namespace wire

@@ -9,6 +9,7 @@
 #include "rpc_fixture.h"
 
 namespace wire {
+namespace system_info_wire_test {
 namespace {
 
 const std::string prefix = "SystemInfo.";
@@ -105,4 +106,5 @@ TEST(SystemInfoWire, AClientThatNeverConnectedFails)
                   -1, "getControlSoftwareVersionHash-RPC client has not connected");
 }
 
+} // namespace system_info_wire_test
 } // namespace wire

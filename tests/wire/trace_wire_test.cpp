@@ -12,6 +12,7 @@ using kest::common_interface::RobotMsg;
 using kest::common_interface::TraceLevel;
 
 namespace wire {
+namespace trace_wire_test {
 namespace {
 
 const std::string prefix = "rob1.Trace.";
@@ -97,4 +98,5 @@ std::vector<FailureRow> failures(ConnectedClient &c)
 INSTANTIATE_TEST_SUITE_P(Trace, ServiceWire,
                          ::testing::Values(ServiceTables{prefix, 4, everyMethod, forms, failures}));
 
+} // namespace trace_wire_test
 } // namespace wire
