@@ -270,7 +270,10 @@ void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size
     try {
         link->parser.parse(data, length, [this](char *payload, std::size_t size, char) {
             largestFrame_ = std::max(largestFrame_, size);
-            onPackage(payload, size);
+            // A handler may have destroyed the client, and with it what its handlers use: the
+            // records read with the one it handled are not dispatched, on every transport.
+            if (core_.alive_)
+                onPackage(payload, size);
             return 0;
         });
         if (largestFrame_ > kKeptCapacity && !link->parser.inFrame()) {

@@ -2,8 +2,11 @@
 
 #include "rtde_fixture.h"
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 using kest::ovra_sdk::InputParser;
 using kest::ovra_sdk::OutputBuilder;
@@ -320,6 +323,8 @@ TEST_P(RtdeEachTransport, CopiesShareOneClient)
     EXPECT_EQ(assigned.getProtocolVersion(), 2);
 }
 
+// The records that came with the destroying one, in the same read or datagram, are not its
+// client's any more: no subscriber of that client sees them, so it may free what they use.
 TEST_P(RtdeEachTransport, SubscriberMayDestroyItsClient)
 {
     RtdeSetup s(GetParam());
@@ -327,15 +332,40 @@ TEST_P(RtdeEachTransport, SubscriberMayDestroyItsClient)
     client->setLogHandler(s.log.handler());
     ASSERT_EQ(client->connect("127.0.0.1", s.service.port()), 0);
     ASSERT_EQ(client->login("u", "p"), 0);
-    std::atomic<bool> destroyed{false};
+
+    struct Calls
+    {
+        std::atomic<int> five{0};
+        std::atomic<int> six{0};
+    };
+    const auto calls = std::make_shared<Calls>();
+    // Held by both subscribers: it expires once the client has let go of them, after which
+    // neither can be called again.
+    auto subscribersHeld = std::make_shared<int>(0);
+    const std::weak_ptr<int> subscribers = subscribersHeld;
+    // The subscriber's own buffer, freed once its client is gone. Written through the C library,
+    // whose calls AddressSanitizer checks in the test's code too.
+    char *lastSeen = new char[16];
     auto holder = std::make_shared<std::shared_ptr<RtdeClient>>(client);
-    client->subscribe(3, [holder, &destroyed](InputParser &) {
+    client->subscribe(5, [holder, calls, lastSeen, subscribersHeld](InputParser &p) {
+        const std::string seen = std::to_string(p.popInt32());
+        std::memcpy(lastSeen, seen.c_str(), seen.size() + 1); // after the first call: freed memory
+        EXPECT_EQ(seen, "1");
+        if (++calls->five > 1)
+            return;
         holder->reset(); // the last copy: the client goes while its thread runs this callback
-        destroyed = true;
+        delete[] lastSeen;
     });
+    client->subscribe(6, [calls, subscribersHeld](InputParser &) { ++calls->six; });
     client.reset();
-    s.service.sendRecord({3, 1});
-    EXPECT_TRUE(waitUntil([&] { return destroyed.load(); }));
+    subscribersHeld.reset();
+
+    // One write, so one read on the stream transports and one datagram over UDP.
+    s.service.sendRaw(fake::RtdeService::encode({5, 1}) + fake::RtdeService::encode({5, 2}) +
+                      fake::RtdeService::encode({6, 3}));
+    ASSERT_TRUE(waitUntil([&] { return subscribers.expired(); }));
+    EXPECT_EQ(calls->five, 1);
+    EXPECT_EQ(calls->six, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, RtdeEachTransport, ::testing::Values(Mode::Tcp, Mode::Local, Mode::Udp),
