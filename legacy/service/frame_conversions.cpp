@@ -135,26 +135,19 @@ int ServiceInterface::getTargetWaypointByPosition(const wayPoint_S &source,
                                                   const Pos &toolEndPosition, const ToolInEndDesc &tool,
                                                   wayPoint_S &target)
 {
-    Ori orientation{};
-    switch (coord.frame_type) {
-    case 0:
-        orientation = source.orientation;
-        break;
-    case 2: {
-        Pos inFrame{};
-        const int r =
-            baseToUserCoordinate(source.position, source.orientation, coord, tool, inFrame, orientation);
-        if (r != ERR_SUCCESS)
-            return r;
-        break;
-    }
-    default:
+    if (coord.frame_type != 0 && coord.frame_type != 2)
         return ERR_PARAMETER;
-    }
+    // The tool end keeps the orientation it has at the source: the source's flange turned by the
+    // tool, in the target's frame (the base frame being a user frame at the origin). An orientation
+    // that is no rotation ends the conversion before anything is sent.
+    Pos inFrame{};
+    Ori orientation{};
+    int r = baseToUserCoordinate(source.position, source.orientation, coord, tool, inFrame, orientation);
+    if (r != ERR_SUCCESS)
+        return r;
     Pos flangePosition{};
     Ori flangeOrientation{};
-    const int r =
-        userToBaseCoordinate(toolEndPosition, orientation, coord, tool, flangePosition, flangeOrientation);
+    r = userToBaseCoordinate(toolEndPosition, orientation, coord, tool, flangePosition, flangeOrientation);
     if (r != ERR_SUCCESS)
         return r;
     // The source's flange orientation is kept.

@@ -442,8 +442,8 @@ public:
                                               ovra_robot_namespace::Ori &flangeOrientation);
     /// The way point that brings the tool end to `toolEndPosition` in the frame of `coord` (base
     /// or user frame) keeping the source way point's flange orientation, solved near its joint
-    /// angles. Returns the inverse kinematics' result, 10002 for another frame type, or the code
-    /// of a failed conversion.
+    /// angles; the tool end keeps the orientation it has at the source. Returns the inverse
+    /// kinematics' result, 10002 for another frame type, or the code of a failed conversion.
     int getTargetWaypointByPosition(const ovra_robot_namespace::wayPoint_S &source,
                                     const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
                                     const ovra_robot_namespace::Pos &toolEndPosition,
