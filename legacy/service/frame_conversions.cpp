@@ -10,6 +10,7 @@
 
 using namespace ovra_robot_namespace;
 using kest::common_interface::RobotInterface;
+using kest::legacy::isRotation;
 using kest::legacy::poseVector;
 using kest::legacy::toolPose;
 using kest::legacy::writePose;
@@ -40,9 +41,7 @@ int ServiceInterface::baseToUserCoordinate(const Pos &flangePosition, const Ori 
                                            const ToolInEndDesc &tool, Pos &toolEndPosition,
                                            Ori &toolEndOrientation)
 {
-    const auto toolEnd = pose::composePoses(poseVector(flangePosition, flangeOrientation), toolPose(tool));
-    switch (coord.frame_type) {
-    case 1:
+    if (coord.frame_type == 1) {
         if (kest::legacy::isIdentityTool(coord.tool)) {
             toolEndPosition = tool.position;
             toolEndOrientation = tool.orientation;
@@ -51,18 +50,20 @@ int ServiceInterface::baseToUserCoordinate(const Pos &flangePosition, const Ori 
             toolEndOrientation = Ori{1.0, 0.0, 0.0, 0.0};
         }
         return ERR_SUCCESS;
-    case 0:
+    }
+    if (!isRotation(flangeOrientation) || !isRotation(tool.orientation))
+        return ERR_PARAMETER;
+    const auto toolEnd = pose::composePoses(poseVector(flangePosition, flangeOrientation), toolPose(tool));
+    if (coord.frame_type == 0) {
         writePose(toolEnd, toolEndPosition, toolEndOrientation);
         return ERR_SUCCESS;
-    default: {
-        std::vector<double> frame;
-        const int r = calculate_Feature_Poses(coord, frame);
-        if (r != ERR_SUCCESS)
-            return r;
-        writePose(pose::composePoses(pose::invertPose(frame), toolEnd), toolEndPosition, toolEndOrientation);
-        return ERR_SUCCESS;
     }
-    }
+    std::vector<double> frame;
+    const int r = calculate_Feature_Poses(coord, frame);
+    if (r != ERR_SUCCESS)
+        return r;
+    writePose(pose::composePoses(pose::invertPose(frame), toolEnd), toolEndPosition, toolEndOrientation);
+    return ERR_SUCCESS;
 }
 
 int ServiceInterface::userToBaseCoordinate(const Pos &toolEndPosition, const Ori &toolEndOrientation,
@@ -70,6 +71,8 @@ int ServiceInterface::userToBaseCoordinate(const Pos &toolEndPosition, const Ori
                                            const ToolInEndDesc &tool, Pos &flangePosition,
                                            Ori &flangeOrientation)
 {
+    if (!isRotation(toolEndOrientation) || !isRotation(tool.orientation))
+        return ERR_PARAMETER;
     const auto toolEnd = poseVector(toolEndPosition, toolEndOrientation);
     const auto toolInverse = pose::invertPose(toolPose(tool));
     std::vector<double> flange;
@@ -132,26 +135,19 @@ int ServiceInterface::getTargetWaypointByPosition(const wayPoint_S &source,
                                                   const Pos &toolEndPosition, const ToolInEndDesc &tool,
                                                   wayPoint_S &target)
 {
-    Ori orientation{};
-    switch (coord.frame_type) {
-    case 0:
-        orientation = source.orientation;
-        break;
-    case 2: {
-        Pos inFrame{};
-        const int r =
-            baseToUserCoordinate(source.position, source.orientation, coord, tool, inFrame, orientation);
-        if (r != ERR_SUCCESS)
-            return r;
-        break;
-    }
-    default:
+    if (coord.frame_type != 0 && coord.frame_type != 2)
         return ERR_PARAMETER;
-    }
+    // The tool end keeps the orientation it has at the source: the source's flange turned by the
+    // tool, in the target's frame (the base frame being a user frame at the origin). An orientation
+    // that is no rotation ends the conversion before anything is sent.
+    Pos inFrame{};
+    Ori orientation{};
+    int r = baseToUserCoordinate(source.position, source.orientation, coord, tool, inFrame, orientation);
+    if (r != ERR_SUCCESS)
+        return r;
     Pos flangePosition{};
     Ori flangeOrientation{};
-    const int r =
-        userToBaseCoordinate(toolEndPosition, orientation, coord, tool, flangePosition, flangeOrientation);
+    r = userToBaseCoordinate(toolEndPosition, orientation, coord, tool, flangePosition, flangeOrientation);
     if (r != ERR_SUCCESS)
         return r;
     // The source's flange orientation is kept.
@@ -162,6 +158,8 @@ int ServiceInterface::getJointAngleByTargetPositionKeepCurrentOri(
     const CoordCalibrateByJointAngleAndTool &coord, const Pos &toolEndPosition, const ToolInEndDesc &tool,
     wayPoint_S &target)
 {
+    if (!isRotation(tool.orientation))
+        return ERR_PARAMETER; // before the current pose is read: nothing is sent
     Impl &d = *d_;
     if (!d.robot)
         return ERR_SOCKET_DISCONNECT;

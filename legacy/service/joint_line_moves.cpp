@@ -53,6 +53,8 @@ int applyGlobalOffset(ServiceInterface::Impl &d, RobotInterface &robot, std::vec
 {
     if (!d.relative_move.enabled)
         return ERR_SUCCESS;
+    if (!kest::legacy::isRotation(d.relative_move.orientation_offset))
+        return ERR_PARAMETER;
     const auto offset =
         d.relative_move_coord.frame_type == 2
             ? kest::legacy::relativeOffsetUserToBase(robot, d.relative_move, d.relative_move_coord)
@@ -104,9 +106,11 @@ int ServiceInterface::robotServiceJointMove(const double *jointAngle, bool isBlo
 int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, const double *jointAngle,
                                             bool isBlock)
 {
-    if (jointAngle == nullptr)
+    if (jointAngle == nullptr || !kest::legacy::isRotation(moveProfile.relative_move.orientation_offset))
         return ERR_PARAMETER;
     Impl &d = *d_;
+    if (d.relative_move.enabled && !kest::legacy::isRotation(d.relative_move.orientation_offset))
+        return ERR_PARAMETER; // the global offset is applied too
     std::copy(std::begin(moveProfile.joint_max_acc), std::end(moveProfile.joint_max_acc), d.joint_max_acc);
     std::copy(std::begin(moveProfile.joint_max_velc), std::end(moveProfile.joint_max_velc), d.joint_max_velc);
     d.blend_radius = static_cast<float>(moveProfile.blend_radius);
@@ -174,7 +178,7 @@ int ServiceInterface::robotServiceLineMove(const double *jointAngle, bool isBloc
 int ServiceInterface::robotServiceLineMove(const MoveProfile_t &moveProfile, const double *jointAngle,
                                            bool isBlock)
 {
-    if (jointAngle == nullptr)
+    if (jointAngle == nullptr || !kest::legacy::isRotation(moveProfile.relative_move.orientation_offset))
         return ERR_PARAMETER;
     Impl &d = *d_;
     d.end_max_line_acc = moveProfile.end_max_line_acc;

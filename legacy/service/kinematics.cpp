@@ -9,6 +9,8 @@
 #include <cmath>
 #include <tuple>
 
+#include <Eigen/Core>
+
 #include "legacy/service/guard.h"
 #include "legacy/service/pose_arithmetic.h"
 #include "legacy/service/service_impl.h"
@@ -21,6 +23,8 @@ namespace legacy {
 
 namespace {
 constexpr double kIdentityTolerance = 1e-5;
+// Nearer to 1 than this, a norm is rounding: dividing by it would move only the last bits.
+constexpr double kUnitTolerance = 1e-14;
 } // namespace
 
 Answer forwardKinematics(RobotInterface &robot, const std::vector<double> &q, std::vector<double> &pose,
@@ -48,6 +52,42 @@ bool controllerQuaternion(common_interface::Math &math, const std::vector<double
         return false;
     orientation = Ori{q[0], q[1], q[2], q[3]};
     return true;
+}
+
+bool unitOrientation(const Ori &orientation, Ori &unit)
+{
+    const Eigen::Vector4d q(orientation.w, orientation.x, orientation.y, orientation.z);
+    if (!q.allFinite())
+        return false;
+    const double norm = q.stableNorm(); // no overflow or underflow on the way
+    if (norm == 0.0)
+        return false;
+    if (std::fabs(norm - 1.0) <= kUnitTolerance) {
+        unit = orientation;
+        return true;
+    }
+    const Eigen::Vector4d u = q / norm;
+    unit = Ori{u[0], u[1], u[2], u[3]};
+    return true;
+}
+
+bool isRotation(const Ori &orientation)
+{
+    Ori unit{};
+    return unitOrientation(orientation, unit);
+}
+
+bool allRotations(const std::vector<wayPoint_S> &wayPoints)
+{
+    return std::all_of(wayPoints.begin(), wayPoints.end(),
+                       [](const wayPoint_S &w) { return isRotation(w.orientation); });
+}
+
+std::vector<double> unitQuaternionValues(const Ori &orientation)
+{
+    Ori unit = orientation;
+    unitOrientation(orientation, unit);
+    return {unit.w, unit.x, unit.y, unit.z};
 }
 
 std::vector<double> poseVector(const Pos &position, const Ori &orientation)
@@ -219,7 +259,7 @@ bool tcpTarget(RobotInterface &robot, const Pos &position, const Ori &orientatio
 int ServiceInterface::robotServiceRobotIk(const double *startPointJointAngle, const Pos &position,
                                           const Ori &orientation, wayPoint_S &wayPoint)
 {
-    if (!startPointJointAngle)
+    if (!startPointJointAngle || !kest::legacy::isRotation(orientation))
         return ERR_PARAMETER;
     return kest::legacy::withRobot(d_->robot, [&](RobotInterface &robot) {
         std::vector<double> target;
@@ -239,6 +279,8 @@ int ServiceInterface::robotServiceRobotIk(const double *startPointJointAngle, co
 int ServiceInterface::robotServiceRobotIk(const Pos &position, const Ori &orientation,
                                           std::vector<wayPoint_S> &wayPoints)
 {
+    if (!kest::legacy::isRotation(orientation))
+        return ERR_PARAMETER;
     return kest::legacy::withRobot(d_->robot, [&](RobotInterface &robot) {
         std::vector<double> target;
         if (!tcpTarget(robot, position, orientation, target))

@@ -35,8 +35,24 @@ bool firstValues(const std::vector<double> &list, std::size_t count, std::vector
 bool controllerQuaternion(common_interface::Math &math, const std::vector<double> &rpy,
                           ovra_robot_namespace::Ori &orientation);
 
+/// `orientation` scaled to unit length into `unit`; false (`unit` untouched) when it is zero or
+/// holds NaN or an infinity. One already unit to rounding (within 1e-14) is taken as it is, so
+/// the unit quaternions applications pass keep every bit.
+bool unitOrientation(const ovra_robot_namespace::Ori &orientation, ovra_robot_namespace::Ori &unit);
+
+/// Whether `orientation` is a rotation once scaled to unit length: finite and not zero. An
+/// orientation that is not is never sent to the controller, in any form (the operation gives 10002).
+bool isRotation(const ovra_robot_namespace::Ori &orientation);
+
+/// Whether the orientation of every way point is a rotation (isRotation).
+bool allRotations(const std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
+
+/// [w, x, y, z] of `orientation` scaled to unit length, as the controller's Math conversions take
+/// it; only for an orientation isRotation accepts.
+std::vector<double> unitQuaternionValues(const ovra_robot_namespace::Ori &orientation);
+
 /// The pose vector of a record pose: the position and the roll, pitch and yaw of
-/// ServiceInterface::quaternionToRPY of the orientation.
+/// ServiceInterface::quaternionToRPY of the orientation (NaN angles for one that is no rotation).
 std::vector<double> poseVector(const ovra_robot_namespace::Pos &position,
                                const ovra_robot_namespace::Ori &orientation);
 /// The pose vector of a tool at the flange.

@@ -3,7 +3,9 @@
 // quaternion.
 
 #include <cmath>
+#include <limits>
 
+#include "legacy/service/kinematics.h"
 #include "ovra_sdk/legacy/service_interface.h"
 
 using namespace ovra_robot_namespace;
@@ -37,8 +39,16 @@ double rootOfNonNegative(double v) { return std::sqrt(v < 0.0 ? 0.0 : v); }
 
 } // namespace
 
-int ServiceInterface::quaternionToRPY(const Ori &q, Rpy &rpy)
+int ServiceInterface::quaternionToRPY(const Ori &orientation, Rpy &rpy)
 {
+    // Orientations typed or rounded by applications are seldom exactly unit, and the formulas below
+    // hold only for unit quaternions. A zero or non-finite one is no rotation at all.
+    Ori q{};
+    if (!kest::legacy::unitOrientation(orientation, q)) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        rpy = Rpy{none, none, none};
+        return ERR_SUCCESS;
+    }
     const double w = q.w, x = q.x, y = q.y, z = q.z;
     const float a = single(2.0 * (x * x + w * w) - 1.0);
     const float b = single(2.0 * (w * z + x * y));

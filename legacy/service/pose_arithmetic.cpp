@@ -136,25 +136,28 @@ bool frameFromThreePoints(const std::vector<std::vector<double>> &points, int or
         return false;
     const Eigen::Vector3d y = z.cross(x);
 
+    // The orderings name the frame's axes by the directions the points give. The three listed in
+    // left-handed order (1, 3, 5) turn the normal round: a mirror has no one nearest rotation, and
+    // which one its polar decomposition reports would depend on rounding.
     Eigen::Matrix3d m;
     switch (ordering) {
     case 0:
         m << x, y, z;
         break;
     case 1:
-        m << x, z, y;
+        m << x, -z, y;
         break;
     case 2:
         m << y, z, x;
         break;
     case 3:
-        m << y, x, z;
+        m << y, x, -z;
         break;
     case 4:
         m << z, x, y;
         break;
     case 5:
-        m << z, y, x;
+        m << -z, y, x;
         break;
     default:
         return false;

@@ -39,10 +39,10 @@ std::vector<double> subtractPoses(const std::vector<double> &a, const std::vecto
 
 /// The frame through three points (the x, y, z of three six-value lists): origin at the first, X towards
 /// the second, Z normal to the plane of the three, Y = Z x X. `ordering` (0 to 5) picks the columns of the
-/// frame: 0 X Y Z, 1 X Z Y, 2 Y Z X, 3 Y X Z, 4 Z X Y, 5 Z Y X; the odd orderings are left-handed and
-/// come back as the proper rotation of the frame's polar decomposition. Writes the frame's pose to
-/// `frame` and returns true; returns false and leaves `frame` untouched for a wrong count or size,
-/// coincident or collinear points, or an ordering outside 0 to 5.
+/// frame: 0 X Y Z, 1 X -Z Y, 2 Y Z X, 3 Y X -Z, 4 Z X Y, 5 -Z Y X, so that every frame is right-handed:
+/// the odd orderings list the axes in left-handed order and turn the normal round. Writes the frame's
+/// pose to `frame` and returns true; returns false and leaves `frame` untouched for a wrong count or
+/// size, coincident or collinear points, or an ordering outside 0 to 5.
 bool frameFromThreePoints(const std::vector<std::vector<double>> &points, int ordering,
                           std::vector<double> &frame);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "legacy/service/guard.h"
+#include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
 #include "legacy/service/service_impl.h"
 
@@ -50,6 +51,8 @@ int offsetMotion(ServiceInterface &service, RobotInterface &robot, const std::ve
 int ServiceInterface::robotMoveLineToTargetPositionByRelative(const CoordCalibrateByJointAngleAndTool &coord,
                                                               const MoveRelative &relative, bool isBlock)
 {
+    if (!kest::legacy::isRotation(relative.orientation_offset))
+        return ERR_PARAMETER;
     Impl &d = *d_;
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto offset = kest::legacy::relativeOffsetUserToBase(robot, relative, coord);
@@ -65,6 +68,8 @@ int ServiceInterface::robotMoveLineToTargetPositionByRelative(const CoordCalibra
 int ServiceInterface::robotMoveJointToTargetPositionByRelative(const CoordCalibrateByJointAngleAndTool &coord,
                                                                const MoveRelative &relative, bool isBlock)
 {
+    if (!kest::legacy::isRotation(relative.orientation_offset))
+        return ERR_PARAMETER;
     Impl &d = *d_;
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto offset = kest::legacy::relativeOffsetUserToBase(robot, relative, coord);

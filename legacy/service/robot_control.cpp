@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "legacy/service/guard.h"
+#include "legacy/service/kinematics.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/time_seam.h"
 
@@ -100,6 +101,8 @@ int ServiceInterface::robotServiceSetNoneToolKinematicsParam()
 
 int ServiceInterface::robotServiceSetToolKinematicsParam(const ToolInEndDesc &tool)
 {
+    if (!kest::legacy::isRotation(tool.orientation))
+        return ERR_PARAMETER; // nothing sent, the stored tool kept
     Impl &d = *d_;
     return withRobot(d.robot, [&](RobotInterface &robot) {
         Rpy rpy{};

@@ -26,8 +26,7 @@ const char *const kEndSpline = "end spline ";
 // its orientation; false for a short answer.
 bool trackPose(Math &math, const wayPoint_S &w, std::vector<double> &pose)
 {
-    const auto rpy =
-        math.quaternionToRpy({w.orientation.w, w.orientation.x, w.orientation.y, w.orientation.z});
+    const auto rpy = math.quaternionToRpy(kest::legacy::unitQuaternionValues(w.orientation));
     if (rpy.size() < 3)
         return false;
     pose = {w.position.x, w.position.y, w.position.z, rpy[0], rpy[1], rpy[2]};
@@ -144,6 +143,8 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
         {
             std::lock_guard<std::mutex> lock(d.waypoint_mutex);
             const auto &list = d.global_waypoints;
+            if (!kest::legacy::allRotations(list))
+                return static_cast<int>(ERR_PARAMETER);
             std::vector<double> pose;
             if (subMoveMode == TRACK_LINE) {
                 // A refused line is passed over; the first refusal is the result.

@@ -21,10 +21,12 @@ int calibrateTool(kest::common_interface::Math &math, const std::vector<wayPoint
 {
     if (orientations.size() > capacity || positions.size() < orientations.size())
         return ERR_WAYPOINT_VECTOR_LENGTH;
+    if (!kest::legacy::allRotations(orientations))
+        return ERR_PARAMETER;
     std::vector<std::vector<double>> poses(capacity);
     for (std::size_t i = 0; i < orientations.size(); ++i) {
-        const Ori &o = orientations[i].orientation;
-        const auto rpy = math.quaternionToRpy({o.w, o.x, o.y, o.z});
+        const auto rpy =
+            math.quaternionToRpy(kest::legacy::unitQuaternionValues(orientations[i].orientation));
         if (rpy.size() < 3)
             return ERR_RESOLVE_RESPONSE;
         const Pos &p = positions[i].position;

@@ -23,7 +23,10 @@ int ServiceInterface::calculate_Feature_Poses(const CoordCalibrateByJointAngleAn
         if (r != ERR_SUCCESS)
             return r;
         if (!kest::legacy::isIdentityTool(coord.tool)) {
-            const auto tool = kest::legacy::toolPose(coord.tool);
+            // Only the tool tip's position moves the points, and so the frame: the tool's
+            // orientation is not read (a zero-filled one is no rotation, yet harmless here).
+            const Pos &tip = coord.tool.position;
+            const std::vector<double> tool = {tip.x, tip.y, tip.z, 0.0, 0.0, 0.0};
             for (auto &point : points)
                 point = pose::composePoses(point, tool);
         }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "capi_fixture.h"
 #include "kinematics_fixture.h"
 #include "legacy/service/kinematics.h"
 #include "ovra_sdk/ovra_exception.h"
@@ -355,4 +356,99 @@ TEST(LegacyTargetWaypoint, FromTheCurrentPoseFailures)
     EXPECT_EQ(notLoggedIn.service.getJointAngleByTargetPositionKeepCurrentOri(coordOf(0), {0, 0, 0}, kNoTool,
                                                                               result),
               10004);
+}
+
+namespace {
+
+// A 0.2 m tool turned a quarter about x: its end lies off the flange's axis once the flange turns.
+const ToolInEndDesc kTurnedTool{{0, 0, 0.2}, kQuarterX};
+
+// Where the tool end stands for the joint angles of a way point (the controller's TCP offset is
+// zero: its forward kinematics is the flange pose).
+std::vector<double> toolEndOf(const LegacyKinematics &kinematics, const wayPoint_S &w,
+                              const ToolInEndDesc &tool)
+{
+    const auto flange = kinematics.forward(std::vector<double>(w.joint_angles, w.joint_angles + 6));
+    const auto end =
+        LegacyKinematics::compose(flange, {tool.position.x, tool.position.y, tool.position.z, kHalfPi, 0, 0});
+    return {end[0], end[1], end[2]};
+}
+
+} // namespace
+
+TEST(LegacyTargetWaypoint, ARotatedToolEndsOnTheTargetInBothFrameTypes)
+{
+    const std::vector<double> angles = {0.25, -0.5, 1.25, 0.125, 0.75, -0.5};
+    for (const int frameType : {0, 2}) {
+        SCOPED_TRACE("frame type " + std::to_string(frameType));
+        KinematicsFixture f;
+        wayPoint_S source{};
+        ASSERT_EQ(f.service.robotServiceRobotFk(angles.data(), 6, source), 0);
+        const auto start = toolEndOf(f.kinematics, source, kTurnedTool);
+        const std::vector<double> goal = {start[0] + 0.04, start[1] - 0.03, start[2] + 0.02};
+        // The user frame of kTurned stands at (0.1, 0.2, 0.3) turned a quarter about z.
+        const Pos target = frameType == 0 ? Pos{goal[0], goal[1], goal[2]}
+                                          : Pos{goal[1] - 0.2, 0.1 - goal[0], goal[2] - 0.3};
+        if (frameType == 2)
+            answerPoints(f.rpc(), {kTurned[0], kTurned[1], kTurned[2], kTurned[0], kTurned[1], kTurned[2]});
+
+        wayPoint_S result = marked<wayPoint_S>();
+        ASSERT_EQ(
+            f.service.getTargetWaypointByPosition(source, coordOf(frameType), target, kTurnedTool, result),
+            0);
+        expectNear(toolEndOf(f.kinematics, result, kTurnedTool), goal, 1e-7);
+        EXPECT_TRUE(sameBytes(result.orientation, source.orientation)) << "the flange keeps its orientation";
+    }
+}
+
+TEST(LegacyTargetWaypoint, ARotatedToolEndsOnTheTargetFromTheCurrentPose)
+{
+    KinematicsFixture f;
+    wayPoint_S current{};
+    const auto joints =
+        f.controller.model().call("rob1.RobotState.getJointPositions", json()).get<std::vector<double>>();
+    std::copy(joints.begin(), joints.end(), current.joint_angles);
+    const auto start = toolEndOf(f.kinematics, current, kTurnedTool);
+    const std::vector<double> goal = {start[0] - 0.02, start[1] + 0.01, start[2] + 0.03};
+
+    wayPoint_S result = marked<wayPoint_S>();
+    ASSERT_EQ(f.service.getJointAngleByTargetPositionKeepCurrentOri(coordOf(0), {goal[0], goal[1], goal[2]},
+                                                                    kTurnedTool, result),
+              0);
+    expectNear(toolEndOf(f.kinematics, result, kTurnedTool), goal, 1e-7);
+
+    double jointAngles[6] = {};
+    ASSERT_EQ(f.service.getJointAngleByTargetPositionKeepCurrentOri(coordOf(0), {goal[0], goal[1], goal[2]},
+                                                                    kTurnedTool, jointAngles),
+              0);
+    EXPECT_TRUE(sameBytes(jointAngles, result.joint_angles));
+}
+
+TEST(LegacyTargetWaypoint, TheFlatFunctionEndsARotatedToolOnTheTarget)
+{
+    CapiFixture f;
+    const double angles[6] = {0.25, -0.5, 1.25, 0.125, 0.75, -0.5};
+    rs_wayPoint_S source{};
+    ASSERT_EQ(rs_forward_kin(f.handle, angles, &source), 0);
+    wayPoint_S at{};
+    std::copy(std::begin(angles), std::end(angles), at.joint_angles);
+    const auto start = toolEndOf(f.kinematics, at, kTurnedTool);
+    const std::vector<double> goal = {start[0] + 0.03, start[1] + 0.02, start[2] - 0.04};
+
+    const rs_CoordCalibrateByJointAngleAndTool base{}; // frame type 0
+    const rs_Pos target{goal[0], goal[1], goal[2]};
+    rs_ToolInEndDesc tool{{0, 0, 0.2}, {kQuarterX.w, kQuarterX.x, kQuarterX.y, kQuarterX.z}};
+    rs_wayPoint_S result{};
+    ASSERT_EQ(rs_get_target_waypoint_by_position(f.handle, &source, &base, &target, &tool, &result), 0);
+    std::copy(std::begin(result.joint_angles), std::end(result.joint_angles), at.joint_angles);
+    expectNear(toolEndOf(f.kinematics, at, kTurnedTool), goal, 1e-7);
+
+    // A zero-filled tool orientation is no rotation: nothing is sent.
+    f.rpc().clearRequests();
+    tool.orientation = rs_Ori{0, 0, 0, 0};
+    const auto untouched = marked<rs_wayPoint_S>();
+    result = untouched;
+    EXPECT_EQ(rs_get_target_waypoint_by_position(f.handle, &source, &base, &target, &tool, &result), 10002);
+    EXPECT_EQ(f.rpc().requestCount(), 0u);
+    EXPECT_TRUE(sameBytes(result, untouched));
 }

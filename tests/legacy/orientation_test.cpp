@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "legacy/service/kinematics.h"
 #include "ovra_sdk/legacy/service_interface.h"
 
 using namespace ovra_robot_namespace;
@@ -156,13 +157,16 @@ TEST(LegacyOrientation, AwayFromGimbalEveryResultIsTheRecipesBitForBit)
         } else {
             q = {component(random), component(random), component(random), component(random)};
         }
-        const double a = static_cast<float>(2 * (q.x * q.x + q.w * q.w) - 1);
-        const double b = static_cast<float>(2 * (q.w * q.z + q.x * q.y));
+        // The recipe holds for unit quaternions: the random ones are scaled to unit length first.
+        Ori unit;
+        ASSERT_TRUE(kest::legacy::unitOrientation(q, unit));
+        const double a = static_cast<float>(2 * (unit.x * unit.x + unit.w * unit.w) - 1);
+        const double b = static_cast<float>(2 * (unit.w * unit.z + unit.x * unit.y));
         if (std::fabs(a) < 1e-6 && std::fabs(b) < 1e-6)
             continue; // the gimbal band
         Rpy mine;
         ServiceInterface::quaternionToRPY(q, mine);
-        const Rpy expected = recipe(q);
+        const Rpy expected = recipe(unit);
         ASSERT_TRUE(sameBits(mine.rx, expected.rx) && sameBits(mine.ry, expected.ry) &&
                     sameBits(mine.rz, expected.rz))
             << q.w << " " << q.x << " " << q.y << " " << q.z;

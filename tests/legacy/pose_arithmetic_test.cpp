@@ -405,7 +405,7 @@ TEST(PoseArithmetic, FrameFromThreePoints)
     }
 }
 
-TEST(PoseArithmetic, FrameOrderingsPickColumnsAndLeftHandedOnesComeBackProper)
+TEST(PoseArithmetic, FrameOrderingsPickColumnsAndLeftHandedOnesTurnTheirNormal)
 {
     const std::vector<Pose> points{{1, -2, 0.5, 0, 0, 0}, {2, 0, 1, 0, 0, 0}, {0, 1, 3, 0, 0, 0}};
     const Eigen::Vector3d p0(1, -2, 0.5);
@@ -426,11 +426,50 @@ TEST(PoseArithmetic, FrameOrderingsPickColumnsAndLeftHandedOnesComeBackProper)
             continue;
         }
         // A left-handed frame: its rotation differs from the frame by one mirror,
-        // R^T*M = V*diag(1, 1, -1)*V^T, which is symmetric with eigenvalues 1, 1, -1.
+        // R^T*M = V*diag(1, 1, -1)*V^T, which is symmetric with eigenvalues 1, 1, -1 ...
         ASSERT_NEAR(m.determinant(), -1, 1e-12) << ordering;
         const Eigen::Matrix3d mirror = r.transpose() * m;
         EXPECT_TRUE(near(mirror, mirror.transpose())) << ordering;
         EXPECT_NEAR(mirror.trace(), 1, 1e-12) << ordering;
         EXPECT_NEAR(mirror.determinant(), -1, 1e-12) << ordering;
+        // ... and that mirror is the normal's: X and Y keep their places, Z is turned round.
+        Eigen::Matrix3d turned = m;
+        for (int c = 0; c < 3; ++c)
+            if (columns[ordering][c] == z)
+                turned.col(c) = -z;
+        EXPECT_TRUE(near(r, turned)) << ordering;
+    }
+}
+
+TEST(PoseArithmetic, FramesStayPutWhenThePointsMoveByRounding)
+{
+    // A mirror has no one nearest rotation: a frame taken as one would swing by a half or a
+    // quarter turn when the points move by far less than any measurement could tell.
+    const std::vector<Pose> points{
+        {0.4, -0.2, 0.5, 0, 0, 0}, {0.45, 0.1, 0.6, 0, 0, 0}, {0.1, 0.05, 0.55, 0, 0, 0}};
+    std::mt19937_64 random(33);
+    std::uniform_real_distribution<double> nudge(-1e-12, 1e-12);
+    for (int ordering = 0; ordering < 6; ++ordering) {
+        Pose reference;
+        ASSERT_TRUE(pose::frameFromThreePoints(points, ordering, reference)) << ordering;
+        EXPECT_NEAR(rotationOf(reference).determinant(), 1.0, 1e-12) << ordering;
+        for (int trial = 0; trial < 300; ++trial) {
+            std::vector<Pose> moved = points;
+            for (auto &point : moved)
+                for (int i = 0; i < 3; ++i)
+                    point[i] += nudge(random);
+            Pose frame;
+            ASSERT_TRUE(pose::frameFromThreePoints(moved, ordering, frame)) << ordering;
+            ASSERT_TRUE(placementsNear(frame, reference, 1e-10))
+                << "ordering " << ordering << ", trial " << trial;
+        }
+        // Copies of the same points (each in memory of its own) give the same frame.
+        for (int copy = 0; copy < 300; ++copy) {
+            const std::vector<Pose> same = points;
+            Pose frame;
+            ASSERT_TRUE(pose::frameFromThreePoints(same, ordering, frame));
+            ASSERT_TRUE(placementsNear(frame, reference, 1e-14))
+                << "ordering " << ordering << ", copy " << copy;
+        }
     }
 }

@@ -27,6 +27,7 @@ ovra_sources(legacy
   tcp2canbus_test.cpp
   teach_mode_test.cpp
   tool_calibration_test.cpp
+  unit_orientation_test.cpp
   user_frame_test.cpp
 )
 # The C programs of the flat functions (C99): one linked to the shared library, one that loads it.

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <Eigen/Geometry>
+
 #include "kinematics_fixture.h"
 #include "legacy/service/kinematics.h"
 #include "ovra_sdk/ovra_exception.h"
@@ -33,6 +35,23 @@ CoordCalibrateByJointAngleAndTool userCoord(int method = 0, ToolInEndDesc tool =
 
 const std::vector<std::vector<double>> kAlongAxes = {
     {0.1, 0.2, 0.3, 0, 0, 0}, {0.2, 0.2, 0.3, 0, 0, 0}, {0.1, 0.3, 0.3, 0, 0, 0}};
+
+// The axes of a frame in the base frame, as the columns of Rz(rz)*Ry(ry)*Rx(rx) of its pose.
+Eigen::Matrix3d axesOf(const std::vector<double> &frame)
+{
+    return (Eigen::AngleAxisd(frame[5], Eigen::Vector3d::UnitZ()) *
+            Eigen::AngleAxisd(frame[4], Eigen::Vector3d::UnitY()) *
+            Eigen::AngleAxisd(frame[3], Eigen::Vector3d::UnitX()))
+        .toRotationMatrix();
+}
+
+// The frame's axes, x then y then z, within `tolerance` of `expected`.
+void expectAxes(const std::vector<double> &frame, const Eigen::Matrix3d &expected, double tolerance = 1e-12)
+{
+    ASSERT_EQ(frame.size(), 6u);
+    const double off = (axesOf(frame) - expected).cwiseAbs().maxCoeff();
+    EXPECT_LT(off, tolerance) << "axes\n" << axesOf(frame) << "\nexpected\n" << expected;
+}
 
 } // namespace
 
@@ -269,4 +288,80 @@ TEST(LegacyUserFrame, FromJointAnglesWithoutTool)
     EXPECT_THROW(kest::legacy::userFrameFromJointAngles(robot, 0, angles, frame),
                  kest::common_interface::OvraException);
     EXPECT_EQ(f.output.err(), "");
+}
+
+TEST(LegacyUserFrame, EveryCalibrationMethodGivesARightHandedFrame)
+{
+    // The second point lies along +y from the first, the third in the plane towards -x: the
+    // points give X = +y, Y = -x and their normal Z = +z. Each method names the frame's axes by
+    // these; the normal turns round where the method lists them in left-handed order.
+    const std::vector<std::vector<double>> points = {
+        {0.1, 0.2, 0.3, 0, 0, 0}, {0.1, 0.4, 0.3, 0, 0, 0}, {-0.2, 0.5, 0.3, 0, 0, 0}};
+    const Eigen::Vector3d px(1, 0, 0), py(0, 1, 0), pz(0, 0, 1);
+    const auto axes = [](const Eigen::Vector3d &x, const Eigen::Vector3d &y, const Eigen::Vector3d &z) {
+        Eigen::Matrix3d m;
+        m << x, y, z;
+        return m;
+    };
+    const struct
+    {
+        int method;
+        Eigen::Matrix3d axes; // the frame's x, y and z axes in the base frame
+    } rows[] = {
+        {0, axes(py, -px, pz)},  // X Y Z
+        {1, axes(py, -pz, -px)}, // X -Z Y
+        {2, axes(-px, pz, py)},  // Y Z X
+        {3, axes(py, -px, pz)},  {4, axes(py, -pz, -px)},
+        {5, axes(-px, pz, py)},  {6, axes(-px, py, -pz)}, // Y X -Z
+        {7, axes(pz, py, -px)},                           // Z X Y
+        {8, axes(-pz, -px, py)},                          // -Z Y X
+        {9, axes(py, -px, pz)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE("calibration method " + std::to_string(row.method));
+        ASSERT_NEAR(row.axes.determinant(), 1.0, 0.0) << "written right-handed";
+        KinematicsFixture f;
+        answerPoints(f.rpc(), points);
+        std::vector<double> frame;
+        ASSERT_EQ(f.service.calculate_Feature_Poses(userCoord(row.method), frame), 0);
+        expectNear({frame[0], frame[1], frame[2]}, {0.1, 0.2, 0.3}, 1e-15);
+        expectAxes(frame, row.axes);
+
+        // The moves' user frame of joint angles is the same frame.
+        answerPoints(f.rpc(), points);
+        std::vector<double> fromAngles;
+        ASSERT_EQ(kest::legacy::userFrameFromJointAngles(
+                      *f.impl().robot, row.method, kest::legacy::calibrationAngles(userCoord()), fromAngles),
+                  0);
+        expectAxes(fromAngles, row.axes);
+
+        // Calibration points nudged by up to 4e-12 m leave the frame where it is (a frame from a
+        // mirror would swing by a half or a quarter turn).
+        for (int trial = 0; trial < 20; ++trial) {
+            auto nudged = points;
+            for (std::size_t p = 0; p < 3; ++p)
+                for (std::size_t i = 0; i < 3; ++i)
+                    nudged[p][i] += ((trial + p + i) % 3 == 0 ? 1e-12 : -1e-12) * (1 + trial % 4);
+            answerPoints(f.rpc(), nudged);
+            std::vector<double> moved;
+            ASSERT_EQ(f.service.calculate_Feature_Poses(userCoord(row.method), moved), 0);
+            expectAxes(moved, row.axes, 1e-9);
+        }
+    }
+}
+
+TEST(LegacyUserFrame, TheCalibrationToolsOrientationDoesNotMoveTheFrame)
+{
+    // Only the tool tip's position moves the calibration points: an orientation that is no
+    // rotation (zero-filled, NaN) is not read, and gives the frame of any other.
+    const ToolInEndDesc zeroFilled{{0, 0, 0.1}, {0, 0, 0, 0}};
+    const ToolInEndDesc notANumber{{0, 0, 0.1}, {kNaN, kNaN, kNaN, kNaN}};
+    const ToolInEndDesc turned{{0, 0, 0.1}, {0, 1, 0, 0}};
+    for (const auto &tool : {zeroFilled, notANumber, turned}) {
+        KinematicsFixture f;
+        answerPoints(f.rpc(), kAlongAxes);
+        std::vector<double> frame;
+        EXPECT_EQ(f.service.calculate_Feature_Poses(userCoord(0, tool), frame), 0);
+        expectNear(frame, {0.1, 0.2, 0.4, 0, 0, 0}, 1e-12);
+    }
 }

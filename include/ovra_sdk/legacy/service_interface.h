@@ -8,6 +8,10 @@
 // and destroy. Results are legacy codes: 0 success, 10000 and up failure (getErrDescByCode gives
 // the text), 30000 not implemented, -1 where a method says so; failures come back as codes, not
 // exceptions. A failed remote call writes its text and a line end to the standard error stream.
+//
+// Orientations (`Ori`) are scaled to unit length before they are used. One that is zero or holds
+// NaN or an infinity is no rotation: a conversion gives NaN for it, and an operation that would
+// send it to the controller in any form (a pose, an offset, a tool) returns 10002 with nothing sent.
 
 #include <cstdint>
 #include <string>
@@ -118,7 +122,8 @@ public:
     // -----------------------------------------------------------------------------------------
     // Orientation conversions (usable without a service object and from any thread).
 
-    /// Roll, pitch and yaw of a quaternion, computed in single precision. Returns 0.
+    /// Roll, pitch and yaw of a quaternion, scaled to unit length first, computed in single
+    /// precision. A zero quaternion, or one holding NaN or an infinity, gives NaN angles. Returns 0.
     static int quaternionToRPY(const ovra_robot_namespace::Ori &orientation, ovra_robot_namespace::Rpy &rpy);
     /// The quaternion of roll, pitch and yaw (not normalised). Returns 0.
     static int RPYToQuaternion(const ovra_robot_namespace::Rpy &rpy, ovra_robot_namespace::Ori &orientation);
@@ -212,8 +217,8 @@ public:
     // the global relative offset applies when enabled. A blocking move returns once the motion
     // has ended (waitarrive). Results: 0; 10001 when the controller refuses the motion; 10011
     // when the forward kinematics of the target fails; 21104 when no joint target is found for an
-    // offset target; 10010 for a short answer; 10002 for a null array; 10004 before a login; or
-    // the code of a failed remote call.
+    // offset target; 10010 for a short answer; 10002 for a null array or an offset orientation
+    // that is no rotation; 10004 before a login; or the code of a failed remote call.
 
     /// Moves the joints to the way point's joint angles with the first joint's limits.
     int robotServiceJointMove(const ovra_robot_namespace::wayPoint_S &wayPoint, bool isBlock);
@@ -245,8 +250,9 @@ public:
     // not read) given in the user frame of `coord`'s calibration points (the base frame when they
     // make none), applied by the controller's path offset, which is disabled again on every way
     // out once enabled. A blocking move returns once the motion has ended (waitarrive). Results:
-    // 0; 10001 when a path-offset call is refused; 10019 when the motion is refused; 10004 before
-    // a login; or the code of a failed remote call or of the wait.
+    // 0; 10001 when a path-offset call is refused; 10019 when the motion is refused; 10002 when
+    // the offset's orientation is no rotation; 10004 before a login; or the code of a failed
+    // remote call or of the wait.
 
     /// Moves along a line by the offset.
     int robotMoveLineToTargetPositionByRelative(
@@ -344,8 +350,8 @@ public:
     int robotServiceRobotFk(const double *jointAngle, int size, ovra_robot_namespace::wayPoint_S &wayPoint);
     /// The joint angles nearest to six start angles that put the flange at `position` and
     /// `orientation`: the way point gets those angles and the given pose. Returns the controller's
-    /// inverse-kinematics code (0 solved), 10002 for a null array, 10004 before a login, or the
-    /// code of a failed remote call.
+    /// inverse-kinematics code (0 solved), 10002 for a null array or an orientation that is zero
+    /// or not finite (nothing sent), 10004 before a login, or the code of a failed remote call.
     int robotServiceRobotIk(const double *startPointJointAngle, const ovra_robot_namespace::Pos &position,
                             const ovra_robot_namespace::Ori &orientation,
                             ovra_robot_namespace::wayPoint_S &wayPoint);
@@ -356,8 +362,8 @@ public:
                             std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
     /// The tool at the flange identified by the controller from up to 24 flange way points
     /// touching one point; `method` is not used. Returns the controller's identification code,
-    /// 10022 for more than 24 way points (no remote call), 10010 for a short answer; a failed
-    /// remote call throws its OvraException.
+    /// 10022 for more than 24 way points, 10002 when an orientation is no rotation (no remote call
+    /// for either), 10010 for a short answer; a failed remote call throws its OvraException.
     int robotServiceToolCalibration(const std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints,
                                     char method, ovra_robot_namespace::ToolInEndDesc &tool);
     /// As the first form with the positions of up to 6 `positions` paired with the orientations
@@ -394,7 +400,8 @@ public:
     bool circleFourthPoint(const std::vector<double> &p1, const std::vector<double> &p2,
                            const std::vector<double> &p3, std::vector<double> &result);
     /// The tool end in the frame of `coord` of the flange pose `flangePosition`, `flangeOrientation`
-    /// in the base frame. Returns 0; for a user frame the results of calculate_Feature_Poses
+    /// in the base frame. Returns 0; 10002 when the flange's or the tool's orientation is no
+    /// rotation (base or user frame); for a user frame the results of calculate_Feature_Poses
     /// (outputs untouched when not 0).
     int baseToUserCoordinate(const ovra_robot_namespace::Pos &flangePosition,
                              const ovra_robot_namespace::Ori &flangeOrientation,
@@ -410,8 +417,8 @@ public:
                                  ovra_robot_namespace::Ori &toolEndOrientation);
     /// The flange pose in the base frame that puts the tool end at `toolEndPosition`,
     /// `toolEndOrientation` in the frame of `coord` (base or user frame). Returns 0; 10002 for
-    /// another frame type; for a user frame the results of calculate_Feature_Poses (outputs
-    /// untouched when not 0).
+    /// another frame type or an orientation that is no rotation; for a user frame the results of
+    /// calculate_Feature_Poses (outputs untouched when not 0).
     int userToBaseCoordinate(const ovra_robot_namespace::Pos &toolEndPosition,
                              const ovra_robot_namespace::Ori &toolEndOrientation,
                              const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
@@ -435,16 +442,17 @@ public:
                                               ovra_robot_namespace::Ori &flangeOrientation);
     /// The way point that brings the tool end to `toolEndPosition` in the frame of `coord` (base
     /// or user frame) keeping the source way point's flange orientation, solved near its joint
-    /// angles. Returns the inverse kinematics' result, 10002 for another frame type, or the code
-    /// of a failed conversion.
+    /// angles; the tool end keeps the orientation it has at the source. Returns the inverse
+    /// kinematics' result, 10002 for another frame type, or the code of a failed conversion.
     int getTargetWaypointByPosition(const ovra_robot_namespace::wayPoint_S &source,
                                     const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
                                     const ovra_robot_namespace::Pos &toolEndPosition,
                                     const ovra_robot_namespace::ToolInEndDesc &tool,
                                     ovra_robot_namespace::wayPoint_S &target);
     /// As getTargetWaypointByPosition from the arm's current pose and joint angles. Returns its
-    /// results; 10010 for a short answer; 10004 before a login. A failed remote call reading the
-    /// current pose throws its OvraException.
+    /// results; 10010 for a short answer; 10002 (nothing sent) when the tool's orientation is no
+    /// rotation; 10004 before a login. A failed remote call reading the current pose throws its
+    /// OvraException.
     int getJointAngleByTargetPositionKeepCurrentOri(
         const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
         const ovra_robot_namespace::Pos &toolEndPosition, const ovra_robot_namespace::ToolInEndDesc &tool,
@@ -482,7 +490,8 @@ public:
     /// Sends a tool offset of zero; the stored tool stays. Returns the controller's result.
     int robotServiceSetNoneToolKinematicsParam();
     /// Sends the tool as an offset, stores it, and polls up to 7 times (5 ms apart) for the
-    /// controller to confirm it. Returns 0, or -1 without a confirmation.
+    /// controller to confirm it. Returns 0, -1 without a confirmation, or 10002 (nothing sent or
+    /// stored) when the tool's orientation is no rotation.
     int robotServiceSetToolKinematicsParam(const ovra_robot_namespace::ToolInEndDesc &tool);
     /// The tool last stored; returns 0.
     int robotServiceGetToolKinematicsParam(ovra_robot_namespace::ToolInEndDesc &tool);
@@ -659,9 +668,10 @@ public:
                                             double *baseAxis);
     /// Runs the global way points as lines (3), one spline (10), an arc through three (11) or a
     /// full circle through three (12). Returns 0; 30000 for another kind or an empty spline;
-    /// 10002 for a count other than 3 (arc, circle) or three points that make no circle; 21007
-    /// when the arm does not stand at the first way point; 21104 when no joint target is found for
-    /// it; the first refused line, or a motion command's non-zero result.
+    /// 10002 for a count other than 3 (arc, circle), three points that make no circle or a way
+    /// point whose orientation is no rotation (nothing sent); 21007 when the arm does not stand at
+    /// the first way point; 21104 when no joint target is found for it; the first refused line, or
+    /// a motion command's non-zero result.
     int robotServiceTrackMove(ovra_robot_namespace::move_track subMoveMode, bool isBlock);
 
     // -----------------------------------------------------------------------------------------
