@@ -131,10 +131,7 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
         }
         // The controller applies the offset while it is enabled: the arm does not end at the joint
         // target, so a blocking move waits for the motion's end, not for the joints.
-        int disabled = 0;
-        const int sent = kest::legacy::withPathOffset(robot, disabled, [&] {
-            motion->pathOffsetEnable();
-            motion->pathOffsetSet(offset, 1);
+        const int sent = kest::legacy::withPathOffset(*motion, offset, [&] {
             std::vector<double> q;
             const int r = jointsOf(robot, pose, q);
             return r != ERR_SUCCESS ? r : sendJointMove(d, robot, q);

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the legacy moves share: the joint target of a pose found by repeated inverse kinematics,
-// the bounded wait on the joint positions, offsets of a MoveRelative as base-frame poses, and the
-// controller's path offset disabled on every way out of a move that enabled it.
+// the bounded wait on the joint positions, offsets of a MoveRelative as base-frame poses, and a
+// motion sent under the controller's path offset.
 
 #include <vector>
 
@@ -37,25 +37,32 @@ relativeOffsetUserToBase(common_interface::RobotInterface &robot,
                          const ovra_robot_namespace::MoveRelative &relative,
                          const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
 
-/// Runs `body` (which sends a motion while the controller's path offset is enabled) and disables
-/// the path offset after it returns or throws; what `body` throws reaches the caller. Returns body's
-/// result; `disabled` gets pathOffsetDisable's result (not set when body threw).
+/// Sends a motion while the controller's path offset `offset` (type 1) is enabled: pathOffsetEnable,
+/// pathOffsetSet, `body` (which sends the motion and returns 0 or its failure code), then
+/// pathOffsetDisable whenever the enable was accepted, also when a later step was refused or threw
+/// (what was thrown then reaches the caller). A refused enable or set gives 10001 and `body` does
+/// not run; a refused disable gives 10001 when all before it succeeded; otherwise body's result.
 template <class Body>
-int withPathOffset(common_interface::RobotInterface &robot, int &disabled, Body &&body)
+int withPathOffset(common_interface::MotionControl &motion, const std::vector<double> &offset, Body &&body)
 {
-    int r = 0;
+    if (motion.pathOffsetEnable() != 0)
+        return ovra_robot_namespace::ERR_FAILED;
+    int r = ovra_robot_namespace::ERR_SUCCESS;
     try {
-        r = body();
+        r = motion.pathOffsetSet(offset, 1) != 0 ? static_cast<int>(ovra_robot_namespace::ERR_FAILED)
+                                                 : body();
     } catch (...) {
         try {
-            robot.getMotionControl()->pathOffsetDisable();
+            motion.pathOffsetDisable();
         } catch (...) {
-            // The body's failure is the one reported.
+            // The first failure is the one reported.
         }
         throw;
     }
-    disabled = robot.getMotionControl()->pathOffsetDisable();
-    return r;
+    const int disabled = motion.pathOffsetDisable();
+    return r == ovra_robot_namespace::ERR_SUCCESS && disabled != 0
+               ? static_cast<int>(ovra_robot_namespace::ERR_FAILED)
+               : r;
 }
 
 } // namespace legacy

@@ -270,7 +270,7 @@ TEST(LegacyJointLineMoves, BeforeLoginNothingIsSent)
 
 // --- Joint move with a profile ---------------------------------------------------------------------
 
-TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
+TEST(LegacyProfileJointMove, PathOffsetRefusalsEndTheMoveAndTheOffsetIsDisabledOnEveryPath)
 {
     const std::vector<double> offset = {0.01f, 0.02f, -0.03f, 0.0, 0.0, 0.0};
     const std::string offsetParams = R"({"offset":)" + listText(offset) + R"(,"type":1})";
@@ -279,6 +279,12 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
     const Call positions{kJointPositions, ""}, ik{kIk, ikParams(kTargetAngles, kPose)};
     const Call move{kMoveJoint, moveJointParams(kSolution, 1.5, 0.5, static_cast<double>(0.01f))};
     const auto solved = [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::withResult({kSolution, 0})); };
+    const auto refuse = [&](const std::string &method, int code) {
+        return [&, method, code](MovesFixture &f) {
+            solved(f);
+            f.rpc().once(method, RpcReply::withResult(code));
+        };
+    };
     const struct
     {
         const char *name;
@@ -294,10 +300,7 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
          {fk, enable, set, positions, ik, move, disable, {kExecId, ""}},
          0},
         {"motion refused",
-         [&](MovesFixture &f) {
-             solved(f);
-             f.rpc().once(kMoveJoint, RpcReply::withResult(3));
-         },
+         refuse(kMoveJoint, 3),
          true,
          {fk, enable, set, positions, ik, move, disable},
          10001},
@@ -308,15 +311,25 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
          true,
          {fk, enable, set, positions, ik, disable},
          21104},
-        {"enable and set refused: ignored",
+        {"enable refused: no motion, nothing to disable",
+         refuse(kOffsetEnable, 1),
+         true,
+         {fk, enable},
+         10001},
+        {"set refused: no motion, disabled", refuse(kOffsetSet, 5), true, {fk, enable, set, disable}, 10001},
+        {"disable refused after an accepted motion: a failure, no wait",
+         refuse(kOffsetDisable, 4),
+         true,
+         {fk, enable, set, positions, ik, move, disable},
+         10001},
+        {"motion and disable refused: the motion's refusal",
          [&](MovesFixture &f) {
-             solved(f);
-             f.rpc().once(kOffsetEnable, RpcReply::withResult(1));
-             f.rpc().once(kOffsetSet, RpcReply::withResult(1));
+             refuse(kMoveJoint, 3)(f);
+             f.rpc().once(kOffsetDisable, RpcReply::withResult(4));
          },
          false,
          {fk, enable, set, positions, ik, move, disable},
-         0},
+         10001},
         {"failed motion command: still disabled",
          [&](MovesFixture &f) {
              solved(f);
@@ -324,6 +337,11 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
          },
          false,
          {fk, enable, set, positions, ik, move, disable},
+         10008},
+        {"failed set: still disabled",
+         [](MovesFixture &f) { f.rpc().once(kOffsetSet, RpcReply::withError(-32000, "busy")); },
+         false,
+         {fk, enable, set, disable},
          10008},
     };
     for (const auto &row : rows) {
@@ -333,7 +351,7 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
             f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
         f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
         f.rpc().once(kJointPositions, RpcReply::withResult(kTargetAngles));
-        f.rpc().once(kExecId, RpcReply::withResult(-1));
+        fake::answerInTurn(f.rpc(), kExecId, {-1});
         row.setup(f);
         // Equal calibration points make no user frame; they are read all the same.
         const MoveProfile_t profile = profileOf(0, offsetOf(0.01f, 0.02f, -0.03f));

@@ -222,7 +222,8 @@ public:
     /// Stores the profile's joint limits, blend radius and tool for later moves, then moves the
     /// joints to the angles with the profile's offset: composed after the pose for the flange
     /// frame (`frame_type` 1), else applied by the controller's path offset, which is disabled
-    /// again on every way out, before the wait.
+    /// again on every way out once enabled, before the wait. A refused path-offset call gives
+    /// 10001, with no motion when it is the enable or the set.
     int robotServiceJointMove(const ovra_robot_namespace::MoveProfile_t &moveProfile,
                               const double *jointAngle, bool isBlock);
     /// Moves the flange along a line to the forward kinematics of the way point's joint angles.
@@ -245,8 +246,9 @@ public:
     // not read) given in the user frame of `coord`'s calibration points (the base frame when they
     // make none), applied by the controller's path offset, which is disabled again on every way
     // out once enabled. A blocking move returns once the motion has ended (waitarrive). Results:
-    // 0; 10001 when a path-offset call is refused; 10019 when the motion is refused; 10004 before
-    // a login; or the code of a failed remote call or of the wait.
+    // 0; 10001 when a path-offset call is refused; 10019 when the motion is refused; for the joint
+    // move, 21104 when no joint target is found and 10010 for a short one (no motion); 10004
+    // before a login; or the code of a failed remote call or of the wait.
 
     /// Moves along a line by the offset.
     int robotMoveLineToTargetPositionByRelative(
@@ -661,7 +663,9 @@ public:
     /// full circle through three (12). Returns 0; 30000 for another kind or an empty spline;
     /// 10002 for a count other than 3 (arc, circle) or three points that make no circle; 21007
     /// when the arm does not stand at the first way point; 21104 when no joint target is found for
-    /// it; the first refused line, or a motion command's non-zero result.
+    /// it; 10010 when the current joints are not as many as its joint target; the first refused
+    /// line (the others are still sent), the result of a failed wait between lines (nothing is
+    /// sent after it), or the first non-zero result of a spline or arc command (nothing after it).
     int robotServiceTrackMove(ovra_robot_namespace::move_track subMoveMode, bool isBlock);
 
     // -----------------------------------------------------------------------------------------
