@@ -73,10 +73,8 @@ int sendJointMove(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<
     const int r = applyGlobalOffset(d, robot, q);
     if (r != ERR_SUCCESS)
         return r;
-    return robot.getMotionControl()->moveJoint(q, d.joint_max_acc[0], d.joint_max_velc[0], d.blend_radius,
-                                               0.0) == 0
-               ? ERR_SUCCESS
-               : ERR_FAILED;
+    return kest::legacy::moveJointWithProfile(d, *robot.getMotionControl(), q) == 0 ? ERR_SUCCESS
+                                                                                    : ERR_FAILED;
 }
 
 } // namespace

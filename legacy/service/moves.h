@@ -1,11 +1,13 @@
 #pragma once
 
 // What the legacy moves share: the joint target of a pose found by repeated inverse kinematics,
-// the bounded wait on the joint positions, offsets of a MoveRelative as base-frame poses, and a
-// motion sent under the controller's path offset.
+// the bounded wait on the joint positions, offsets of a MoveRelative as base-frame poses, the
+// joint move with the profile's limits in the controller's unit, and a motion sent under the
+// controller's path offset.
 
 #include <vector>
 
+#include "legacy/service/service_impl.h"
 #include "ovra_sdk/legacy/records.h"
 #include "ovra_sdk/robot_interface.h"
 
@@ -36,6 +38,19 @@ std::vector<double>
 relativeOffsetUserToBase(common_interface::RobotInterface &robot,
                          const ovra_robot_namespace::MoveRelative &relative,
                          const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
+
+/// A joint limit of the move profile, kept in degrees per second (or per second squared) as its
+/// setters take it, in the radians the controller's joint commands take.
+inline double jointLimitInRadians(double degrees) { return degrees * 3.141592653589793 / 180.0; }
+
+/// moveJoint to `q` with the first joint's limits of the profile `d` (in radians), its blend radius
+/// and no duration: the controller's result. Remote failures throw.
+inline int moveJointWithProfile(const ServiceInterface::Impl &d, common_interface::MotionControl &motion,
+                                const std::vector<double> &q)
+{
+    return motion.moveJoint(q, jointLimitInRadians(d.joint_max_acc[0]),
+                            jointLimitInRadians(d.joint_max_velc[0]), d.blend_radius, 0.0);
+}
 
 /// Sends a motion while the controller's path offset `offset` (type 1) is enabled: pathOffsetEnable,
 /// pathOffsetSet, `body` (which sends the motion and returns 0 or its failure code), then

@@ -69,7 +69,7 @@ int ServiceInterface::robotMoveJointToTargetPositionByRelative(const CoordCalibr
                 return static_cast<int>(ERR_NO_IK_SOLUTION);
             if (!kest::legacy::firstValues(solution, 6, q))
                 return static_cast<int>(ERR_RESOLVE_RESPONSE);
-            return motion.moveJoint(q, d.joint_max_acc[0], d.joint_max_velc[0], d.blend_radius, 0.0) != 0
+            return kest::legacy::moveJointWithProfile(d, motion, q) != 0
                        ? static_cast<int>(ERR_MOTION_REQUEST)
                        : static_cast<int>(ERR_SUCCESS);
         });

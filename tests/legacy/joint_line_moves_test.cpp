@@ -137,15 +137,16 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
         std::vector<Call> calls;
         int result;
     } rows[] = {
-        {"joint move: the first joint's limits, blend radius widened, no kinematics",
+        {"joint move: the first joint's limits in radians, blend radius widened, no kinematics",
          [](MovesFixture &f) { f.d().blend_radius = 0.02f; },
          jointMove,
-         {{kMoveJoint, moveJointParams(kTargetAngles, 25.0, 25.0, static_cast<double>(0.02f))}},
+         {{kMoveJoint,
+           moveJointParams(kTargetAngles, radians(25.0), radians(25.0), static_cast<double>(0.02f))}},
          0},
         {"joint move refused",
          [](MovesFixture &f) { f.rpc().once(kMoveJoint, RpcReply::withResult(5)); },
          [](ServiceInterface &s) { return s.robotServiceJointMove(kTargetAngles.data(), true); },
-         {{kMoveJoint, moveJointParams(kTargetAngles, 25.0, 25.0)}},
+         {{kMoveJoint, moveJointParams(kTargetAngles, radians(25.0), radians(25.0))}},
          10001},
         {"joint move with the global offset in the base frame: offset before the pose",
          [&](MovesFixture &f) {
@@ -156,7 +157,7 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
          {{kFk, fkParams(kTargetAngles)},
           {kJointPositions, ""},
           {kIk, ikParams(kTargetAngles, before)},
-          {kMoveJoint, moveJointParams(kSolution, 25.0, 25.0)}},
+          {kMoveJoint, moveJointParams(kSolution, radians(25.0), radians(25.0))}},
          0},
         {"joint move with the global offset in the flange frame: offset after the pose",
          [&](MovesFixture &f) {
@@ -167,7 +168,7 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
          {{kFk, fkParams(kTargetAngles)},
           {kJointPositions, ""},
           {kIk, ikParams(kTargetAngles, after)},
-          {kMoveJoint, moveJointParams(kSolution, 25.0, 25.0)}},
+          {kMoveJoint, moveJointParams(kSolution, radians(25.0), radians(25.0))}},
          0},
         {"global offset without a joint solution: 21104, no motion",
          [&](MovesFixture &f) {
@@ -239,6 +240,10 @@ TEST(LegacyJointLineMoves, NullAnglesSendNothing)
 TEST(LegacyJointLineMoves, BlockingMovesEndWithTheMotion)
 {
     MovesFixture f;
+    // The simulated arm moves in real time: let it move at 180 degrees a second.
+    JointVelcAccParam fast{};
+    std::fill(std::begin(fast.values), std::end(fast.values), 180.0);
+    ASSERT_EQ(f.service.robotServiceSetGlobalMoveJointMaxVelc(fast), 0);
     auto target = kTargetAngles;
     EXPECT_EQ(f.service.robotServiceJointMove(target.data(), true), 0);
     EXPECT_EQ(f.rpc().requests().back().method, kExecId);
@@ -277,7 +282,9 @@ TEST(LegacyProfileJointMove, PathOffsetRefusalsEndTheMoveAndTheOffsetIsDisabledO
     const Call fk{kFk, fkParams(kTargetAngles)};
     const Call enable{kOffsetEnable, ""}, set{kOffsetSet, offsetParams}, disable{kOffsetDisable, ""};
     const Call positions{kJointPositions, ""}, ik{kIk, ikParams(kTargetAngles, kPose)};
-    const Call move{kMoveJoint, moveJointParams(kSolution, 1.5, 0.5, static_cast<double>(0.01f))};
+    // The profile's joint limits are degrees per second (squared); the controller takes radians.
+    const Call move{kMoveJoint,
+                    moveJointParams(kSolution, radians(1.5), radians(0.5), static_cast<double>(0.01f))};
     const auto solved = [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::withResult({kSolution, 0})); };
     const auto refuse = [&](const std::string &method, int code) {
         return [&, method, code](MovesFixture &f) {
@@ -395,8 +402,9 @@ TEST(LegacyProfileJointMove, FlangeFrameComposesTheOffsetWithoutPathOffset)
     const auto methods = f.calls();
     EXPECT_THAT(methods, testing::Not(testing::Contains(kOffsetEnable)));
     expectNear(f.rpc().last(kIk).params["pose"].get<std::vector<double>>(), target, 1e-12);
-    EXPECT_EQ(f.rpc().last(kMoveJoint).params,
-              json::parse(moveJointParams(kSolution, 1.5, 0.5, static_cast<double>(0.01f))));
+    EXPECT_EQ(
+        f.rpc().last(kMoveJoint).params,
+        json::parse(moveJointParams(kSolution, radians(1.5), radians(0.5), static_cast<double>(0.01f))));
 }
 
 // --- Line move with a profile ----------------------------------------------------------------------

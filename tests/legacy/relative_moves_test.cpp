@@ -64,7 +64,9 @@ TEST(LegacyRelativeMoves, CallsInOrderAndThePathOffsetDisabledOnEveryPath)
                                    R"(,"a":3.0,"v":3.0,"blend_radius":0.0,"duration":0.0})"};
     const Call positions{kJointPositions, ""};
     const Call ik{kIk, R"({"qnear":)" + list(kNear) + R"(,"pose":)" + list(kCurrent) + "}"};
-    const std::string limits = R"(,"a":25.0,"v":25.0)";
+    // The joint limits of the profile are degrees per second (squared); the controller takes radians.
+    const std::string limits =
+        R"(,"a":)" + json(radians(25.0)).dump() + R"(,"v":)" + json(radians(25.0)).dump();
     const Call joint{kMoveJoint,
                      R"({"q":)" + list(kSolution) + limits + R"(,"blend_radius":0.0,"duration":0.0})"};
     const Call execId{kExecId, ""};
@@ -237,7 +239,7 @@ TEST(LegacyTargetPositionMoves, QueryAndMovesUseTheTargetWayPoint)
     EXPECT_EQ(f.service.robotMoveJointToTargetPosition(base, target, tool, false), 0);
     expectNear(f.rpc().last(kMoveJoint).params["q"].get<std::vector<double>>(),
                std::vector<double>(std::begin(expected.joint_angles), std::end(expected.joint_angles)), 1e-9);
-    EXPECT_EQ(f.rpc().last(kMoveJoint).params["a"], 25.0);
+    EXPECT_EQ(f.rpc().last(kMoveJoint).params["a"], radians(25.0));
 
     // The simulated arm follows the joint move in real time; the line move keeps the orientation
     // the arm has when it is asked, so it is asked once the arm has arrived.

@@ -129,7 +129,9 @@ public:
 
     // -----------------------------------------------------------------------------------------
     // Global move profile and way-point list. The limits are read by every later move; the
-    // refused values print a notice on the standard output stream and give 10018.
+    // refused values print a notice on the standard output stream and give 10018. The joint limits
+    // are degrees per second (squared), sent to the controller in radians; the end limits are
+    // sent as they are.
 
     /// Joint limits 25, end-line limits 3.0, no blend radius, no relative offset, empty list.
     /// Returns 0.
@@ -215,7 +217,7 @@ public:
     // offset target; 10010 for a short answer; 10002 for a null array; 10004 before a login; or
     // the code of a failed remote call.
 
-    /// Moves the joints to the way point's joint angles with the first joint's limits.
+    /// Moves the joints to the way point's joint angles with the first joint's limits (in radians).
     int robotServiceJointMove(const ovra_robot_namespace::wayPoint_S &wayPoint, bool isBlock);
     /// As the way-point form for six joint angles.
     int robotServiceJointMove(const double *jointAngle, bool isBlock);
