@@ -22,9 +22,11 @@ bool jointTargetOf(common_interface::RobotInterface &robot, const std::vector<do
                    std::vector<double> &joints);
 
 /// Waits, reading the joints 1 ms apart (time seam), until they are within 1e-4 (Euclidean) of
-/// `target`: 0 then, and at once for a target of another size. 10021 when no joint has moved by
-/// more than 1e-6 over the last 2 s of readings while the arm is still away from the target (a
-/// refused, stopped or interrupted motion). Remote failures throw.
+/// `target`: 0 then, and at once for a target of another size. 10021 when the distance to the
+/// target has not shrunk by more than 5e-4 over the last 2 s while the arm is still away from it
+/// (a refused, stopped or interrupted motion): progress is net approach, so encoder jitter never
+/// keeps the wait alive, while an arm creeping on at 2.5e-4 rad/s or more is never cut. Remote
+/// failures throw.
 int waitJointArrive(common_interface::RobotInterface &robot, const std::vector<double> &target);
 
 /// The pose [x, y, z, roll, pitch, yaw] of an offset: its position widened to double and

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "fake_controller/legacy_joints.h"
 #include "legacy/service/moves.h"
 #include "moves_fixture.h"
 
@@ -448,15 +449,53 @@ TEST(LegacyProfileLineMove, NoJointTargetStopsTheMotionAndGives21104)
     EXPECT_EQ(f.time.sleeps(), sleepsOf(11, 1));
 }
 
-TEST(LegacyProfileLineMove, ArmThatStopsShortEndsTheWaitWith10021)
+TEST(LegacyProfileLineMove, WaitEndsOnAStallNotOnJitterNorOnASlowApproach)
 {
-    MovesFixture f;
-    f.rpc().once(kMoveLine, RpcReply::withResult(0)); // accepted, but the arm stays
-    EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kTargetAngles.data(), true),
-              10021);
-    const auto sleeps = f.time.sleeps();
-    EXPECT_GE(sleeps.size(), 2000u);
-    EXPECT_LE(sleeps.size(), 2002u);
+    using Readings = fake::LegacyJointReadings;
+    std::vector<double> nearTarget = kTargetAngles;
+    nearTarget[0] += 2e-3;
+    const struct
+    {
+        const char *name;
+        std::function<void(Readings &)> script;
+        int result;
+        std::chrono::milliseconds atLeast, atMost; // of virtual time in the wait
+    } rows[] = {
+        {"the arm stays", [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 0.0, 0); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)},
+        {"the arm stays, its readings jitter by 2e-6",
+         [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 2e-6, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"the arm stays, its readings jitter by 1e-5",
+         [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 1e-5, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"the arm creeps to the target at 5e-4 rad/s",
+         [&](Readings &r) { r.approach(nearTarget, kTargetAngles, 5e-4); }, 0,
+         std::chrono::milliseconds(3700), std::chrono::milliseconds(3900)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        Readings readings(f.controller, [&f] { return f.time.elapsed(); });
+        row.script(readings);
+        f.rpc().once(kMoveLine, RpcReply::withResult(0)); // accepted, the arm is scripted
+        const auto start = f.time.elapsed();
+        EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kTargetAngles.data(), true),
+                  row.result);
+        const auto waited = f.time.elapsed() - start;
+        EXPECT_GE(waited, row.atLeast);
+        EXPECT_LE(waited, row.atMost);
+        // The user frame's three points and the target's kinematics, the move, one joint target
+        // (joints read, inverse kinematics), then joint readings only: no stop, no further motion.
+        const std::vector<std::string> before = {kFk, kFk, kFk, kFk, kMoveLine, kJointPositions, kIk};
+        const auto methods = f.calls();
+        ASSERT_GE(methods.size(), before.size());
+        EXPECT_EQ(std::vector<std::string>(methods.begin(), methods.begin() + 7), before);
+        EXPECT_EQ(std::count(methods.begin() + 7, methods.end(), kJointPositions),
+                  static_cast<std::ptrdiff_t>(methods.size() - 7));
+        EXPECT_EQ(methods.size() - 7, static_cast<std::size_t>(waited.count()) + 1);
+        EXPECT_EQ(f.output.err(), "");
+    }
 }
 
 // --- The shared helpers ----------------------------------------------------------------------------
@@ -526,6 +565,60 @@ TEST(LegacyMoveHelpers, WaitJointArriveEnds)
         const auto count = f.rpc().requests().size();
         EXPECT_GE(count, row.minReadings);
         EXPECT_LE(count, row.maxReadings);
+    }
+}
+
+TEST(LegacyMoveHelpers, WaitJointArriveDecidesAStallByNetProgress)
+{
+    using Readings = fake::LegacyJointReadings;
+    const std::vector<double> target = {0, 0, 0, 0, 0, 0};
+    const std::vector<double> away = {0.01, 0.02, 0, 0, 0, 0};
+    const struct
+    {
+        const char *name;
+        std::function<void(Readings &)> script;
+        int result;
+        std::chrono::milliseconds atLeast, atMost; // of virtual time
+    } rows[] = {
+        // Jitter that goes on for 6 s of readings, then stops: a stall is found while it lasts.
+        {"jitter of 2e-6 on every joint", [&](Readings &r) { r.jitter(away, 2e-6, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"jitter of 1e-5 on every joint", [&](Readings &r) { r.jitter(away, 1e-5, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"jitter of 1e-4 on every joint", [&](Readings &r) { r.jitter(away, 1e-4, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"a slow steady approach of 2 mrad at 5e-4 rad/s",
+         [&](Readings &r) {
+             r.approach({0.002, 0, 0, 0, 0, 0}, target, 5e-4);
+         },
+         0, std::chrono::milliseconds(3700), std::chrono::milliseconds(3900)},
+        {"a slow approach that stops short of the target",
+         [&](Readings &r) {
+             r.approach({0.0012, 0, 0, 0, 0, 0}, {0.0002, 0, 0, 0, 0, 0}, 5e-4);
+         },
+         10021, std::chrono::milliseconds(3000), std::chrono::milliseconds(4100)},
+        {"an arm going away from the target",
+         [&](Readings &r) {
+             r.approach(away, {0.5, 0.5, 0, 0, 0, 0}, 0.1);
+         },
+         10021, std::chrono::milliseconds(2000), std::chrono::milliseconds(2001)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        Readings readings(f.controller, [&f] { return f.time.elapsed(); });
+        row.script(readings);
+        const auto start = f.time.elapsed();
+        EXPECT_EQ(kest::legacy::waitJointArrive(f.robot(), target), row.result);
+        const auto waited = f.time.elapsed() - start;
+        EXPECT_GE(waited, row.atLeast);
+        EXPECT_LE(waited, row.atMost);
+        // One reading per 1 ms poll, and nothing else.
+        const auto methods = f.calls();
+        EXPECT_EQ(methods.size(), readings.readings());
+        EXPECT_EQ(methods.size(), static_cast<std::size_t>(waited.count()) + 1);
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), kJointPositions),
+                  static_cast<std::ptrdiff_t>(methods.size()));
     }
 }
 
