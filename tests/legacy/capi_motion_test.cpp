@@ -630,10 +630,13 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          3,
          {{kStopJoint, R"({"acc":1.0})"}}},
         // Offline track.
-        {"clear the offline track",
-         [](F &f) { f.impl().offline_track.resize(2); },
+        {"clear the offline track: the freeing's result",
+         [](F &f) {
+             f.impl().offline_track.resize(2);
+             f.rpc().once(kPathBuffer + "Free", RpcReply::withResult(6));
+         },
          [](F &f) { return rs_clear_offline_track(f.handle); },
-         0,
+         6,
          {{kPathBuffer + "Free", R"({"name":"rec"})"}},
          [](F &f) { EXPECT_TRUE(f.impl().offline_track.empty()); }},
         {"append sets of joint angles with their kinematics",

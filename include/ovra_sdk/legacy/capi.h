@@ -816,7 +816,7 @@ OVRA_SDK_API int rs_set_teach_coord(int16_t handle, const rs_CoordCalibrateByJoi
 OVRA_SDK_API int rs_teach_move_start(int16_t handle, rs_teach_mode mode, bool direction);
 /// Stops the jog of the last teach start.
 OVRA_SDK_API int rs_teach_move_stop(int16_t handle);
-/// Empties the offline track and frees the controller's path buffer.
+/// Empties the offline track and frees the controller's path buffer; returns the freeing's result.
 OVRA_SDK_API int rs_clear_offline_track(int16_t handle);
 /// Appends count sets of six joint angles to the offline track, each with its pose from the
 /// controller's forward kinematics. Returns 0; 1003 for a count outside 0..3000; the code of the

@@ -61,8 +61,8 @@ public:
     int robotServiceLogout();
     /// Powers the arm on and, once it is idle, starts it up: up to ten tries a second apart.
     /// With `verbose` true the progress goes to the standard output stream. Returns 0, the
-    /// controller's non-zero power-on or start-up result, 10004 before a login, or the code of a
-    /// failed remote call.
+    /// controller's non-zero power-on or start-up result, 10001 when the arm never became idle,
+    /// 10004 before a login, or the code of a failed remote call.
     int robotServiceRobotHandShake(bool verbose);
     /// The library's version, "0.22.3".
     std::string getVersion();
@@ -299,8 +299,8 @@ public:
     /// (nothing appended) or the file cannot be opened ("sdk log: file not exist." on the standard
     /// output stream).
     int robotServiceOfflineTrackWaypointAppend(const char *fileName);
-    /// Empties the offline track and frees the controller's path buffer; returns 0, 10004 before a
-    /// login, or the code of a failed remote call.
+    /// Empties the offline track and frees the controller's path buffer; returns the controller's
+    /// result of the freeing, 10004 before a login, or the code of a failed remote call.
     int robotServiceOfflineTrackWaypointClear();
     /// Loads the offline track into the controller's path buffer and plays it (the track stays).
     /// Returns 0; the controller's first non-zero result (nothing played); 10019 when the buffer
@@ -562,7 +562,7 @@ public:
     int robotServiceGetBoardIOStatus(ovra_robot_namespace::RobotIoType type, int address, double &value);
     /// Whether link input CI00 is high; returns 0 or the reader's code (then `online` is false).
     int robotServiceIsOnlineMode(bool &online);
-    /// Whether link input CI01 is high; returns 0 or the reader's code (then `master` is true).
+    /// Whether link input CI01 is high; returns 0 or the reader's code (then `master` is untouched).
     int robotServiceIsOnlineMasterMode(bool &master);
     /// Supplies the tool with 0, 12 or 24 V; returns the controller's result.
     int robotServiceSetToolPowerVoltageType(ovra_robot_namespace::ToolPowerType type);
