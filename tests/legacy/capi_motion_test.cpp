@@ -846,6 +846,7 @@ TEST(CapiMotion, EachFunctionRefusesAnUnknownHandle)
         {"clear offline track", [](H h) { return rs_clear_offline_track(h); }},
         {"append sets", [](H h) { return rs_append_offline_track_waypoint(h, kTwoSets, 2); }},
         {"append 3001 sets", [](H h) { return rs_append_offline_track_waypoint(h, kTwoSets, 3001); }},
+        {"append no sets from null", [](H h) { return rs_append_offline_track_waypoint(h, nullptr, 0); }},
         {"append file", [](H h) { return rs_append_offline_track_file(h, "/nonexistent/ovra/track.txt"); }},
         {"start offline track", [](H h) { return rs_startup_offline_track(h); }},
         {"stop offline track", [](H h) { return rs_stop_offline_track(h); }},
@@ -858,6 +859,7 @@ TEST(CapiMotion, EachFunctionRefusesAnUnknownHandle)
         {"leave Tcp2Canbus", [](H h) { return rs_leave_tcp2canbus_mode(h); }},
         {"one servo target", [](H h) { return rs_set_waypoint_to_canbus(h, kJoints); }},
         {"servo targets", [](H h) { return rs_set_waypoints_to_canbus(h, kTwoSets, 2); }},
+        {"no servo targets from null", [](H h) { return rs_set_waypoints_to_canbus(h, nullptr, 0); }},
     };
     f.impl().tcp2canbus_mode = false; // so that entering would show
     const std::string before = stateOf(f.context());
