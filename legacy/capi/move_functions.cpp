@@ -205,7 +205,7 @@ int rs_clear_offline_track(int16_t handle)
 
 int rs_append_offline_track_waypoint(int16_t handle, const rs_JointParam *joint_angles, int count)
 {
-    if (anyNull(joint_angles))
+    if (anyNull(joint_angles) && count != 0) // (NULL, 0) is an empty list
         return kNoContext;
     return onContext(handle, [&](Context &c) {
         if (count < 0 || count > kMaxOfflineTrackSets)
@@ -295,7 +295,7 @@ int rs_set_waypoint_to_canbus(int16_t handle, const double *joint_angles)
 
 int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam *joint_angles, int count)
 {
-    if (anyNull(joint_angles))
+    if (anyNull(joint_angles) && count != 0) // (NULL, 0) is an empty list
         return kNoContext;
     return onContext(handle, [&](Context &c) {
         if (count < 0)

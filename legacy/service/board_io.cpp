@@ -291,6 +291,7 @@ int ServiceInterface::robotServiceIsOnlineMasterMode(bool &master)
 {
     double value = 0.0;
     const int result = robotServiceGetBoardIOStatus(ROBOT_IO_CONFIGURABLE_INPUT, std::string("CI01"), value);
-    master = result != ERR_SUCCESS || value > 0.5;
+    if (result == ERR_SUCCESS) // a failed read tells nothing about the mode
+        master = value > 0.5;
     return result;
 }

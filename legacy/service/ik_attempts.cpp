@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "legacy/service/kinematics.h"
@@ -24,16 +24,9 @@ constexpr std::chrono::milliseconds kIkPause{1};
 constexpr std::chrono::milliseconds kJointPoll{1};
 constexpr std::chrono::seconds kStallPeriod{2};
 constexpr double kArrived = 1e-4;
-constexpr double kStill = 1e-6;
-
-// Whether some joint of `a` differs from `b` by more than kStill (lists of one size).
-bool moved(const std::vector<double> &a, const std::vector<double> &b)
-{
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(std::fabs(a[i] - b[i]) <= kStill))
-            return true;
-    return false;
-}
+// Net approach that counts as progress: above what encoder jitter moves the distance (up to 1e-4
+// on every joint), below what a slow real move covers in kStallPeriod.
+constexpr double kProgress = 5e-4;
 
 } // namespace
 
@@ -56,19 +49,19 @@ bool jointTargetOf(RobotInterface &robot, const std::vector<double> &pose, std::
 int waitJointArrive(RobotInterface &robot, const std::vector<double> &target)
 {
     const auto state = robot.getRobotState();
-    std::vector<double> still;
-    Clock::time_point stillSince{};
+    // The distance at the last progress, and when it was read.
+    double progressed = std::numeric_limits<double>::infinity();
+    auto progressedAt = now();
     for (;;) {
-        const auto current = state->getJointPositions();
-        const double distance = jointDistance(current, target);
+        const double distance = jointDistance(state->getJointPositions(), target);
         if (distance < 0.0 || distance < kArrived)
             return ERR_SUCCESS;
         const auto t = now();
-        if (still.size() != current.size() || moved(current, still)) {
-            still = current;
-            stillSince = t;
-        } else if (t - stillSince >= kStallPeriod) {
-            return ERR_MOTION_INTERRUPTED;
+        if (distance < progressed - kProgress) {
+            progressed = distance;
+            progressedAt = t;
+        } else if (t - progressedAt >= kStallPeriod) {
+            return ERR_MOTION_INTERRUPTED; // also for readings that are no numbers
         }
         sleepFor(kJointPoll);
     }

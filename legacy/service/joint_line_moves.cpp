@@ -75,10 +75,8 @@ int sendJointMove(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<
     const int r = applyGlobalOffset(d, robot, q);
     if (r != ERR_SUCCESS)
         return r;
-    return robot.getMotionControl()->moveJoint(q, d.joint_max_acc[0], d.joint_max_velc[0], d.blend_radius,
-                                               0.0) == 0
-               ? ERR_SUCCESS
-               : ERR_FAILED;
+    return kest::legacy::moveJointWithProfile(d, *robot.getMotionControl(), q) == 0 ? ERR_SUCCESS
+                                                                                    : ERR_FAILED;
 }
 
 } // namespace
@@ -135,10 +133,7 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
         }
         // The controller applies the offset while it is enabled: the arm does not end at the joint
         // target, so a blocking move waits for the motion's end, not for the joints.
-        int disabled = 0;
-        const int sent = kest::legacy::withPathOffset(robot, disabled, [&] {
-            motion->pathOffsetEnable();
-            motion->pathOffsetSet(offset, 1);
+        const int sent = kest::legacy::withPathOffset(*motion, offset, [&] {
             std::vector<double> q;
             const int r = jointsOf(robot, pose, q);
             return r != ERR_SUCCESS ? r : sendJointMove(d, robot, q);

@@ -39,6 +39,10 @@ const std::vector<std::string> &stateTopicNames()
 
 std::string text(const char *value) { return value ? value : ""; }
 
+// The result of a hand-shake whose arm never started: the refusal it had, or 10001 when power-on
+// was accepted but the arm never reached Idle.
+int notStarted(int r) { return r != 0 ? r : static_cast<int>(ERR_FAILED); }
+
 // The robot types of the extended login, by the controller's model text.
 bool robotTypeOf(const std::string &model, RobotType &type)
 {
@@ -195,7 +199,7 @@ int ServiceInterface::robotServiceRobotHandShake(bool verbose)
                     return manage->startup();
                 kest::legacy::sleepFor(kHandShakePause);
             }
-            return r;
+            return notStarted(r);
         }
         for (int attempt = 0; attempt < kHandShakeTries; ++attempt) {
             if (r == 0 && idle()) {
@@ -211,6 +215,6 @@ int ServiceInterface::robotServiceRobotHandShake(bool verbose)
             }
             kest::legacy::sleepFor(kHandShakePause);
         }
-        return r;
+        return notStarted(r);
     });
 }

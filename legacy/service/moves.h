@@ -1,11 +1,13 @@
 #pragma once
 
 // What the legacy moves share: the joint target of a pose found by repeated inverse kinematics,
-// the bounded wait on the joint positions, offsets of a MoveRelative as base-frame poses, and the
-// controller's path offset disabled on every way out of a move that enabled it.
+// the bounded wait on the joint positions, offsets of a MoveRelative as base-frame poses, the
+// joint move with the profile's limits in the controller's unit, and a motion sent under the
+// controller's path offset.
 
 #include <vector>
 
+#include "legacy/service/service_impl.h"
 #include "ovra_sdk/legacy/records.h"
 #include "ovra_sdk/robot_interface.h"
 
@@ -20,9 +22,11 @@ bool jointTargetOf(common_interface::RobotInterface &robot, const std::vector<do
                    std::vector<double> &joints);
 
 /// Waits, reading the joints 1 ms apart (time seam), until they are within 1e-4 (Euclidean) of
-/// `target`: 0 then, and at once for a target of another size. 10021 when no joint has moved by
-/// more than 1e-6 over the last 2 s of readings while the arm is still away from the target (a
-/// refused, stopped or interrupted motion). Remote failures throw.
+/// `target`: 0 then, and at once for a target of another size. 10021 when the distance to the
+/// target has not shrunk by more than 5e-4 over the last 2 s while the arm is still away from it
+/// (a refused, stopped or interrupted motion): progress is net approach, so encoder jitter never
+/// keeps the wait alive, while an arm creeping on at 2.5e-4 rad/s or more is never cut. Remote
+/// failures throw.
 int waitJointArrive(common_interface::RobotInterface &robot, const std::vector<double> &target);
 
 /// The pose [x, y, z, roll, pitch, yaw] of an offset: its position widened to double and
@@ -37,25 +41,45 @@ relativeOffsetUserToBase(common_interface::RobotInterface &robot,
                          const ovra_robot_namespace::MoveRelative &relative,
                          const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
 
-/// Runs `body` (which sends a motion while the controller's path offset is enabled) and disables
-/// the path offset after it returns or throws; what `body` throws reaches the caller. Returns body's
-/// result; `disabled` gets pathOffsetDisable's result (not set when body threw).
-template <class Body>
-int withPathOffset(common_interface::RobotInterface &robot, int &disabled, Body &&body)
+/// A joint limit of the move profile, kept in degrees per second (or per second squared) as its
+/// setters take it, in the radians the controller's joint commands take.
+inline double jointLimitInRadians(double degrees) { return degrees * 3.141592653589793 / 180.0; }
+
+/// moveJoint to `q` with the first joint's limits of the profile `d` (in radians), its blend radius
+/// and no duration: the controller's result. Remote failures throw.
+inline int moveJointWithProfile(const ServiceInterface::Impl &d, common_interface::MotionControl &motion,
+                                const std::vector<double> &q)
 {
-    int r = 0;
+    return motion.moveJoint(q, jointLimitInRadians(d.joint_max_acc[0]),
+                            jointLimitInRadians(d.joint_max_velc[0]), d.blend_radius, 0.0);
+}
+
+/// Sends a motion while the controller's path offset `offset` (type 1) is enabled: pathOffsetEnable,
+/// pathOffsetSet, `body` (which sends the motion and returns 0 or its failure code), then
+/// pathOffsetDisable whenever the enable was accepted, also when a later step was refused or threw
+/// (what was thrown then reaches the caller). A refused enable or set gives 10001 and `body` does
+/// not run; a refused disable gives 10001 when all before it succeeded; otherwise body's result.
+template <class Body>
+int withPathOffset(common_interface::MotionControl &motion, const std::vector<double> &offset, Body &&body)
+{
+    if (motion.pathOffsetEnable() != 0)
+        return ovra_robot_namespace::ERR_FAILED;
+    int r = ovra_robot_namespace::ERR_SUCCESS;
     try {
-        r = body();
+        r = motion.pathOffsetSet(offset, 1) != 0 ? static_cast<int>(ovra_robot_namespace::ERR_FAILED)
+                                                 : body();
     } catch (...) {
         try {
-            robot.getMotionControl()->pathOffsetDisable();
+            motion.pathOffsetDisable();
         } catch (...) {
-            // The body's failure is the one reported.
+            // The first failure is the one reported.
         }
         throw;
     }
-    disabled = robot.getMotionControl()->pathOffsetDisable();
-    return r;
+    const int disabled = motion.pathOffsetDisable();
+    return r == ovra_robot_namespace::ERR_SUCCESS && disabled != 0
+               ? static_cast<int>(ovra_robot_namespace::ERR_FAILED)
+               : r;
 }
 
 } // namespace legacy

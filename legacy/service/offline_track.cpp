@@ -116,8 +116,7 @@ int ServiceInterface::robotServiceOfflineTrackWaypointClear()
     return withRobot(d.robot, [&](RobotInterface &robot) {
         std::lock_guard<std::mutex> lock(d.offline_track_mutex);
         d.offline_track.clear();
-        robot.getMotionControl()->pathBufferFree(kBufferName);
-        return static_cast<int>(ERR_SUCCESS);
+        return robot.getMotionControl()->pathBufferFree(kBufferName);
     });
 }
 

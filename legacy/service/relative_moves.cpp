@@ -17,29 +17,17 @@ using kest::legacy::withRobot;
 
 namespace {
 
-// Commands one motion (`command` gives 0 or 10019) while the path offset `offset` is enabled,
-// and disables it again whatever happened after the enabling; then, for a blocking move, waits
-// for the motion's end. The arm does not end at a target the caller could wait for, so the wait
-// follows the controller's execution id. Returns the first failure: 10001 for a refused path
-// offset call, 10019 for a refused motion; else the wait's result.
+// Commands one motion (`command` gives 0 or its failure code) while the path offset `offset` is
+// enabled, and disables it again whatever happened after the enabling; then, for a blocking move,
+// waits for the motion's end. The arm does not end at a target the caller could wait for, so the
+// wait follows the controller's execution id. Returns the first failure: 10001 for a refused path
+// offset call, the command's code for a motion refused or not sent; else the wait's result.
 template <class Command>
 int offsetMotion(ServiceInterface &service, RobotInterface &robot, const std::vector<double> &offset,
                  bool block, Command &&command)
 {
     const auto motion = robot.getMotionControl();
-    int result = ERR_SUCCESS;
-    if (motion->pathOffsetEnable() != 0) {
-        result = ERR_FAILED;
-    } else {
-        int disabled = 0;
-        result = kest::legacy::withPathOffset(robot, disabled, [&] {
-            if (motion->pathOffsetSet(offset, 1) != 0)
-                return static_cast<int>(ERR_FAILED);
-            return command(*motion);
-        });
-        if (result == ERR_SUCCESS && disabled != 0)
-            result = ERR_FAILED;
-    }
+    const int result = kest::legacy::withPathOffset(*motion, offset, [&] { return command(*motion); });
     if (!block)
         return result;
     const int waited = service.waitarrive();
@@ -79,8 +67,13 @@ int ServiceInterface::robotMoveJointToTargetPositionByRelative(const CoordCalibr
             int code = 0;
             std::tie(solution, code) = robot.getRobotAlgorithm()->inverseKinematics(
                 robot.getRobotState()->getJointPositions(), current);
-            const std::vector<double> q = code >= 0 ? solution : std::vector<double>();
-            return motion.moveJoint(q, d.joint_max_acc[0], d.joint_max_velc[0], d.blend_radius, 0.0) != 0
+            // No joint target, no motion: an empty or short list is never sent.
+            std::vector<double> q;
+            if (code < 0)
+                return static_cast<int>(ERR_NO_IK_SOLUTION);
+            if (!kest::legacy::firstValues(solution, 6, q))
+                return static_cast<int>(ERR_RESOLVE_RESPONSE);
+            return kest::legacy::moveJointWithProfile(d, motion, q) != 0
                        ? static_cast<int>(ERR_MOTION_REQUEST)
                        : static_cast<int>(ERR_SUCCESS);
         });

@@ -34,15 +34,17 @@ bool trackPose(Math &math, const wayPoint_S &w, std::vector<double> &pose)
 }
 
 // The arm must stand at the track's first pose: 0, 21104 when no joint target is found for it,
-// 21007 when the arm stands `bound` or more away from it.
+// 10010 when the current joints are not as many as the target's, 21007 when the arm stands
+// `bound` or more away from it.
 int startCheck(RobotInterface &robot, const std::vector<double> &pose, double bound)
 {
     std::vector<double> target;
     if (!kest::legacy::jointTargetOf(robot, pose, target))
         return ERR_NO_IK_SOLUTION;
     const double distance = kest::legacy::jointDistance(robot.getRobotState()->getJointPositions(), target);
-    return distance >= 0.0 && !(distance < bound) ? static_cast<int>(ERR_NOT_AT_TRACK_START)
-                                                  : static_cast<int>(ERR_SUCCESS);
+    if (distance < 0.0)
+        return ERR_RESOLVE_RESPONSE;
+    return distance < bound ? static_cast<int>(ERR_SUCCESS) : static_cast<int>(ERR_NOT_AT_TRACK_START);
 }
 
 } // namespace
@@ -147,15 +149,20 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                 return static_cast<int>(ERR_PARAMETER);
             std::vector<double> pose;
             if (subMoveMode == TRACK_LINE) {
-                // A refused line is passed over; the first refusal is the result.
+                // A refused line is passed over; the first refusal is the result. A failed wait (lost
+                // link, a controller message) ends the track with its result: the arm may not be
+                // where the next line expects it.
                 int refused = ERR_SUCCESS;
                 for (const auto &w : list) {
                     if (!trackPose(*math, w, pose))
                         return static_cast<int>(ERR_RESOLVE_RESPONSE);
                     const int sent =
                         motion->moveLine(pose, d.end_max_line_acc, d.end_max_line_velc, 0.0, 0.0);
-                    if (sent == 0 && isBlock)
-                        waitarrive();
+                    if (sent == 0 && isBlock) {
+                        const int waited = waitarrive();
+                        if (waited != ERR_SUCCESS)
+                            return waited;
+                    }
                     if (sent != 0 && refused == ERR_SUCCESS)
                         refused = sent;
                 }
@@ -201,10 +208,12 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                     if (!circleFourthPoint(poses[0], poses[1], poses[2], fourth))
                         return static_cast<int>(ERR_PARAMETER);
                     fourth.insert(fourth.end(), poses[2].begin() + 3, poses[2].end());
-                    motion->moveCircle(poses[1], poses[2], d.end_max_line_acc, d.end_max_line_velc,
-                                       d.blend_radius, 0.0);
-                    r = motion->moveCircle(fourth, poses[0], d.end_max_line_acc, d.end_max_line_velc,
+                    // The closing arc starts where the first one ends: nothing follows a refused first arc.
+                    r = motion->moveCircle(poses[1], poses[2], d.end_max_line_acc, d.end_max_line_velc,
                                            d.blend_radius, 0.0);
+                    if (r == 0)
+                        r = motion->moveCircle(fourth, poses[0], d.end_max_line_acc, d.end_max_line_velc,
+                                               d.blend_radius, 0.0);
                 }
             }
         }

@@ -5,6 +5,7 @@
 
 #include "legacy/service/guard.h"
 #include "legacy/service/kinematics.h"
+#include "legacy/service/moves.h"
 #include "legacy/service/output_sink.h"
 #include "legacy/service/pose_arithmetic.h"
 #include "legacy/service/service_impl.h"
@@ -29,7 +30,7 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
     const double sign = direction ? 1.0 : -1.0;
     const int m = static_cast<int>(mode);
     if (m >= TEACH_JOINT1 && m <= TEACH_JOINT6) {
-        speed[m - 1] = sign * d.joint_max_velc[m - 1];
+        speed[m - 1] = sign * kest::legacy::jointLimitInRadians(d.joint_max_velc[m - 1]);
         d.teach_state = kJointTeach;
     } else if (m >= TEACH_MOV_X && m <= TEACH_MOV_Z) {
         speed[m - 7] = sign * d.end_max_line_velc;

@@ -167,6 +167,12 @@ double RobotModel::now() const
     return nowLocked();
 }
 
+void RobotModel::setPowerOnMode(std::string mode)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    powerOnMode_ = std::move(mode);
+}
+
 void RobotModel::advance(std::chrono::milliseconds by)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -293,7 +299,7 @@ void RobotModel::addArmMethods(std::size_t i)
         std::lock_guard<std::mutex> lock(mutex_);
         return json(arm.mode);
     });
-    // Power: poweron holds the brakes (Idle), startup releases them (Running).
+    // Power: poweron holds the brakes (Idle, or the power-on mode set), startup releases them (Running).
     const auto setMode = [this, &arm](const char *mode) {
         return [this, &arm, mode](const json &) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -301,7 +307,11 @@ void RobotModel::addArmMethods(std::size_t i)
             return json(kOk);
         };
     };
-    add("RobotManage.poweron", setMode("Idle"));
+    add("RobotManage.poweron", [this, &arm](const json &) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        arm.mode = powerOnMode_;
+        return json(kOk);
+    });
     add("RobotManage.startup", setMode("Running"));
     add("RobotManage.poweroff", setMode("PowerOff"));
     // The id of the move in progress, -1 once the arm stands still.

@@ -80,6 +80,10 @@ public:
     /// their channels applied field by field.
     void inputRecord(const json &record);
 
+    /// The mode power-on leaves every arm in: "Idle" (powered, brakes held) unless set; another
+    /// mode (such as "ConfirmSafety") makes an arm that never becomes ready to start up.
+    void setPowerOnMode(std::string mode);
+
     /// Seconds the model has run (the controller's clock); tests may move it by hand.
     double now() const;
     void advance(std::chrono::milliseconds by);
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<Registers> registers_;
     std::map<std::string, json> values_;
     std::map<int, std::vector<std::string>> inputTopics_;
+    std::string powerOnMode_ = "Idle";
 };
 
 } // namespace fake

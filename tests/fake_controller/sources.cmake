@@ -2,6 +2,7 @@
 ovra_sources(fake_controller
   legacy_control.cpp
   legacy_controller.cpp
+  legacy_joints.cpp
   legacy_kinematics.cpp
   legacy_motion.cpp
   robot_model.cpp

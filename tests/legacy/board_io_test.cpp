@@ -361,11 +361,38 @@ TEST(LegacyBoardIo, OnlineModes)
 
     d.rpc().on(robotMethod("IoControl.getStaticLinkInputs"), RpcReply::withError(-32000, "no"));
     online = true;
-    master = false;
     EXPECT_EQ(d.service().robotServiceIsOnlineMode(online), 10008);
     EXPECT_FALSE(online);
-    EXPECT_EQ(d.service().robotServiceIsOnlineMasterMode(master), 10008);
-    EXPECT_TRUE(master);
+}
+
+TEST(LegacyBoardIo, FailedMasterModeReadLeavesTheOutputUntouched)
+{
+    const struct
+    {
+        const char *name;
+        RpcReply reply;
+        int result;
+    } rows[] = {
+        {"refused read", RpcReply::withError(-32000, "no"), 10008},
+        {"lost link", RpcReply::close(), 10004},
+    };
+    for (const auto &row : rows) {
+        for (const bool before : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (before ? ", true before" : ", false before"));
+            fake::LegacyControlAnswers::Board b;
+            b.staticLinkInputMask = before ? 0x0u : 0x2u; // the opposite of what the output holds
+            ControlFixture c(b);
+            c.rpc().once(robotMethod("IoControl.getStaticLinkInputs"), row.reply);
+            bool master = before;
+            EXPECT_EQ(c.service().robotServiceIsOnlineMasterMode(master), row.result);
+            EXPECT_EQ(master, before);
+            EXPECT_EQ(c.calls(),
+                      (std::vector<std::string>{robotMethod("IoControl.getConfigurableDigitalInputNum"),
+                                                robotMethod("IoControl.getStaticLinkInputNum"),
+                                                robotMethod("IoControl.getConfigurableDigitalInputNum"),
+                                                robotMethod("IoControl.getStaticLinkInputs")}));
+        }
+    }
 }
 
 // --- Lists -------------------------------------------------------------------------------------------

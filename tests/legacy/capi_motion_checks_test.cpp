@@ -118,7 +118,6 @@ TEST(CapiMotionChecks, NullPointersGive1002AndTouchNothing)
         {"joint to: tool", [&] { return rs_move_joint_to(h, &target, nullptr, false); }},
         {"teach frame", [&] { return rs_set_teach_coord(h, nullptr); }},
         {"append sets", [&] { return rs_append_offline_track_waypoint(h, nullptr, 2); }},
-        {"append no sets from null", [&] { return rs_append_offline_track_waypoint(h, nullptr, 0); }},
         {"append file", [&] { return rs_append_offline_track_file(h, nullptr); }},
         {"dynamics results: list (true)",
          [&] { return rs_get_dynidentify_results(h, nullptr, 2, &count) ? 1002 : 0; }},
@@ -214,6 +213,17 @@ TEST(CapiMotionChecks, ListCounts)
          [](F &f) { return rs_set_waypoints_to_canbus(f.handle, kTwoSets, -2); }, 1003, 0, 0},
         {"servo targets: none", [](F &f) { return rs_set_waypoints_to_canbus(f.handle, kTwoSets, 0); }, 0, 0,
          0},
+        // (NULL, 0) is C's empty list: nothing is read.
+        {"no sets from null", [](F &f) { return rs_append_offline_track_waypoint(f.handle, nullptr, 0); }, 0,
+         0, 0},
+        {"servo targets: none from null",
+         [](F &f) { return rs_set_waypoints_to_canbus(f.handle, nullptr, 0); }, 0, 0, 0},
+        {"sets from null: 1002", [](F &f) { return rs_append_offline_track_waypoint(f.handle, nullptr, 1); },
+         1002, 0, 0},
+        {"servo targets from null: 1002",
+         [](F &f) { return rs_set_waypoints_to_canbus(f.handle, nullptr, 1); }, 1002, 0, 0},
+        {"a negative count from null: 1002",
+         [](F &f) { return rs_append_offline_track_waypoint(f.handle, nullptr, -1); }, 1002, 0, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -250,11 +250,11 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
              EXPECT_EQ(f.impl().joint_range_max, (std::array<double, 6>{1, 2, 3, 4, 5, 6.5}));
          }},
         // Moves.
-        {"joint move to the angles with the global limits",
+        {"joint move to the angles with the global limits in radians",
          none,
          [](F &f) { return rs_move_joint(f.handle, kJoints, false); },
          0,
-         {{kMoveJoint, moveJointParams(kJointList, 25.0, 25.0)}}},
+         {{kMoveJoint, moveJointParams(kJointList, radians(25.0), radians(25.0))}}},
         {"joint move with a profile: its limits, blend radius and path offset",
          none,
          [](F &f) {
@@ -274,8 +274,8 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
           {kOffsetDisable, ""}},
          [](F &f) {
              const auto sent = f.rpc().last(kMoveJoint).params;
-             EXPECT_EQ(sent["a"], 1.5);
-             EXPECT_EQ(sent["v"], 0.5);
+             EXPECT_EQ(sent["a"], radians(1.5));
+             EXPECT_EQ(sent["v"], radians(0.5));
              EXPECT_EQ(sent["blend_radius"].get<double>(), static_cast<double>(0.01f));
              EXPECT_EQ(values(f.impl().joint_max_acc, 6), (std::vector<double>{1.5, 2.5, 3.5, 4.5, 5.5, 6.5}));
          }},
@@ -623,17 +623,20 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          none,
          [](F &f) { return rs_teach_move_start(f.handle, RS_TEACH_JOINT3, false); },
          0,
-         {{kSpeedJoint, R"({"qd":[0.0,0.0,-25.0,0.0,0.0,0.0],"a":1.0,"t":100.0})"}}},
+         {{kSpeedJoint, R"({"qd":[0.0,0.0,)" + json(-radians(25.0)).dump() + R"(,0.0,0.0,0.0],"a":1.0,"t":100.0})"}}},
         {"teach stop",
          [](F &f) { f.rpc().once(kStopJoint, RpcReply::withResult(3)); },
          [](F &f) { return rs_teach_move_stop(f.handle); },
          3,
          {{kStopJoint, R"({"acc":1.0})"}}},
         // Offline track.
-        {"clear the offline track",
-         [](F &f) { f.impl().offline_track.resize(2); },
+        {"clear the offline track: the freeing's result",
+         [](F &f) {
+             f.impl().offline_track.resize(2);
+             f.rpc().once(kPathBuffer + "Free", RpcReply::withResult(6));
+         },
          [](F &f) { return rs_clear_offline_track(f.handle); },
-         0,
+         6,
          {{kPathBuffer + "Free", R"({"name":"rec"})"}},
          [](F &f) { EXPECT_TRUE(f.impl().offline_track.empty()); }},
         {"append sets of joint angles with their kinematics",
@@ -843,6 +846,7 @@ TEST(CapiMotion, EachFunctionRefusesAnUnknownHandle)
         {"clear offline track", [](H h) { return rs_clear_offline_track(h); }},
         {"append sets", [](H h) { return rs_append_offline_track_waypoint(h, kTwoSets, 2); }},
         {"append 3001 sets", [](H h) { return rs_append_offline_track_waypoint(h, kTwoSets, 3001); }},
+        {"append no sets from null", [](H h) { return rs_append_offline_track_waypoint(h, nullptr, 0); }},
         {"append file", [](H h) { return rs_append_offline_track_file(h, "/nonexistent/ovra/track.txt"); }},
         {"start offline track", [](H h) { return rs_startup_offline_track(h); }},
         {"stop offline track", [](H h) { return rs_stop_offline_track(h); }},
@@ -855,6 +859,7 @@ TEST(CapiMotion, EachFunctionRefusesAnUnknownHandle)
         {"leave Tcp2Canbus", [](H h) { return rs_leave_tcp2canbus_mode(h); }},
         {"one servo target", [](H h) { return rs_set_waypoint_to_canbus(h, kJoints); }},
         {"servo targets", [](H h) { return rs_set_waypoints_to_canbus(h, kTwoSets, 2); }},
+        {"no servo targets from null", [](H h) { return rs_set_waypoints_to_canbus(h, nullptr, 0); }},
     };
     f.impl().tcp2canbus_mode = false; // so that entering would show
     const std::string before = stateOf(f.context());

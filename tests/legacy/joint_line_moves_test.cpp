@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "fake_controller/legacy_joints.h"
 #include "legacy/service/moves.h"
 #include "moves_fixture.h"
 
@@ -137,15 +138,16 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
         std::vector<Call> calls;
         int result;
     } rows[] = {
-        {"joint move: the first joint's limits, blend radius widened, no kinematics",
+        {"joint move: the first joint's limits in radians, blend radius widened, no kinematics",
          [](MovesFixture &f) { f.d().blend_radius = 0.02f; },
          jointMove,
-         {{kMoveJoint, moveJointParams(kTargetAngles, 25.0, 25.0, static_cast<double>(0.02f))}},
+         {{kMoveJoint,
+           moveJointParams(kTargetAngles, radians(25.0), radians(25.0), static_cast<double>(0.02f))}},
          0},
         {"joint move refused",
          [](MovesFixture &f) { f.rpc().once(kMoveJoint, RpcReply::withResult(5)); },
          [](ServiceInterface &s) { return s.robotServiceJointMove(kTargetAngles.data(), true); },
-         {{kMoveJoint, moveJointParams(kTargetAngles, 25.0, 25.0)}},
+         {{kMoveJoint, moveJointParams(kTargetAngles, radians(25.0), radians(25.0))}},
          10001},
         {"joint move with the global offset in the base frame: offset before the pose",
          [&](MovesFixture &f) {
@@ -156,7 +158,7 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
          {{kFk, fkParams(kTargetAngles)},
           {kJointPositions, ""},
           {kIk, ikParams(kTargetAngles, before)},
-          {kMoveJoint, moveJointParams(kSolution, 25.0, 25.0)}},
+          {kMoveJoint, moveJointParams(kSolution, radians(25.0), radians(25.0))}},
          0},
         {"joint move with the global offset in the flange frame: offset after the pose",
          [&](MovesFixture &f) {
@@ -167,7 +169,7 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
          {{kFk, fkParams(kTargetAngles)},
           {kJointPositions, ""},
           {kIk, ikParams(kTargetAngles, after)},
-          {kMoveJoint, moveJointParams(kSolution, 25.0, 25.0)}},
+          {kMoveJoint, moveJointParams(kSolution, radians(25.0), radians(25.0))}},
          0},
         {"global offset without a joint solution: 21104, no motion",
          [&](MovesFixture &f) {
@@ -239,6 +241,10 @@ TEST(LegacyJointLineMoves, NullAnglesSendNothing)
 TEST(LegacyJointLineMoves, BlockingMovesEndWithTheMotion)
 {
     MovesFixture f;
+    // The simulated arm moves in real time: let it move at 180 degrees a second.
+    JointVelcAccParam fast{};
+    std::fill(std::begin(fast.values), std::end(fast.values), 180.0);
+    ASSERT_EQ(f.service.robotServiceSetGlobalMoveJointMaxVelc(fast), 0);
     auto target = kTargetAngles;
     EXPECT_EQ(f.service.robotServiceJointMove(target.data(), true), 0);
     EXPECT_EQ(f.rpc().requests().back().method, kExecId);
@@ -270,15 +276,23 @@ TEST(LegacyJointLineMoves, BeforeLoginNothingIsSent)
 
 // --- Joint move with a profile ---------------------------------------------------------------------
 
-TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
+TEST(LegacyProfileJointMove, PathOffsetRefusalsEndTheMoveAndTheOffsetIsDisabledOnEveryPath)
 {
     const std::vector<double> offset = {0.01f, 0.02f, -0.03f, 0.0, 0.0, 0.0};
     const std::string offsetParams = R"({"offset":)" + listText(offset) + R"(,"type":1})";
     const Call fk{kFk, fkParams(kTargetAngles)};
     const Call enable{kOffsetEnable, ""}, set{kOffsetSet, offsetParams}, disable{kOffsetDisable, ""};
     const Call positions{kJointPositions, ""}, ik{kIk, ikParams(kTargetAngles, kPose)};
-    const Call move{kMoveJoint, moveJointParams(kSolution, 1.5, 0.5, static_cast<double>(0.01f))};
+    // The profile's joint limits are degrees per second (squared); the controller takes radians.
+    const Call move{kMoveJoint,
+                    moveJointParams(kSolution, radians(1.5), radians(0.5), static_cast<double>(0.01f))};
     const auto solved = [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::withResult({kSolution, 0})); };
+    const auto refuse = [&](const std::string &method, int code) {
+        return [&, method, code](MovesFixture &f) {
+            solved(f);
+            f.rpc().once(method, RpcReply::withResult(code));
+        };
+    };
     const struct
     {
         const char *name;
@@ -294,10 +308,7 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
          {fk, enable, set, positions, ik, move, disable, {kExecId, ""}},
          0},
         {"motion refused",
-         [&](MovesFixture &f) {
-             solved(f);
-             f.rpc().once(kMoveJoint, RpcReply::withResult(3));
-         },
+         refuse(kMoveJoint, 3),
          true,
          {fk, enable, set, positions, ik, move, disable},
          10001},
@@ -308,15 +319,25 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
          true,
          {fk, enable, set, positions, ik, disable},
          21104},
-        {"enable and set refused: ignored",
+        {"enable refused: no motion, nothing to disable",
+         refuse(kOffsetEnable, 1),
+         true,
+         {fk, enable},
+         10001},
+        {"set refused: no motion, disabled", refuse(kOffsetSet, 5), true, {fk, enable, set, disable}, 10001},
+        {"disable refused after an accepted motion: a failure, no wait",
+         refuse(kOffsetDisable, 4),
+         true,
+         {fk, enable, set, positions, ik, move, disable},
+         10001},
+        {"motion and disable refused: the motion's refusal",
          [&](MovesFixture &f) {
-             solved(f);
-             f.rpc().once(kOffsetEnable, RpcReply::withResult(1));
-             f.rpc().once(kOffsetSet, RpcReply::withResult(1));
+             refuse(kMoveJoint, 3)(f);
+             f.rpc().once(kOffsetDisable, RpcReply::withResult(4));
          },
          false,
          {fk, enable, set, positions, ik, move, disable},
-         0},
+         10001},
         {"failed motion command: still disabled",
          [&](MovesFixture &f) {
              solved(f);
@@ -324,6 +345,11 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
          },
          false,
          {fk, enable, set, positions, ik, move, disable},
+         10008},
+        {"failed set: still disabled",
+         [](MovesFixture &f) { f.rpc().once(kOffsetSet, RpcReply::withError(-32000, "busy")); },
+         false,
+         {fk, enable, set, disable},
          10008},
     };
     for (const auto &row : rows) {
@@ -333,7 +359,7 @@ TEST(LegacyProfileJointMove, PathOffsetIsDisabledOnEveryPath)
             f.rpc().once(kFk, RpcReply::withResult({{0, 0, 0, 0, 0, 0}, 0}));
         f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
         f.rpc().once(kJointPositions, RpcReply::withResult(kTargetAngles));
-        f.rpc().once(kExecId, RpcReply::withResult(-1));
+        fake::answerInTurn(f.rpc(), kExecId, {-1});
         row.setup(f);
         // Equal calibration points make no user frame; they are read all the same.
         const MoveProfile_t profile = profileOf(0, offsetOf(0.01f, 0.02f, -0.03f));
@@ -377,8 +403,9 @@ TEST(LegacyProfileJointMove, FlangeFrameComposesTheOffsetWithoutPathOffset)
     const auto methods = f.calls();
     EXPECT_THAT(methods, testing::Not(testing::Contains(kOffsetEnable)));
     expectNear(f.rpc().last(kIk).params["pose"].get<std::vector<double>>(), target, 1e-12);
-    EXPECT_EQ(f.rpc().last(kMoveJoint).params,
-              json::parse(moveJointParams(kSolution, 1.5, 0.5, static_cast<double>(0.01f))));
+    EXPECT_EQ(
+        f.rpc().last(kMoveJoint).params,
+        json::parse(moveJointParams(kSolution, radians(1.5), radians(0.5), static_cast<double>(0.01f))));
 }
 
 // --- Line move with a profile ----------------------------------------------------------------------
@@ -422,15 +449,53 @@ TEST(LegacyProfileLineMove, NoJointTargetStopsTheMotionAndGives21104)
     EXPECT_EQ(f.time.sleeps(), sleepsOf(11, 1));
 }
 
-TEST(LegacyProfileLineMove, ArmThatStopsShortEndsTheWaitWith10021)
+TEST(LegacyProfileLineMove, WaitEndsOnAStallNotOnJitterNorOnASlowApproach)
 {
-    MovesFixture f;
-    f.rpc().once(kMoveLine, RpcReply::withResult(0)); // accepted, but the arm stays
-    EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kTargetAngles.data(), true),
-              10021);
-    const auto sleeps = f.time.sleeps();
-    EXPECT_GE(sleeps.size(), 2000u);
-    EXPECT_LE(sleeps.size(), 2002u);
+    using Readings = fake::LegacyJointReadings;
+    std::vector<double> nearTarget = kTargetAngles;
+    nearTarget[0] += 2e-3;
+    const struct
+    {
+        const char *name;
+        std::function<void(Readings &)> script;
+        int result;
+        std::chrono::milliseconds atLeast, atMost; // of virtual time in the wait
+    } rows[] = {
+        {"the arm stays", [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 0.0, 0); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)},
+        {"the arm stays, its readings jitter by 2e-6",
+         [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 2e-6, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"the arm stays, its readings jitter by 1e-5",
+         [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 1e-5, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"the arm creeps to the target at 5e-4 rad/s",
+         [&](Readings &r) { r.approach(nearTarget, kTargetAngles, 5e-4); }, 0,
+         std::chrono::milliseconds(3700), std::chrono::milliseconds(3900)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        Readings readings(f.controller, [&f] { return f.time.elapsed(); });
+        row.script(readings);
+        f.rpc().once(kMoveLine, RpcReply::withResult(0)); // accepted, the arm is scripted
+        const auto start = f.time.elapsed();
+        EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kTargetAngles.data(), true),
+                  row.result);
+        const auto waited = f.time.elapsed() - start;
+        EXPECT_GE(waited, row.atLeast);
+        EXPECT_LE(waited, row.atMost);
+        // The user frame's three points and the target's kinematics, the move, one joint target
+        // (joints read, inverse kinematics), then joint readings only: no stop, no further motion.
+        const std::vector<std::string> before = {kFk, kFk, kFk, kFk, kMoveLine, kJointPositions, kIk};
+        const auto methods = f.calls();
+        ASSERT_GE(methods.size(), before.size());
+        EXPECT_EQ(std::vector<std::string>(methods.begin(), methods.begin() + 7), before);
+        EXPECT_EQ(std::count(methods.begin() + 7, methods.end(), kJointPositions),
+                  static_cast<std::ptrdiff_t>(methods.size() - 7));
+        EXPECT_EQ(methods.size() - 7, static_cast<std::size_t>(waited.count()) + 1);
+        EXPECT_EQ(f.output.err(), "");
+    }
 }
 
 // --- The shared helpers ----------------------------------------------------------------------------
@@ -500,6 +565,60 @@ TEST(LegacyMoveHelpers, WaitJointArriveEnds)
         const auto count = f.rpc().requests().size();
         EXPECT_GE(count, row.minReadings);
         EXPECT_LE(count, row.maxReadings);
+    }
+}
+
+TEST(LegacyMoveHelpers, WaitJointArriveDecidesAStallByNetProgress)
+{
+    using Readings = fake::LegacyJointReadings;
+    const std::vector<double> target = {0, 0, 0, 0, 0, 0};
+    const std::vector<double> away = {0.01, 0.02, 0, 0, 0, 0};
+    const struct
+    {
+        const char *name;
+        std::function<void(Readings &)> script;
+        int result;
+        std::chrono::milliseconds atLeast, atMost; // of virtual time
+    } rows[] = {
+        // Jitter that goes on for 6 s of readings, then stops: a stall is found while it lasts.
+        {"jitter of 2e-6 on every joint", [&](Readings &r) { r.jitter(away, 2e-6, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"jitter of 1e-5 on every joint", [&](Readings &r) { r.jitter(away, 1e-5, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"jitter of 1e-4 on every joint", [&](Readings &r) { r.jitter(away, 1e-4, 6000); }, 10021,
+         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
+        {"a slow steady approach of 2 mrad at 5e-4 rad/s",
+         [&](Readings &r) {
+             r.approach({0.002, 0, 0, 0, 0, 0}, target, 5e-4);
+         },
+         0, std::chrono::milliseconds(3700), std::chrono::milliseconds(3900)},
+        {"a slow approach that stops short of the target",
+         [&](Readings &r) {
+             r.approach({0.0012, 0, 0, 0, 0, 0}, {0.0002, 0, 0, 0, 0, 0}, 5e-4);
+         },
+         10021, std::chrono::milliseconds(3000), std::chrono::milliseconds(4100)},
+        {"an arm going away from the target",
+         [&](Readings &r) {
+             r.approach(away, {0.5, 0.5, 0, 0, 0, 0}, 0.1);
+         },
+         10021, std::chrono::milliseconds(2000), std::chrono::milliseconds(2001)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        Readings readings(f.controller, [&f] { return f.time.elapsed(); });
+        row.script(readings);
+        const auto start = f.time.elapsed();
+        EXPECT_EQ(kest::legacy::waitJointArrive(f.robot(), target), row.result);
+        const auto waited = f.time.elapsed() - start;
+        EXPECT_GE(waited, row.atLeast);
+        EXPECT_LE(waited, row.atMost);
+        // One reading per 1 ms poll, and nothing else.
+        const auto methods = f.calls();
+        EXPECT_EQ(methods.size(), readings.readings());
+        EXPECT_EQ(methods.size(), static_cast<std::size_t>(waited.count()) + 1);
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), kJointPositions),
+                  static_cast<std::ptrdiff_t>(methods.size()));
     }
 }
 

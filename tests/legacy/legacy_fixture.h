@@ -108,6 +108,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         sleeps_.clear();
     }
+    /// The time slept since the seam was installed.
+    std::chrono::milliseconds elapsed() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return elapsed_;
+    }
 
     /// Called with the number of the sleep (from 0); set it before the operation that sleeps.
     std::function<void(std::size_t)> onSleep;
@@ -119,6 +125,10 @@ private:
     std::vector<std::chrono::milliseconds> sleeps_;
     kest::legacy::TimeSeam previous_;
 };
+
+/// A joint limit of the move profile (degrees per second, or per second squared) as the joint
+/// commands carry it: radians.
+inline double radians(double degrees) { return degrees * kPi / 180.0; }
 
 /// `count` sleeps of `ms` milliseconds each.
 inline std::vector<std::chrono::milliseconds> sleepsOf(std::size_t count, int ms)
@@ -142,6 +152,15 @@ public:
 inline std::string robotMethod(const std::string &method) { return "rob1." + method; }
 
 using support::expectSent;
+
+/// Sends one controller message, a warning with `code`, on the real-time message topic; false
+/// when no client announced that topic.
+inline bool sendControllerMessage(fake::LegacyController &controller, int code)
+{
+    const json message = {
+        {"level", "WARNING"}, {"timestamp", 5}, {"code", code}, {"source", "c"}, {"args", json::array()}};
+    return controller.sendOn("R1_message", json::array({json::array({message})}));
+}
 
 /// Waits of the real-time client generous enough for loaded machines and the sanitizers.
 inline kest::ovra_sdk::rtde::Periods generousRealtimeWaits()

@@ -435,7 +435,7 @@ TEST(LegacyHandShake, ModeSequencesInVirtualTime)
          "Robot power on failed!\nRobot power on failed!\n" + success,
          2,
          1},
-        {"never idle", true, 0, {"PowerOn"}, {0}, 0, tenFailures, 10, 0},
+        {"never idle: not started", true, 0, {"PowerOn"}, {0}, 10001, tenFailures, 10, 0},
         {"power-on refused", true, 7, {"Idle"}, {0}, 7, tenFailures, 10, 0},
         {"start-up refused",
          true,
@@ -449,7 +449,7 @@ TEST(LegacyHandShake, ModeSequencesInVirtualTime)
          1},
         {"quiet, idle at once", false, 0, {"Idle"}, {0}, 0, "", 0, 1},
         {"quiet, idle at the second try", false, 0, {"Booting", "Idle"}, {4}, 4, "", 1, 1},
-        {"quiet, never idle", false, 0, {"PowerOn"}, {0}, 0, "", 10, 0},
+        {"quiet, never idle: not started", false, 0, {"PowerOn"}, {0}, 10001, "", 10, 0},
         {"quiet, power-on refused", false, 9, {"Idle"}, {0}, 9, "", 10, 0},
     };
     for (const auto &row : rows) {
@@ -478,6 +478,27 @@ TEST(LegacyHandShake, ModeSequencesInVirtualTime)
             EXPECT_EQ(methods.size(), 1u) << "the mode is asked only after an accepted power-on";
         }
         EXPECT_EQ(f.output.err(), "");
+    }
+}
+
+TEST(LegacyHandShake, SimulatedRobotThatNeverBecomesIdleIsNotStarted)
+{
+    std::string tenFailures;
+    for (int i = 0; i < 10; ++i)
+        tenFailures += "Robot power on failed!\n";
+    for (const bool verbose : {true, false}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        ServiceFixture f;
+        f.controller.model().setPowerOnMode("ConfirmSafety");
+        ASSERT_EQ(f.login(), 0);
+        f.controller.rpc().clearRequests();
+        EXPECT_EQ(f.service.robotServiceRobotHandShake(verbose), 10001);
+        EXPECT_EQ(f.output.out(), verbose ? tenFailures : "");
+        EXPECT_EQ(f.output.err(), "");
+        EXPECT_EQ(f.time.sleeps(), sleepsOf(10, 1000));
+        std::vector<std::string> calls = {robotMethod("RobotManage.poweron")};
+        calls.insert(calls.end(), 10, robotMethod("RobotState.getRobotModeType"));
+        EXPECT_EQ(methodsOf(f.controller.rpc()), calls) << "never started up";
     }
 }
 

@@ -345,12 +345,7 @@ TEST(LegacyWaitArrive, ControllerMessageInTheStartPhaseEndsTheWait)
     f.time.onSleep = [&](std::size_t index) {
         if (index != 0)
             return;
-        const json msg = {{"level", "WARNING"},
-                          {"timestamp", 5},
-                          {"code", 10021},
-                          {"source", "c"},
-                          {"args", json::array()}};
-        f.controller.sendOn("R1_message", json::array({json::array({msg})}));
+        sendControllerMessage(f.controller, 10021);
         events.waitFor(1);
     };
     EXPECT_EQ(f.service.waitarrive(), -1);

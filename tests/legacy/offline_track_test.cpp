@@ -179,25 +179,37 @@ TEST(LegacyOfflineTrack, BufferNeverValidEndsAfter2000Checks)
     f.d().offline_track_mutex.unlock();
 }
 
-TEST(LegacyOfflineTrack, ClearAndStop)
+TEST(LegacyOfflineTrack, ClearEmptiesTheTrackAndReturnsTheFreeingsResult)
+{
+    const struct
+    {
+        const char *name;
+        RpcReply free;
+        int result;
+    } rows[] = {
+        {"freed", RpcReply::withResult(0), 0},
+        {"freeing refused", RpcReply::withResult(9), 9},
+        {"freeing failed", RpcReply::withError(-32000, "lost"), 10008},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        f.service.robotServiceOfflineTrackWaypointAppend(std::vector<wayPoint_S>(3, wayPointOf(0.2)));
+        f.rpc().once(kFree, row.free);
+        EXPECT_EQ(f.service.robotServiceOfflineTrackWaypointClear(), row.result);
+        EXPECT_TRUE(f.d().offline_track.empty());
+        expectCalls(f.rpc(), {{kFree, R"({"name":"rec"})"}});
+        EXPECT_TRUE(f.d().offline_track_mutex.try_lock());
+        f.d().offline_track_mutex.unlock();
+    }
+}
+
+TEST(LegacyOfflineTrack, Stop)
 {
     MovesFixture f;
-    f.service.robotServiceOfflineTrackWaypointAppend(std::vector<wayPoint_S>(3, wayPointOf(0.2)));
-    f.rpc().once(kFree, RpcReply::withResult(9));
-    EXPECT_EQ(f.service.robotServiceOfflineTrackWaypointClear(), 0);
-    EXPECT_TRUE(f.d().offline_track.empty());
-    expectCalls(f.rpc(), {{kFree, R"({"name":"rec"})"}});
-
-    f.rpc().clearRequests();
     f.motion.setRuntimeState("Running");
     f.rpc().once("RuntimeMachine.stop", RpcReply::withResult(2));
     EXPECT_EQ(f.service.robotServiceOfflineTrackMoveStop(), 2);
     EXPECT_FALSE(f.d().offline_track_running);
     expectCalls(f.rpc(), {{"RuntimeMachine.getStatus", ""}, {"RuntimeMachine.stop", ""}});
-
-    f.rpc().once(kFree, RpcReply::withError(-32000, "lost"));
-    f.service.robotServiceOfflineTrackWaypointAppend(std::vector<wayPoint_S>(1, wayPointOf(0.2)));
-    EXPECT_EQ(f.service.robotServiceOfflineTrackWaypointClear(), 10008);
-    EXPECT_TRUE(f.d().offline_track_mutex.try_lock());
-    f.d().offline_track_mutex.unlock();
 }

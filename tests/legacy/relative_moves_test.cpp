@@ -64,9 +64,11 @@ TEST(LegacyRelativeMoves, CallsInOrderAndThePathOffsetDisabledOnEveryPath)
                                    R"(,"a":3.0,"v":3.0,"blend_radius":0.0,"duration":0.0})"};
     const Call positions{kJointPositions, ""};
     const Call ik{kIk, R"({"qnear":)" + list(kNear) + R"(,"pose":)" + list(kCurrent) + "}"};
-    const Call joint{kMoveJoint, R"({"q":)" + list(kSolution) +
-                                     R"(,"a":25.0,"v":25.0,"blend_radius":0.0,"duration":0.0})"};
-    const Call emptyJoint{kMoveJoint, R"({"q":[],"a":25.0,"v":25.0,"blend_radius":0.0,"duration":0.0})"};
+    // The joint limits of the profile are degrees per second (squared); the controller takes radians.
+    const std::string limits =
+        R"(,"a":)" + json(radians(25.0)).dump() + R"(,"v":)" + json(radians(25.0)).dump();
+    const Call joint{kMoveJoint,
+                     R"({"q":)" + list(kSolution) + limits + R"(,"blend_radius":0.0,"duration":0.0})"};
     const Call execId{kExecId, ""};
     const auto lineMove = [&](ServiceInterface &s, bool block) {
         return s.robotMoveLineToTargetPositionByRelative(coord, relative, block);
@@ -135,15 +137,43 @@ TEST(LegacyRelativeMoves, CallsInOrderAndThePathOffsetDisabledOnEveryPath)
          },
          {tcp, enable, set, positions, ik, joint, disable},
          0},
-        {"joint without a solution: an empty target, refused: 10019, disabled",
+        {"joint without a solution: 21104, no motion, disabled",
          jointMove,
          false,
          [](MovesFixture &f) {
              f.rpc().once(kJointPositions, RpcReply::withResult(kNear));
              f.rpc().once(kIk, RpcReply::withResult({json::array(), -1}));
          },
-         {tcp, enable, set, positions, ik, emptyJoint, disable},
-         10019},
+         {tcp, enable, set, positions, ik, disable},
+         21104},
+        {"joint with a short solution: 10010, no motion, disabled",
+         jointMove,
+         false,
+         [](MovesFixture &f) {
+             f.rpc().once(kJointPositions, RpcReply::withResult(kNear));
+             f.rpc().once(kIk, RpcReply::withResult({{0.1, 0.2, 0.3, 0.4, 0.5}, 0}));
+         },
+         {tcp, enable, set, positions, ik, disable},
+         10010},
+        {"joint without a solution, blocking: no motion, the wait finds none running",
+         jointMove,
+         true,
+         [](MovesFixture &f) {
+             f.rpc().once(kJointPositions, RpcReply::withResult(kNear));
+             f.rpc().once(kIk, RpcReply::withResult({json::array(), -3}));
+             fake::answerInTurn(f.rpc(), kExecId, {-1});
+         },
+         {tcp, enable, set, positions, ik, disable, execId, execId, execId, execId, execId, execId},
+         21104},
+        {"joint with a solution and a positive code: moved",
+         jointMove,
+         false,
+         [](MovesFixture &f) {
+             f.rpc().once(kJointPositions, RpcReply::withResult(kNear));
+             f.rpc().once(kIk, RpcReply::withResult({kSolution, 2}));
+         },
+         {tcp, enable, set, positions, ik, joint, disable},
+         0},
         {"joint blocking: waits for the motion's end",
          jointMove,
          true,
@@ -209,7 +239,7 @@ TEST(LegacyTargetPositionMoves, QueryAndMovesUseTheTargetWayPoint)
     EXPECT_EQ(f.service.robotMoveJointToTargetPosition(base, target, tool, false), 0);
     expectNear(f.rpc().last(kMoveJoint).params["q"].get<std::vector<double>>(),
                std::vector<double>(std::begin(expected.joint_angles), std::end(expected.joint_angles)), 1e-9);
-    EXPECT_EQ(f.rpc().last(kMoveJoint).params["a"], 25.0);
+    EXPECT_EQ(f.rpc().last(kMoveJoint).params["a"], radians(25.0));
 
     // The simulated arm follows the joint move in real time; the line move keeps the orientation
     // the arm has when it is asked, so it is asked once the arm has arrived.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +44,22 @@ void atStart(MovesFixture &f)
     f.rpc().clearRequests();
 }
 
+// The start's joint target is found, but the joints then read are five.
+void currentJointsOfFive(MovesFixture &f)
+{
+    const auto six = f.robot().getRobotState()->getJointPositions();
+    f.rpc().once(kIk, RpcReply::withResult({six, 0}));
+    f.rpc().once(kJointPositions, RpcReply::withResult(six));
+    f.rpc().once(kJointPositions, RpcReply::withResult(std::vector<double>(six.begin(), six.begin() + 5)));
+}
+
+// The methods of the requests from the first of `method` on.
+std::vector<std::string> callsFrom(MovesFixture &f, const std::string &method)
+{
+    const auto methods = f.calls();
+    return std::vector<std::string>(std::find(methods.begin(), methods.end(), method), methods.end());
+}
+
 } // namespace
 
 TEST(LegacyTrackMove, KindsCountsAndStartCheck)
@@ -77,6 +94,9 @@ TEST(LegacyTrackMove, KindsCountsAndStartCheck)
              fake::answerInTurn(f.rpc(), kIk, {json::array({json::array(), -1})});
          },
          21104},
+        {"current joints of another count than the start's: spline", 10, three, currentJointsOfFive, 10010},
+        {"current joints of another count than the start's: arc", 11, three, currentJointsOfFive, 10010},
+        {"current joints of another count than the start's: circle", 12, three, currentJointsOfFive, 10010},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,6 +129,116 @@ TEST(LegacyTrackMove, LinesPassOverARefusalAndReturnIt)
             ++lines;
         }
     EXPECT_EQ(lines, 3);
+}
+
+TEST(LegacyTrackMove, LinesEndAtAFailedWait)
+{
+    const std::vector<std::string> wait(6, kExecId); // four polls for a motion to start, two to end
+    const auto lines = [&](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto &part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<std::string> line = {kQuaternionToRpy, kMoveLine};
+    const struct
+    {
+        const char *name;
+        std::function<void(MovesFixture &)> setup;
+        std::vector<std::string> calls;
+        int result;
+    } rows[] = {
+        {"every wait ends: every line", [](MovesFixture &) {}, lines({line, wait, line, wait, line, wait}),
+         0},
+        {"a refused line is passed over, the others waited for",
+         [](MovesFixture &f) {
+             f.rpc().once(kMoveLine, RpcReply::withResult(0));
+             f.rpc().once(kMoveLine, RpcReply::withResult(6));
+         },
+         lines({line, wait, line, line, wait}), 6},
+        {"a controller message in the first wait: its -1, no second line",
+         [](MovesFixture &f) {
+             f.time.onSleep = [&f](std::size_t index) {
+                 if (index != 0)
+                     return;
+                 ASSERT_TRUE(sendControllerMessage(f.controller, 10021));
+                 ASSERT_TRUE(
+                     support::waitUntil([&f] { return f.d().interrupted == -1; }, std::chrono::seconds(10)));
+             };
+         },
+         lines({line, {kExecId, kExecId}}), -1},
+        {"the link lost in the second wait: no third line",
+         [](MovesFixture &f) {
+             for (int i = 0; i < 6; ++i)
+                 f.rpc().once(kExecId, RpcReply::withResult(-1));
+             f.rpc().on(kExecId, RpcReply::close());
+         },
+         lines({line, wait, line, {kExecId}}), 10004},
+        {"the wait's query refused: no second line",
+         [](MovesFixture &f) { f.rpc().on(kExecId, RpcReply::withError(-32000, "busy")); },
+         lines({line, {kExecId}}), 10008},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        setList(f, {at(0.3, 0, 0.2), at(0.3, 0.1, 0.2), at(0.3, 0.2, 0.2)});
+        f.rpc().on(kMoveLine, RpcReply::withResult(0)); // accepted; the execution ids say how it runs
+        fake::answerInTurn(f.rpc(), kExecId, {-1});
+        f.rpc().clearRequests();
+        row.setup(f);
+        EXPECT_EQ(f.service.robotServiceTrackMove(TRACK_LINE, true), row.result);
+        f.time.onSleep = nullptr;
+        EXPECT_EQ(f.calls(), row.calls);
+        EXPECT_TRUE(f.d().waypoint_mutex.try_lock());
+        f.d().waypoint_mutex.unlock();
+    }
+}
+
+TEST(LegacyTrackMove, CircleSendsNothingAfterARefusedArc)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(MovesFixture &)> setup;
+        std::vector<std::string> calls; // from the first arc on
+        int result;
+    } rows[] = {
+        {"first arc refused: no closing arc, no wait",
+         [](MovesFixture &f) { f.rpc().once(kCircle, RpcReply::withResult(3)); },
+         {kCircle},
+         3},
+        {"first arc failed: no closing arc",
+         [](MovesFixture &f) { f.rpc().once(kCircle, RpcReply::withError(-32000, "busy")); },
+         {kCircle},
+         10008},
+        {"closing arc refused: no wait",
+         [](MovesFixture &f) {
+             f.rpc().once(kCircle, RpcReply::withResult(0));
+             f.rpc().once(kCircle, RpcReply::withResult(4));
+         },
+         {kCircle, kCircle},
+         4},
+        {"both arcs accepted: the wait",
+         [](MovesFixture &f) { fake::answerInTurn(f.rpc(), kExecId, {-1}); },
+         {kCircle, kCircle, kExecId, kExecId, kExecId, kExecId, kExecId, kExecId},
+         0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        setList(f, {at(0.3, 0.0, 0.2), at(0.3, 0.1, 0.3), at(0.3, 0.2, 0.2)});
+        atStart(f);
+        row.setup(f);
+        EXPECT_EQ(f.service.robotServiceTrackMove(TRACK_CIRCLE, true), row.result);
+        EXPECT_EQ(callsFrom(f, kCircle), row.calls);
+        expectNear(f.rpc()
+                       .requests()[f.calls().size() - callsFrom(f, kCircle).size()]
+                       .params["end_pose"]
+                       .get<std::vector<double>>(),
+                   {0.3, 0.2, 0.2, 0, 0, 0}, 1e-9);
+        EXPECT_TRUE(f.d().waypoint_mutex.try_lock());
+        f.d().waypoint_mutex.unlock();
+    }
 }
 
 TEST(LegacyTrackMove, SplineAndCircle)

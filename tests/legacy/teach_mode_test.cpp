@@ -36,8 +36,17 @@ TEST(LegacyTeach, StartByModeAndDirection)
         bool direction;
         Call call;
     } rows[] = {
-        {"joint 3 negative", -1, 3, false, {kSpeedJoint, speedParams("qd", {0, 0, -25.5, 0, 0, 0}, 0.5)}},
-        {"joint 6 positive", -1, 6, true, {kSpeedJoint, speedParams("qd", {0, 0, 0, 0, 0, 30.0}, 0.5)}},
+        // Joint speeds are kept in degrees per second and sent in radians per second.
+        {"joint 3 negative",
+         -1,
+         3,
+         false,
+         {kSpeedJoint, speedParams("qd", {0, 0, -radians(25.5), 0, 0, 0}, 0.5)}},
+        {"joint 6 positive",
+         -1,
+         6,
+         true,
+         {kSpeedJoint, speedParams("qd", {0, 0, 0, 0, 0, radians(30.0)}, 0.5)}},
         {"along y positive", -1, 8, true, {kSpeedLine, speedParams("xd", {0, 0.75, 0, 0, 0, 0}, 0.25)}},
         {"along z negative", -1, 9, false, {kSpeedLine, speedParams("xd", {0, 0, -0.75, 0, 0, 0}, 0.25)}},
         {"about x positive", -1, 10, true, {kSpeedLine, speedParams("xd", {0, 0, 0, 0.125, 0, 0}, 0.25)}},
@@ -143,6 +152,6 @@ TEST(LegacyTeach, StopByTheLastTeachKind)
                           {kSpeedLine, speedParams("xd", {0, 0, 3.0, 0, 0, 0}, 0.25)},
                           {kStopLine, R"({"acc":0.25,"acc_rot":0.0})"},
                           {kStopLine, R"({"acc":0.25,"acc_rot":0.0})"},
-                          {kSpeedJoint, speedParams("qd", {0, 25.0, 0, 0, 0, 0}, 0.5)},
+                          {kSpeedJoint, speedParams("qd", {0, radians(25.0), 0, 0, 0, 0}, 0.5)},
                           {kStopJoint, R"({"acc":0.5})"}});
 }

@@ -816,11 +816,12 @@ OVRA_SDK_API int rs_set_teach_coord(int16_t handle, const rs_CoordCalibrateByJoi
 OVRA_SDK_API int rs_teach_move_start(int16_t handle, rs_teach_mode mode, bool direction);
 /// Stops the jog of the last teach start.
 OVRA_SDK_API int rs_teach_move_stop(int16_t handle);
-/// Empties the offline track and frees the controller's path buffer.
+/// Empties the offline track and frees the controller's path buffer; returns the freeing's result.
 OVRA_SDK_API int rs_clear_offline_track(int16_t handle);
 /// Appends count sets of six joint angles to the offline track, each with its pose from the
 /// controller's forward kinematics. Returns 0; 1003 for a count outside 0..3000; the code of the
-/// first failed forward kinematics. Nothing is appended unless the result is 0.
+/// first failed forward kinematics. Nothing is appended unless the result is 0. joint_angles may be
+/// null when count is 0.
 OVRA_SDK_API int rs_append_offline_track_waypoint(int16_t handle, const rs_JointParam *joint_angles,
                                                   int count);
 /// Appends the way points of a text file to the offline track: one line of six joint angles
@@ -849,6 +850,7 @@ OVRA_SDK_API int rs_set_waypoint_to_canbus(int16_t handle, const double *joint_a
 /// Sends count sets of six joint angles in turn as servo targets, each with its pose from the
 /// controller's forward kinematics, until one is refused or the mode is left. Returns 1003 for a
 /// negative count, or the code of the first failed forward kinematics (then nothing is sent).
+/// joint_angles may be null when count is 0.
 OVRA_SDK_API int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam *joint_angles, int count);
 
 // ---------------------------------------------------------------------------------------------

@@ -65,8 +65,8 @@ public:
     int robotServiceLogout();
     /// Powers the arm on and, once it is idle, starts it up: up to ten tries a second apart.
     /// With `verbose` true the progress goes to the standard output stream. Returns 0, the
-    /// controller's non-zero power-on or start-up result, 10004 before a login, or the code of a
-    /// failed remote call.
+    /// controller's non-zero power-on or start-up result, 10001 when the arm never became idle,
+    /// 10004 before a login, or the code of a failed remote call.
     int robotServiceRobotHandShake(bool verbose);
     /// The library's version, "0.22.3".
     std::string getVersion();
@@ -134,7 +134,9 @@ public:
 
     // -----------------------------------------------------------------------------------------
     // Global move profile and way-point list. The limits are read by every later move; the
-    // refused values print a notice on the standard output stream and give 10018.
+    // refused values print a notice on the standard output stream and give 10018. The joint limits
+    // are degrees per second (squared), sent to the controller in radians; the end limits are
+    // sent as they are.
 
     /// Joint limits 25, end-line limits 3.0, no blend radius, no relative offset, empty list.
     /// Returns 0.
@@ -220,14 +222,15 @@ public:
     // offset target; 10010 for a short answer; 10002 for a null array or an offset orientation
     // that is no rotation; 10004 before a login; or the code of a failed remote call.
 
-    /// Moves the joints to the way point's joint angles with the first joint's limits.
+    /// Moves the joints to the way point's joint angles with the first joint's limits (in radians).
     int robotServiceJointMove(const ovra_robot_namespace::wayPoint_S &wayPoint, bool isBlock);
     /// As the way-point form for six joint angles.
     int robotServiceJointMove(const double *jointAngle, bool isBlock);
     /// Stores the profile's joint limits, blend radius and tool for later moves, then moves the
     /// joints to the angles with the profile's offset: composed after the pose for the flange
     /// frame (`frame_type` 1), else applied by the controller's path offset, which is disabled
-    /// again on every way out, before the wait.
+    /// again on every way out once enabled, before the wait. A refused path-offset call gives
+    /// 10001, with no motion when it is the enable or the set.
     int robotServiceJointMove(const ovra_robot_namespace::MoveProfile_t &moveProfile,
                               const double *jointAngle, bool isBlock);
     /// Moves the flange along a line to the forward kinematics of the way point's joint angles.
@@ -251,7 +254,8 @@ public:
     // make none), applied by the controller's path offset, which is disabled again on every way
     // out once enabled. A blocking move returns once the motion has ended (waitarrive). Results:
     // 0; 10001 when a path-offset call is refused; 10019 when the motion is refused; 10002 when
-    // the offset's orientation is no rotation; 10004 before a login; or the code of a failed
+    // the offset's orientation is no rotation; for the joint move, 21104 when no joint target is
+    // found and 10010 for a short one (no motion); 10004 before a login; or the code of a failed
     // remote call or of the wait.
 
     /// Moves along a line by the offset.
@@ -301,8 +305,8 @@ public:
     /// (nothing appended) or the file cannot be opened ("sdk log: file not exist." on the standard
     /// output stream).
     int robotServiceOfflineTrackWaypointAppend(const char *fileName);
-    /// Empties the offline track and frees the controller's path buffer; returns 0, 10004 before a
-    /// login, or the code of a failed remote call.
+    /// Empties the offline track and frees the controller's path buffer; returns the controller's
+    /// result of the freeing, 10004 before a login, or the code of a failed remote call.
     int robotServiceOfflineTrackWaypointClear();
     /// Loads the offline track into the controller's path buffer and plays it (the track stays).
     /// Returns 0; the controller's first non-zero result (nothing played); 10019 when the buffer
@@ -567,7 +571,7 @@ public:
     int robotServiceGetBoardIOStatus(ovra_robot_namespace::RobotIoType type, int address, double &value);
     /// Whether link input CI00 is high; returns 0 or the reader's code (then `online` is false).
     int robotServiceIsOnlineMode(bool &online);
-    /// Whether link input CI01 is high; returns 0 or the reader's code (then `master` is true).
+    /// Whether link input CI01 is high; returns 0 or the reader's code (then `master` is untouched).
     int robotServiceIsOnlineMasterMode(bool &master);
     /// Supplies the tool with 0, 12 or 24 V; returns the controller's result.
     int robotServiceSetToolPowerVoltageType(ovra_robot_namespace::ToolPowerType type);
@@ -670,8 +674,10 @@ public:
     /// full circle through three (12). Returns 0; 30000 for another kind or an empty spline;
     /// 10002 for a count other than 3 (arc, circle), three points that make no circle or a way
     /// point whose orientation is no rotation (nothing sent); 21007 when the arm does not stand at
-    /// the first way point; 21104 when no joint target is found for it; the first refused line, or
-    /// a motion command's non-zero result.
+    /// the first way point; 21104 when no joint target is found for it; 10010 when the current
+    /// joints are not as many as its joint target; the first refused line (the others are still
+    /// sent), the result of a failed wait between lines (nothing is sent after it), or the first
+    /// non-zero result of a spline or arc command (nothing after it).
     int robotServiceTrackMove(ovra_robot_namespace::move_track subMoveMode, bool isBlock);
 
     // -----------------------------------------------------------------------------------------
