@@ -8,7 +8,9 @@
 //                            (or, every other call, preceded) by the same call to the benchmarks'
 //                            RPC peer, which keeps nothing (rpc_peer.h): the baseline. Counters: each
 //                            side's p50, p99, p99.9 and longest call, its calls over 1 ms, its
-//                            p99.9 / p99; the program's resident memory at the end of the warm-up
+//                            p99.9 / p99, its stalls (a call 10 ms longer than its pair, the
+//                            other side's call made right before or after it) and the most
+//                            it took longer than its pair; the program's resident memory at the end of the warm-up
 //                            (the first tenth of the calls), the most it held after it, and the
 //                            growth between the two.
 //   BM_FakeControllerStream  a 1 kHz real-time stream in both directions for OVRA_BENCH_FAKE_SECONDS
@@ -47,7 +49,8 @@ using kest::ovra_sdk::OutputBuilder;
 using kest::ovra_sdk::RpcClient;
 using kest::ovra_sdk::RtdeClient;
 
-constexpr int kTimeoutMs = 2000; // generous: a loaded machine must not fail calls
+constexpr int kTimeoutMs = 2000;   // generous: a loaded machine must not fail calls
+constexpr double kStallUs = 10000; // a call this much longer than its pair's is a stall
 
 struct Cores
 {
@@ -104,10 +107,31 @@ struct Trips
         state.counters[side + "_p99_us"] = p99;
         state.counters[side + "_p999_us"] = p999;
         state.counters[side + "_max_us"] = us.empty() ? 0.0 : us.back(); // sorted by percentile()
-        state.counters[side + "_over_1ms"] = double(us.end() - std::upper_bound(us.begin(), us.end(), 1000.0));
+        state.counters[side + "_over_1ms"] =
+            double(us.end() - std::upper_bound(us.begin(), us.end(), 1000.0));
         state.counters[side + "_tail"] = p99 > 0 ? p999 / p99 : 0.0;
     }
 };
+
+/// Pauses of one side alone: per pair of calls (the program's and the peer's, made one right
+/// after the other) how much longer one took than the other. Load that both see cancels out; a
+/// call that waits for the program's housekeeping does not.
+void reportStalls(benchmark::State &state, const std::vector<double> &fake, const std::vector<double> &peer)
+{
+    double fakeMost = 0, peerMost = 0;
+    std::size_t fakeStalls = 0, peerStalls = 0;
+    for (std::size_t n = 0; n < std::min(fake.size(), peer.size()); ++n) {
+        const double excess = fake[n] - peer[n];
+        fakeMost = std::max(fakeMost, excess);
+        peerMost = std::max(peerMost, -excess);
+        fakeStalls += excess > kStallUs ? 1 : 0;
+        peerStalls += -excess > kStallUs ? 1 : 0;
+    }
+    state.counters["fake_excess_max_us"] = fakeMost;
+    state.counters["peer_excess_max_us"] = peerMost;
+    state.counters["fake_stalls"] = double(fakeStalls);
+    state.counters["peer_stalls"] = double(peerStalls);
+}
 
 bool connected(RpcClient &client, const std::string &host, int port)
 {
@@ -161,11 +185,11 @@ void BM_FakeControllerCalls(benchmark::State &state)
     }
     memory.sample(program);
     state.counters["calls"] = double(calls);
+    reportStalls(state, fake.us, base.us); // before the reports sort the samples
     fake.report(state, "fake");
     base.report(state, "peer");
-    state.counters["tail_ratio"] = state.counters["peer_tail"] > 0
-                                       ? state.counters["fake_tail"] / state.counters["peer_tail"]
-                                       : 0.0;
+    state.counters["tail_ratio"] =
+        state.counters["peer_tail"] > 0 ? state.counters["fake_tail"] / state.counters["peer_tail"] : 0.0;
     memory.report(state, program);
 }
 

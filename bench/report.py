@@ -149,8 +149,10 @@ def main():
          "BM_FakeControllerCalls", "fake_p999_us", "peer_p999_us", None, None, None),
         ("Fake controller, small calls: p99.9 / p99 (baseline: RPC peer's)", "x", "fake",
          "BM_FakeControllerCalls", "fake_tail", "peer_tail", "tail_ratio", "ratio", ("<=", 1.5)),
-        ("Fake controller, small calls: longest call (baseline: RPC peer)", "us", "fake",
-         "BM_FakeControllerCalls", "fake_max_us", "peer_max_us", None, None, None),
+        ("Fake controller, small calls: most a call took over its pair (baseline: RPC peer's)", "us", "fake",
+         "BM_FakeControllerCalls", "fake_excess_max_us", "peer_excess_max_us", None, None, None),
+        ("Fake controller, small calls: calls 10 ms over their pair (baseline: RPC peer's)", "", "fake",
+         "BM_FakeControllerCalls", "fake_stalls", "peer_stalls", None, None, None),
         ("Fake controller, 1 kHz both ways: memory growth after warm-up (baseline: at warm-up)", "MiB", "fake",
          "BM_FakeControllerStream", "rss_growth_MiB", "rss_warm_MiB", None, "value", ("<=", 4.0)),
     ]

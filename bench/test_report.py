@@ -33,7 +33,7 @@ CODEC = [
 FAKE = [
     run("BM_FakeControllerCalls/iterations:1/real_time", calls=1e6, rss_growth_MiB=0.5, rss_warm_MiB=6.0,
         fake_p99_us=60.0, peer_p99_us=50.0, fake_p999_us=90.0, peer_p999_us=80.0, fake_tail=1.5, peer_tail=1.6,
-        tail_ratio=0.94, fake_max_us=900.0, peer_max_us=800.0),
+        tail_ratio=0.94, fake_excess_max_us=900.0, peer_excess_max_us=800.0, fake_stalls=3, peer_stalls=4),
     run("BM_FakeControllerStream/iterations:1/real_time", rss_growth_MiB=0.25, rss_warm_MiB=7.0),
 ]
 
@@ -84,5 +84,6 @@ def test_the_fake_controller_rows_appear_with_their_run(tmp_path):
         "0.5 MiB", "6 MiB", "value <=4 MiB", "yes"]
     assert rows["Fake controller, small calls: p99.9 / p99 (baseline: RPC peer's)"] == [
         "1.50x", "1.60x", "0.94x", "ratio <=1.5", "yes"]
+    assert rows["Fake controller, small calls: calls 10 ms over their pair (baseline: RPC peer's)"] == ["3", "4"]
     assert rows["Fake controller, 1 kHz both ways: memory growth after warm-up (baseline: at warm-up)"] == [
         "0.25 MiB", "7 MiB", "value <=4 MiB", "yes"]
