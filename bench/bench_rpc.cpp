@@ -53,13 +53,11 @@ struct Cores
     int peer = 3;
 };
 
-/// The cores named by OVRA_BENCH_RPC_CORES ("client,peer").
+/// The cores named by OVRA_BENCH_RPC_CORES ("client,peer"), else 2 and 3 (or the first two usable).
 Cores cores()
 {
-    Cores c;
-    if (const char *text = std::getenv("OVRA_BENCH_RPC_CORES"))
-        std::sscanf(text, "%d,%d", &c.client, &c.peer);
-    return c;
+    const auto named = twoCores("OVRA_BENCH_RPC_CORES", 2, 3);
+    return {named.first, named.second};
 }
 
 void reportCores(benchmark::State &state, const Cores &c)

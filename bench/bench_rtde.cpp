@@ -63,28 +63,12 @@ struct Cores
     int peer = 1;
     int reader = 2;
 
-    /// OVRA_BENCH_CORES, else cores 1 and 2, else (a process confined to fewer cores, as CI runs
-    /// it) the first two it may use.
+    /// OVRA_BENCH_CORES, else cores 1 and 2, else the first two the process may use.
     static const Cores &get()
     {
         static const Cores cores = [] {
-            Cores c;
-            if (const char *text = std::getenv("OVRA_BENCH_CORES")) {
-                std::sscanf(text, "%d,%d", &c.peer, &c.reader);
-                return c;
-            }
-            cpu_set_t allowed;
-            CPU_ZERO(&allowed);
-            if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
-                (CPU_ISSET(c.peer, &allowed) && CPU_ISSET(c.reader, &allowed)))
-                return c;
-            std::vector<int> usable;
-            for (int core = 0; core < CPU_SETSIZE; ++core)
-                if (CPU_ISSET(core, &allowed))
-                    usable.push_back(core);
-            c.peer = usable.empty() ? 0 : usable.front();
-            c.reader = usable.size() > 1 ? usable[1] : c.peer;
-            return c;
+            const auto named = twoCores("OVRA_BENCH_CORES", 1, 2);
+            return Cores{named.first, named.second};
         }();
         return cores;
     }

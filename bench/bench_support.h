@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -55,11 +56,43 @@ inline void pinCurrentThread(int core)
         std::fprintf(stderr, "bench: cannot pin a thread to core %d: %s\n", core, std::strerror(error));
 }
 
+/// Two cores: those the environment variable `name` names ("A,B"), else `first` and `second`, else
+/// (a process confined to fewer cores, as CI may run it) the first two it may use.
+inline std::pair<int, int> twoCores(const char *name, int first, int second)
+{
+    std::pair<int, int> cores{first, second};
+    if (const char *text = std::getenv(name)) {
+        std::sscanf(text, "%d,%d", &cores.first, &cores.second);
+        return cores;
+    }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
+        (CPU_ISSET(first, &allowed) && CPU_ISSET(second, &allowed)))
+        return cores;
+    std::vector<int> usable;
+    for (int core = 0; core < CPU_SETSIZE; ++core)
+        if (CPU_ISSET(core, &allowed))
+            usable.push_back(core);
+    cores.first = usable.empty() ? 0 : usable.front();
+    cores.second = usable.size() > 1 ? usable[1] : cores.first;
+    return cores;
+}
+
 /// Set by the test suite: run every figure briefly, only to show that it still works.
 inline bool quick()
 {
     const char *value = std::getenv("OVRA_BENCH_QUICK");
     return value && *value && std::strcmp(value, "0") != 0;
+}
+
+/// A count or a length the environment variable `name` sets, else `fallback`.
+inline std::size_t setting(const char *name, std::size_t fallback)
+{
+    const char *text = std::getenv(name);
+    char *end = nullptr;
+    const unsigned long long value = text ? std::strtoull(text, &end, 10) : 0;
+    return text && *text && end && *end == '\0' && value > 0 ? static_cast<std::size_t>(value) : fallback;
 }
 
 [[noreturn]] inline void fail(const char *what)

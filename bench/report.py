@@ -5,7 +5,8 @@ Each row: the figure, its value, the baseline measured in the same run, their ra
 of the ratio (or of the value) over the repetitions, the goal and whether it is met. Values are
 medians over every repetition found: the single runs of a file written with all repetitions
 (--benchmark_report_aggregates_only=false), else its median aggregate; given several directories
-(separate runs), the repetitions of all of them.
+(separate runs), the repetitions of all of them. A fake.json beside them (the output of
+ovra_bench_fake_controller, run apart: see README.md) adds the fake controller program's rows.
 
     report.py build-bench/bench-results
     report.py run1 run2 run3
@@ -44,19 +45,24 @@ def counters(path):
     return found
 
 
-def lookup(results, prefix):
+def lookup(results, bench):
+    """The figures of benchmark `bench`, named alone or with its arguments ("bench/..."): never
+    those of another benchmark whose name merely starts the same way."""
     for name, values in results.items():
-        if name.startswith(prefix):
+        if name == bench or name.startswith(bench + "/"):
             return values
     return None
 
 
 CHECKS = {"<=": operator.le, ">=": operator.ge, "<": operator.lt, "==": operator.eq}
 
+# Result files of runs made apart (not by scripts/bench.sh): their rows appear when they are there.
+OPTIONAL_SOURCES = {"fake"}
+
 
 def load(folder):
     results = {}
-    for name in ("rpc", "rtde", "codec"):
+    for name in ("rpc", "rtde", "codec", "fake"):
         path = os.path.join(folder, name + ".json")
         if os.path.exists(path):
             results[name] = counters(path)
@@ -134,11 +140,28 @@ def main():
          "value", (">=", 1.0)),
         ("CBOR record decode + dispatch", "M/s", "codec", "BM_RecordDispatch", "sdk_Mrec_s", "from_cbor_Mrec_s",
          "ratio", "value", (">=", 1.0)),
+        # The fake controller program's long session (a run of its own, see README.md).
+        ("Fake controller, small calls: memory growth after warm-up (baseline: at warm-up)", "MiB", "fake",
+         "BM_FakeControllerCalls", "rss_growth_MiB", "rss_warm_MiB", None, "value", ("<=", 4.0)),
+        ("Fake controller, small calls: round trip p99 (baseline: RPC peer)", "us", "fake",
+         "BM_FakeControllerCalls", "fake_p99_us", "peer_p99_us", None, None, None),
+        ("Fake controller, small calls: round trip p99.9 (baseline: RPC peer)", "us", "fake",
+         "BM_FakeControllerCalls", "fake_p999_us", "peer_p999_us", None, None, None),
+        ("Fake controller, small calls: p99.9 / p99 (baseline: RPC peer's)", "x", "fake",
+         "BM_FakeControllerCalls", "fake_tail", "peer_tail", "tail_ratio", "ratio", ("<=", 1.5)),
+        ("Fake controller, small calls: most a call took over its pair (baseline: RPC peer's)", "us", "fake",
+         "BM_FakeControllerCalls", "fake_excess_max_us", "peer_excess_max_us", None, None, None),
+        ("Fake controller, small calls: calls 10 ms over their pair (baseline: RPC peer's)", "", "fake",
+         "BM_FakeControllerCalls", "fake_stalls", "peer_stalls", None, None, None),
+        ("Fake controller, 1 kHz both ways: memory growth after warm-up (baseline: at warm-up)", "MiB", "fake",
+         "BM_FakeControllerStream", "rss_growth_MiB", "rss_warm_MiB", None, "value", ("<=", 4.0)),
     ]
 
     table = [("figure", "value", "baseline", "ratio", "spread", "goal", "met?")]
     failed = False
     for figure, unit, source, bench, value_key, base_key, ratio_key, goal_key, goal in rows:
+        if source in OPTIONAL_SOURCES and source not in results:
+            continue
         values = lookup(results.get(source, {}), bench)
         if values is None or "error" in values:
             table.append((figure, "n/a", "", "", "", "", (values or {}).get("error", "not run")))
@@ -154,7 +177,15 @@ def main():
                 goal_key]
             goal_text = "%s %s%g%s" % ({"extra": "extra", "ratio": "ratio", "value": "value"}[goal_key], op, limit,
                                        "" if goal_key == "ratio" else (" " + unit if unit else ""))
-            met = "yes" if subject is not None and CHECKS[op](subject, limit) else "NO"
+            if subject is None:
+                # Nothing to judge: say which figure is missing rather than judge an absent one.
+                met = "no figure %s" % {"value": value_key, "ratio": ratio_key, "extra": value_key + " - " + base_key}[
+                    goal_key]
+                failed = True
+            else:
+                met = "yes" if CHECKS[op](subject, limit) else "NO"
+                if goal_key == "extra":
+                    met += " (extra %s)" % fmt(subject, unit)
         table.append((figure, fmt(value, unit), fmt(base, unit), "%.2fx" % ratio if ratio is not None else "",
                       spread(values, ratio_key, value_key, unit), goal_text, met))
 
@@ -197,6 +228,8 @@ def fmt(value, unit):
         return "n/a"
     if unit == "":
         return "%d" % value
+    if unit == "x":
+        return "%.2fx" % value
     return "%.3g %s" % (value, unit) if abs(value) < 100 else "%.0f %s" % (value, unit)
 
 

@@ -26,8 +26,9 @@
 // calls in order, then the entry's own answer (if any) holds. RTDE output topics a client
 // announces are streamed at their frequency unless "auto_stream" is false. Scripts that assign
 // variables ("x = 5") are answered with "updateVariable" events, and error("...") with an "error"
-// event, unless "answer_assignments" is false. Everything received is appended to the log file,
-// one JSON object per line:
+// event, unless "answer_assignments" is false. Everything received is appended to the log file as
+// it arrives, one JSON object per line (in memory each service keeps only the latest of it, so a
+// session of any length runs in the same memory):
 //   {"service":"rpc","payload":"..."}  {"service":"rtde","payload":[channel, ...]}
 //   {"service":"script","payload":"..."}
 // With --robots, a simulated controller with those robots answers (robot_model.h): joint moves,
@@ -53,6 +54,9 @@
 #include "fake_controller/robot_model.h"
 
 namespace {
+
+// What each service keeps in memory of what it received: the program may run for days.
+const fake::History kHistory = fake::History::window(1000, 1 << 20);
 
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
@@ -204,6 +208,7 @@ int main(int argc, char **argv)
         if (!options.rpcSocket.empty())
             rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::local(options.rpcSocket)));
         for (auto &service : rpc) {
+            service->keepHistory(kHistory);
             service->onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
             if (model)
                 model->install(*service);
@@ -220,6 +225,7 @@ int main(int argc, char **argv)
                 std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket));
         const fake::json rtdeScenario = scenario.value("rtde", fake::json::object());
         for (auto &service : rtde) {
+            service->keepHistory(kHistory);
             service->onRecord([&log, &model](const fake::RtdeRecord &r) {
                 log.write("rtde", r.value.is_discarded() ? fake::json(r.payload) : r.value);
                 if (model)
@@ -248,6 +254,7 @@ int main(int argc, char **argv)
         const bool answerAssignments =
             scenario.value("script", fake::json::object()).value("answer_assignments", true);
         for (auto &service : script) {
+            service->keepHistory(kHistory);
             service->onReceive([&log](const std::string &text) { log.write("script", text); });
             if (answerAssignments)
                 service->answerAssignments();
@@ -268,6 +275,8 @@ int main(int argc, char **argv)
                 legacy->rpc(), fake::LegacyBoard{}, fake::LegacyStatus{}, legacy->model().robots().front());
             legacyKinematics = std::make_unique<fake::LegacyKinematics>(*legacy);
             legacyMotion = std::make_unique<fake::LegacyMotionAnswers>(*legacy, legacyKinematics.get());
+            legacy->rpc().keepHistory(kHistory);
+            legacy->rtde().keepHistory(kHistory);
             legacy->rpc().onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
             legacy->rtde().onRecord([&log, &legacy](const fake::RtdeRecord &r) {
                 log.write("rtde", r.value.is_discarded() ? fake::json(r.payload) : r.value);

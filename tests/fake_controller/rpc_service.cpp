@@ -1,5 +1,6 @@
 #include "rpc_service.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace fake {
@@ -145,22 +146,30 @@ void RpcService::onRequest(std::function<void(const RpcRequest &)> observer)
     observer_ = std::move(observer);
 }
 
+void RpcService::keepHistory(History history)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.setLimit(history.messages);
+    received_.setLimit(history.bytes);
+}
+
 std::vector<RpcRequest> RpcService::requests() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
+    return requests_.values();
 }
 
 std::size_t RpcService::requestCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return requests_.size();
+    return requests_.total();
 }
 
 RpcRequest RpcService::last(const std::string &method) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+    const auto &kept = requests_.kept();
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
         if (it->method == method)
             return *it;
     throw std::runtime_error("no request of " + method);
@@ -169,7 +178,7 @@ RpcRequest RpcService::last(const std::string &method) const
 bool RpcService::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+    return changed_.wait_for(lock, timeout, [&] { return requests_.total() >= count; });
 }
 
 void RpcService::clearRequests()
@@ -182,7 +191,7 @@ void RpcService::clearRequests()
 std::string RpcService::received() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
+    return received_.text();
 }
 
 std::size_t RpcService::connections() const
@@ -212,6 +221,10 @@ void RpcService::accept(std::shared_ptr<Connection> connection)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Closed connections go once nothing holds them, so that reconnecting clients cost nothing.
+        connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                          [](const std::weak_ptr<Connection> &c) { return c.expired(); }),
+                           connections_.end());
         connections_.push_back(connection);
     }
     auto pending = std::make_shared<std::string>();
@@ -220,7 +233,7 @@ void RpcService::accept(std::shared_ptr<Connection> connection)
         [this, pending, weak](const char *data, std::size_t n) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                received_.append(data, n);
+                received_.add(data, n);
             }
             pending->append(data, n);
             RpcRequest request;
@@ -265,7 +278,7 @@ void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcReques
     std::function<void(const RpcRequest &)> observer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(request);
+        requests_.add(request);
         observer = observer_;
     }
     changed_.notify_all();

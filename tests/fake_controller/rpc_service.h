@@ -1,7 +1,8 @@
 #pragma once
 
 // The fake controller's JSON-RPC service: framed requests on loopback TCP or a local socket,
-// every request recorded byte for byte, replies scripted per method.
+// every request recorded byte for byte (all of them, or the latest ones: history.h), replies
+// scripted per method.
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "history.h"
 #include "stream_server.h"
 
 namespace fake {
@@ -93,13 +95,18 @@ public:
     /// Called for every request before it is answered (the executable logs through it).
     void onRequest(std::function<void(const RpcRequest &)> observer);
 
+    /// What the service keeps of the requests and bytes it receives (default: everything).
+    void keepHistory(History history);
+
+    /// The requests kept, oldest first.
     std::vector<RpcRequest> requests() const;
+    /// Requests received since the last clearRequests, kept or not.
     std::size_t requestCount() const;
-    /// The last request of `method`; throws when there is none.
+    /// The last kept request of `method`; throws when there is none.
     RpcRequest last(const std::string &method) const;
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     void clearRequests();
-    /// Every byte received, on all connections, in order.
+    /// Every byte received (the kept ones), on all connections, in order.
     std::string received() const;
 
     std::size_t connections() const;
@@ -124,8 +131,8 @@ private:
     std::map<std::string, RpcHandler> handlers_;
     std::map<std::string, std::deque<RpcReply>> queued_;
     std::function<void(const RpcRequest &)> observer_;
-    std::vector<RpcRequest> requests_;
-    std::string received_;
+    Window<RpcRequest> requests_;
+    ByteWindow received_;
     std::vector<std::weak_ptr<Connection>> connections_;
 };
 

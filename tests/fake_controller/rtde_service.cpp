@@ -228,7 +228,7 @@ void RtdeService::onStreamBytes(const std::shared_ptr<Peer> &peer, const char *d
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        received_.append(data, length);
+        received_.add(data, length);
     }
     auto &buffer = peer->buffer;
     buffer.append(data, length);
@@ -268,7 +268,7 @@ void RtdeService::receiveDatagram()
                 bool answer = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    received_ += bytes;
+                    received_.add(bytes.data(), bytes.size());
                     udpClient_ = datagramFrom_;
                     hasUdpClient_ = true;
                     if (bytes == kGreetingRequest) {
@@ -301,16 +301,19 @@ void RtdeService::takeRecord(const std::string &whole, const std::string &payloa
     record.value = decodeRecord(payload);
     if (record.value.is_array() && !record.value.empty() && record.value[0].is_number_integer())
         record.channel = record.value[0].get<int>();
+    const bool announcement = record.channel == 100 && record.value.size() > 1;
     std::function<void(const RtdeRecord &)> observer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        records_.push_back(record);
+        records_.add(record);
+        if (announcement)
+            announcements_.add(record.value[1]);
         observer = observer_;
     }
     changed_.notify_all();
     if (observer)
         observer(record);
-    if (record.channel == 100 && record.value.size() > 1 && record.value[1].is_object())
+    if (announcement && record.value[1].is_object())
         announce(record.value[1]);
 }
 
@@ -350,26 +353,30 @@ void RtdeService::announce(const json &recipe)
     startStream(std::move(stream));
 }
 
+void RtdeService::keepHistory(History history)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.setLimit(history.messages);
+    announcements_.setLimit(history.messages);
+    received_.setLimit(history.bytes);
+}
+
 std::vector<RtdeRecord> RtdeService::records() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return records_;
+    return records_.values();
 }
 
 std::vector<json> RtdeService::announcements() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<json> recipes;
-    for (const auto &record : records_)
-        if (record.channel == 100 && record.value.size() > 1)
-            recipes.push_back(record.value[1]);
-    return recipes;
+    return announcements_.values();
 }
 
 std::size_t RtdeService::recordCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return records_.size();
+    return records_.total();
 }
 
 std::size_t RtdeService::pings() const
@@ -381,7 +388,7 @@ std::size_t RtdeService::pings() const
 std::string RtdeService::received() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
+    return received_.text();
 }
 
 std::uint16_t RtdeService::udpClientPort() const
@@ -400,6 +407,7 @@ void RtdeService::clearReceived()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();
+    announcements_.clear();
     received_.clear();
     pings_ = 0;
 }
@@ -412,7 +420,7 @@ bool RtdeService::waitUntil(const std::function<bool()> &condition, std::chrono:
 
 bool RtdeService::waitForRecords(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    return waitUntil([&] { return records_.size() >= count; }, timeout);
+    return waitUntil([&] { return records_.total() >= count; }, timeout);
 }
 
 bool RtdeService::waitForPings(std::size_t count, std::chrono::milliseconds timeout) const

@@ -1,8 +1,8 @@
 #pragma once
 
 // The fake controller's real-time data exchange service on loopback TCP, loopback UDP or a local
-// socket path: a scripted greeting, every received record decoded and kept (announcements among
-// them), keep-alives counted, and records sent on demand or as timed streams, joined several to
+// socket path: a scripted greeting, every received record decoded and kept (all of them, or the
+// latest ones: history.h; announcements among them), keep-alives counted, and records sent on demand or as timed streams, joined several to
 // a write, split into pieces, or mixed with garbage. Streams can start by themselves when a
 // client announces an output topic, as the controller does.
 
@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "history.h"
 #include "stream_server.h"
 
 namespace fake {
@@ -86,13 +87,19 @@ public:
     void setUdpReplyFromSecondSocket(bool on);
 
     // What the service received.
+    /// What the service keeps of the records (announcements apart) and bytes it receives
+    /// (default: everything).
+    void keepHistory(History history);
+    /// The records kept, oldest first.
     std::vector<RtdeRecord> records() const;
-    /// The recipes announced on channel 100 (element 1 of each announcement), in order.
+    /// The recipes announced on channel 100 (element 1 of each announcement), in order (the
+    /// kept ones).
     std::vector<json> announcements() const;
+    /// Records received since the last clearReceived, kept or not.
     std::size_t recordCount() const;
     /// Keep-alives ("__ping__" and a zero byte) received.
     std::size_t pings() const;
-    /// Every byte received (UDP: the datagrams one after the other).
+    /// Every byte received (the kept ones; UDP: the datagrams one after the other).
     std::string received() const;
     /// The port the UDP client talks from (0 before it asked for the greeting).
     std::uint16_t udpClientPort() const;
@@ -176,8 +183,9 @@ private:
     bool udpReplyFromSecond_ = false;
     bool autoStream_ = false;
     std::function<json(const std::string &)> fieldSource_;
-    std::vector<RtdeRecord> records_;
-    std::string received_;
+    Window<RtdeRecord> records_;
+    Window<json> announcements_; // apart: streams and tests look them up long after
+    ByteWindow received_;
     std::size_t pings_ = 0;
     std::size_t greetingRequests_ = 0;
     std::size_t connections_ = 0;

@@ -183,8 +183,9 @@ void ScriptService::received(const std::shared_ptr<Connection> &connection, std:
     std::function<void(const std::string &)> observer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        received_.append(data, length);
-        scripts_.insert(scripts_.end(), scripts.begin(), scripts.end());
+        received_.add(data, length);
+        for (const auto &script : scripts)
+            scripts_.add(script);
         responder = responder_;
         observer = observer_;
     }
@@ -202,28 +203,35 @@ void ScriptService::received(const std::shared_ptr<Connection> &connection, std:
     }
 }
 
+void ScriptService::keepHistory(History history)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripts_.setLimit(history.messages);
+    received_.setLimit(history.bytes);
+}
+
 std::string ScriptService::received() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
+    return received_.text();
 }
 
 std::vector<std::string> ScriptService::scripts() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return scripts_;
+    return scripts_.values();
 }
 
 bool ScriptService::waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+    return changed_.wait_for(lock, timeout, [&] { return received_.total() >= count; });
 }
 
 bool ScriptService::waitForScripts(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return scripts_.size() >= count; });
+    return changed_.wait_for(lock, timeout, [&] { return scripts_.total() >= count; });
 }
 
 void ScriptService::clear()

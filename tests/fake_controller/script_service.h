@@ -1,7 +1,7 @@
 #pragma once
 
 // The fake controller's script service: scripts arrive on loopback TCP or a local socket, each
-// ended by CR LF CR LF; every byte is recorded; events go back as scripted, whole, joined or in
+// ended by CR LF CR LF; every byte is recorded (all of them, or the latest ones: history.h); events go back as scripted, whole, joined or in
 // pieces, and connections can be closed, reset or left unread.
 
 #include <chrono>
@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "history.h"
 #include "stream_server.h"
 
 namespace fake {
@@ -48,10 +49,13 @@ public:
     std::uint16_t port() const { return port_; }
     const std::string &path() const { return path_; }
 
-    /// Every byte received, on all connections, in order.
+    /// What the service keeps of the scripts and bytes it receives (default: everything).
+    void keepHistory(History history);
+    /// Every byte received (the kept ones), on all connections, in order.
     std::string received() const;
-    /// The scripts received: the bytes before each terminator, per connection, in order.
+    /// The scripts kept: the bytes before each terminator, per connection, in order.
     std::vector<std::string> scripts() const;
+    /// Wait until this many bytes or scripts were received since the last clear, kept or not.
     bool waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const;
     bool waitForScripts(std::size_t count, std::chrono::milliseconds timeout) const;
     /// Forgets what was received.
@@ -95,8 +99,8 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::string received_;
-    std::vector<std::string> scripts_;
+    ByteWindow received_;
+    Window<std::string> scripts_;
     Responder responder_;
     std::function<void(const std::string &)> observer_;
     bool paused_ = false;

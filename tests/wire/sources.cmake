@@ -1,5 +1,6 @@
 ovra_sources(wire
   connector_test.cpp
+  fake_history_test.cpp
   fault_injection_test.cpp
   force_control_wire_test.cpp
   io_control_wire_test.cpp

@@ -1,0 +1,261 @@
+// The fake controller program in a long session, as a user runs it (`fake_controller --robots
+// rob1`, a process of its own): its resident memory, and whether a call ever waits for its
+// housekeeping. The program and the baseline peer run on one core, the client on another,
+// OVRA_BENCH_FAKE_CORES="client,program" (default 2,3, or the first two usable).
+//
+//   BM_FakeControllerCalls   small JSON-RPC calls (SystemInfo::getInterfaceVersionCode) through
+//                            the SDK, OVRA_BENCH_FAKE_CALLS of them (default 20000), each followed
+//                            (or, every other call, preceded) by the same call to the benchmarks'
+//                            RPC peer, which keeps nothing (rpc_peer.h): the baseline. Counters: each
+//                            side's p50, p99, p99.9 and longest call, its calls over 1 ms, its
+//                            p99.9 / p99, its stalls (a call 10 ms longer than its pair, the
+//                            other side's call made right before or after it) and the most
+//                            it took longer than its pair; the program's resident memory at the end of the warm-up
+//                            (the first tenth of the calls), the most it held after it, and the
+//                            growth between the two.
+//   BM_FakeControllerStream  a 1 kHz real-time stream in both directions for OVRA_BENCH_FAKE_SECONDS
+//                            (default 10): the program streams an output topic of joint and pose
+//                            fields from its simulated robot, the client publishes an input topic
+//                            of two registers. Counters: records each way, the resident memory at
+//                            the end of the warm-up (the first tenth of the time), the most after
+//                            it and the growth.
+//
+// The full session: OVRA_BENCH_FAKE_CALLS=1000000 OVRA_BENCH_FAKE_SECONDS=600. OVRA_BENCH_FAKE_PROGRAM
+// names another build of the program (an earlier one, to compare).
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "fake_program.h"
+#include "ovra_sdk/ovra_exception.h"
+#include "ovra_sdk/rpc_client.h"
+#include "ovra_sdk/rtde_client.h"
+#include "ovra_sdk/system_info.h"
+#include "rpc_peer.h"
+
+namespace {
+
+using namespace bench;
+using kest::ovra_sdk::InputParser;
+using kest::ovra_sdk::OutputBuilder;
+using kest::ovra_sdk::RpcClient;
+using kest::ovra_sdk::RtdeClient;
+
+constexpr int kTimeoutMs = 2000;   // generous: a loaded machine must not fail calls
+constexpr double kStallUs = 10000; // a call this much longer than its pair's is a stall
+
+struct Cores
+{
+    int client;
+    int program;
+};
+
+Cores cores()
+{
+    const auto named = twoCores("OVRA_BENCH_FAKE_CORES", 2, 3);
+    return {named.first, named.second};
+}
+
+std::string programPath()
+{
+    const char *path = std::getenv("OVRA_BENCH_FAKE_PROGRAM");
+    return path && *path ? path : OVRA_FAKE_CONTROLLER_EXE;
+}
+
+/// The program's resident memory after the warm-up and the most it held since.
+struct Memory
+{
+    double warm = 0;
+    double most = 0;
+
+    void warmedUp(const FakeProgram &program) { most = warm = program.residentMiB(); }
+    void sample(const FakeProgram &program) { most = std::max(most, program.residentMiB()); }
+    void report(benchmark::State &state, const FakeProgram &program) const
+    {
+        state.counters["rss_warm_MiB"] = warm;
+        state.counters["rss_most_MiB"] = most;
+        state.counters["rss_growth_MiB"] = most - warm;
+        state.counters["rss_peak_MiB"] = program.peakResidentMiB();
+    }
+};
+
+/// Round-trip times of one side, in microseconds.
+struct Trips
+{
+    std::vector<double> us;
+
+    template <class Fn>
+    void time(Fn &&fn)
+    {
+        const auto start = Clock::now();
+        fn();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+
+    void report(benchmark::State &state, const std::string &side)
+    {
+        const double p99 = percentile(us, 0.99), p999 = percentile(us, 0.999);
+        state.counters[side + "_p50_us"] = percentile(us, 0.5);
+        state.counters[side + "_p99_us"] = p99;
+        state.counters[side + "_p999_us"] = p999;
+        state.counters[side + "_max_us"] = us.empty() ? 0.0 : us.back(); // sorted by percentile()
+        state.counters[side + "_over_1ms"] =
+            double(us.end() - std::upper_bound(us.begin(), us.end(), 1000.0));
+        state.counters[side + "_tail"] = p99 > 0 ? p999 / p99 : 0.0;
+    }
+};
+
+/// Pauses of one side alone: per pair of calls (the program's and the peer's, made one right
+/// after the other) how much longer one took than the other. Load that both see cancels out; a
+/// call that waits for the program's housekeeping does not.
+void reportStalls(benchmark::State &state, const std::vector<double> &fake, const std::vector<double> &peer)
+{
+    double fakeMost = 0, peerMost = 0;
+    std::size_t fakeStalls = 0, peerStalls = 0;
+    for (std::size_t n = 0; n < std::min(fake.size(), peer.size()); ++n) {
+        const double excess = fake[n] - peer[n];
+        fakeMost = std::max(fakeMost, excess);
+        peerMost = std::max(peerMost, -excess);
+        fakeStalls += excess > kStallUs ? 1 : 0;
+        peerStalls += -excess > kStallUs ? 1 : 0;
+    }
+    state.counters["fake_excess_max_us"] = fakeMost;
+    state.counters["peer_excess_max_us"] = peerMost;
+    state.counters["fake_stalls"] = double(fakeStalls);
+    state.counters["peer_stalls"] = double(peerStalls);
+}
+
+bool connected(RpcClient &client, const std::string &host, int port)
+{
+    client.setLogHandler([](int, const char *, int, const std::string &) {});
+    client.setRequestTimeout(kTimeoutMs);
+    return client.connect(host, port) == 0 && client.login("user", "") == 0;
+}
+
+void BM_FakeControllerCalls(benchmark::State &state)
+{
+    const Cores at = cores();
+    pinCurrentThread(at.client);
+    const std::size_t calls = setting("OVRA_BENCH_FAKE_CALLS", quick() ? 2000 : 20000);
+    const std::size_t warmUp = std::max<std::size_t>(calls / 10, 1);
+    const std::size_t every = std::max<std::size_t>(calls / 200, 1);
+
+    FakeProgram program(programPath(), {"--robots", "rob1"}, at.program);
+    RpcPeer peer({}, {}, at.program);
+    RpcClient fakeClient, peerClient;
+    if (!connected(fakeClient, "127.0.0.1", program.port("rpc_port")) ||
+        !connected(peerClient, "127.0.0.1", peer.port())) {
+        state.SkipWithError("connect or login failed");
+        return;
+    }
+    const auto fakeInfo = fakeClient.getSystemInfo();
+    const auto peerInfo = peerClient.getSystemInfo();
+
+    Trips fake, base;
+    fake.us.reserve(calls);
+    base.us.reserve(calls);
+    Memory memory;
+    for (auto _ : state) {
+        try {
+            for (std::size_t n = 0; n < calls; ++n) {
+                // Turn about, so that neither side always goes first.
+                Trips &first = n % 2 ? base : fake;
+                Trips &second = n % 2 ? fake : base;
+                const auto &firstInfo = n % 2 ? peerInfo : fakeInfo;
+                const auto &secondInfo = n % 2 ? fakeInfo : peerInfo;
+                first.time([&] { benchmark::DoNotOptimize(firstInfo->getInterfaceVersionCode()); });
+                second.time([&] { benchmark::DoNotOptimize(secondInfo->getInterfaceVersionCode()); });
+                if (n + 1 == warmUp)
+                    memory.warmedUp(program);
+                else if (n + 1 > warmUp && (n + 1) % every == 0)
+                    memory.sample(program);
+            }
+        } catch (const kest::common_interface::OvraException &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    memory.sample(program);
+    state.counters["calls"] = double(calls);
+    reportStalls(state, fake.us, base.us); // before the reports sort the samples
+    fake.report(state, "fake");
+    base.report(state, "peer");
+    state.counters["tail_ratio"] =
+        state.counters["peer_tail"] > 0 ? state.counters["fake_tail"] / state.counters["peer_tail"] : 0.0;
+    memory.report(state, program);
+}
+
+BENCHMARK(BM_FakeControllerCalls)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FakeControllerStream(benchmark::State &state)
+{
+    const Cores at = cores();
+    pinCurrentThread(at.client);
+    const std::size_t seconds = setting("OVRA_BENCH_FAKE_SECONDS", quick() ? 2 : 10);
+    const std::size_t records = seconds * 1000;
+    const std::size_t warmUp = std::max<std::size_t>(records / 10, 1);
+
+    FakeProgram program(programPath(), {"--robots", "rob1"}, at.program);
+    RtdeClient client(0);
+    client.setLogHandler([](int, const char *, int, const std::string &) {});
+    std::atomic<std::size_t> received{0};
+    if (client.connect("127.0.0.1", program.port("rtde_port")) != 0 || client.login("user", "") != 0) {
+        state.SkipWithError("connect or login failed");
+        return;
+    }
+    client.subscribe(0, [&received](InputParser &p) {
+        benchmark::DoNotOptimize(p.popVectorDouble());
+        benchmark::DoNotOptimize(p.popVectorDouble());
+        benchmark::DoNotOptimize(p.popVectorDouble());
+        ++received;
+    });
+    const int output =
+        client.setTopic(false, {"R1_actual_q", "R1_actual_TCP_pose", "R1_actual_qd"}, 1000.0, 0);
+    const int input = client.setTopic(true, {"input_int_registers_0", "input_double_registers_0"}, 1000.0, 1);
+    if (output < 0 || input < 0) {
+        state.SkipWithError("setTopic failed");
+        return;
+    }
+
+    Memory memory;
+    std::size_t sent = 0;
+    for (auto _ : state) {
+        timespec next{};
+        ::clock_gettime(CLOCK_MONOTONIC, &next);
+        for (std::size_t n = 0; n < records; ++n) {
+            next.tv_nsec += 1000000L;
+            if (next.tv_nsec >= 1000000000L) {
+                next.tv_nsec -= 1000000000L;
+                ++next.tv_sec;
+            }
+            ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            const auto value = static_cast<int>(n);
+            if (client.publish(input, [value](OutputBuilder &b) { b.push(value).push(value * 0.5); }) == 0)
+                ++sent;
+            if (n + 1 == warmUp)
+                memory.warmedUp(program);
+            else if (n + 1 > warmUp && (n + 1) % 1000 == 0)
+                memory.sample(program);
+        }
+    }
+    memory.sample(program);
+    client.disconnect();
+    state.counters["seconds"] = double(seconds);
+    state.counters["records_to_program"] = double(sent);
+    state.counters["records_from_program"] = double(received.load());
+    memory.report(state, program);
+}
+
+BENCHMARK(BM_FakeControllerStream)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
