@@ -51,18 +51,18 @@ int jointsOf(RobotInterface &robot, const std::vector<double> &pose, std::vector
 // Applies the global relative offset, when enabled, to the joint target `q`.
 int applyGlobalOffset(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<double> &q)
 {
-    if (!d.relative_move.enabled)
+    const MoveRelative relative = d.relative_move;
+    if (!relative.enabled)
         return ERR_SUCCESS;
-    const auto offset =
-        d.relative_move_coord.frame_type == 2
-            ? kest::legacy::relativeOffsetUserToBase(robot, d.relative_move, d.relative_move_coord)
-            : kest::legacy::offsetPose(d.relative_move);
+    const CoordCalibrateByJointAngleAndTool coord = d.relative_move_coord;
+    const auto offset = coord.frame_type == 2 ? kest::legacy::relativeOffsetUserToBase(robot, relative, coord)
+                                              : kest::legacy::offsetPose(relative);
     std::vector<double> pose;
     const int r = targetPose(robot, q, pose);
     if (r != ERR_SUCCESS)
         return r;
-    const auto target = d.relative_move_coord.frame_type == 1 ? pose::composePoses(pose, offset)
-                                                              : pose::composePoses(offset, pose);
+    const auto target =
+        coord.frame_type == 1 ? pose::composePoses(pose, offset) : pose::composePoses(offset, pose);
     return jointsOf(robot, target, q);
 }
 
@@ -73,8 +73,8 @@ int sendJointMove(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<
     const int r = applyGlobalOffset(d, robot, q);
     if (r != ERR_SUCCESS)
         return r;
-    return robot.getMotionControl()->moveJoint(q, d.joint_max_acc[0], d.joint_max_velc[0], d.blend_radius,
-                                               0.0) == 0
+    return robot.getMotionControl()->moveJoint(q, d.joint_max_acc.get()[0], d.joint_max_velc.get()[0],
+                                               d.blend_radius, 0.0) == 0
                ? ERR_SUCCESS
                : ERR_FAILED;
 }
@@ -107,8 +107,8 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
     if (jointAngle == nullptr)
         return ERR_PARAMETER;
     Impl &d = *d_;
-    std::copy(std::begin(moveProfile.joint_max_acc), std::end(moveProfile.joint_max_acc), d.joint_max_acc);
-    std::copy(std::begin(moveProfile.joint_max_velc), std::end(moveProfile.joint_max_velc), d.joint_max_velc);
+    d.joint_max_acc = kest::legacy::sixOf(moveProfile.joint_max_acc);
+    d.joint_max_velc = kest::legacy::sixOf(moveProfile.joint_max_velc);
     d.blend_radius = static_cast<float>(moveProfile.blend_radius);
     d.profile_tool = moveProfile.tool;
     return withRobot(d.robot, [&](RobotInterface &robot) {

@@ -75,7 +75,8 @@ int ServiceInterface::robotMoveJointToTargetPositionByRelative(const CoordCalibr
             std::tie(solution, code) = robot.getRobotAlgorithm()->inverseKinematics(
                 robot.getRobotState()->getJointPositions(), current);
             const std::vector<double> q = code >= 0 ? solution : std::vector<double>();
-            return motion.moveJoint(q, d.joint_max_acc[0], d.joint_max_velc[0], d.blend_radius, 0.0) != 0
+            return motion.moveJoint(q, d.joint_max_acc.get()[0], d.joint_max_velc.get()[0], d.blend_radius,
+                                    0.0) != 0
                        ? static_cast<int>(ERR_MOTION_REQUEST)
                        : static_cast<int>(ERR_SUCCESS);
         });

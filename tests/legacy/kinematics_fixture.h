@@ -60,6 +60,13 @@ bool sameBytes(const A &a, const B &b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+/// As above, for the record a member of the service keeps.
+template <class A, class B>
+bool sameBytes(const kest::legacy::Guarded<A> &a, const B &b)
+{
+    return sameBytes(a.get(), b);
+}
+
 /// A record filled with a recognisable pattern, to see that an operation left it untouched.
 template <class Record>
 Record marked()

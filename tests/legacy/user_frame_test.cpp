@@ -246,7 +246,7 @@ TEST(LegacyUserFrame, CalibrationWritesBothDirections)
 TEST(LegacyUserFrame, FromJointAnglesWithoutTool)
 {
     KinematicsFixture f;
-    auto &robot = *f.impl().robot;
+    auto &robot = *f.impl().robot.get();
     const auto angles = kest::legacy::calibrationAngles(userCoord());
     std::vector<double> frame = {7.0};
 
