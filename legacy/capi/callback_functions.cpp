@@ -39,30 +39,21 @@ void forwardJointStatus(const ovra::JointStatus *joints, int count, void *callba
     c.function(records, n, c.arg);
 }
 
-void forwardRoadPoint(const ovra::wayPoint_S *wayPoint, void *callback)
+// Forwards one record: a C copy of it goes to the C function.
+template <class CFunction, class C, class Cpp>
+void forwardRecord(const Cpp *record, void *callback)
 {
-    const rs_wayPoint_S record = cRecord<rs_wayPoint_S>(*wayPoint);
-    const auto &c = registered<rs_RealTimeRoadPointCallback>(callback);
-    c.function(&record, c.arg);
+    const C copy = cRecord<C>(*record);
+    const auto &c = registered<CFunction>(callback);
+    c.function(&copy, c.arg);
 }
 
-void forwardEndSpeed(double speed, void *callback)
+// Forwards one number.
+template <class CFunction, class Number>
+void forwardNumber(Number value, void *callback)
 {
-    const auto &c = registered<rs_RealTimeEndSpeedCallback>(callback);
-    c.function(speed, c.arg);
-}
-
-void forwardEvent(const ovra::RobotEventInfo *event, void *callback)
-{
-    const rs_RobotEventInfo record = cRecord<rs_RobotEventInfo>(*event);
-    const auto &c = registered<rs_RobotEventCallback>(callback);
-    c.function(&record, c.arg);
-}
-
-void forwardStepNumber(int step, void *callback)
-{
-    const auto &c = registered<rs_RealTimeMovepStepNumNotifyCallback>(callback);
-    c.function(step, c.arg);
+    const auto &c = registered<CFunction>(callback);
+    c.function(value, c.arg);
 }
 
 /// Stores the C function `function` through `forwarder`, as the service's registrations do (a
@@ -88,7 +79,9 @@ extern "C" {
 
 int rs_setcallback_realtime_roadpoint(int16_t handle, rs_RealTimeRoadPointCallback function, void *arg)
 {
-    return store(handle, &ServiceInterface::Impl::road_point_callback, &forwardRoadPoint, function, arg);
+    return store(handle, &ServiceInterface::Impl::road_point_callback,
+                 &forwardRecord<rs_RealTimeRoadPointCallback, rs_wayPoint_S, ovra::wayPoint_S>, function,
+                 arg);
 }
 
 int rs_setcallback_realtime_joint_status(int16_t handle, rs_RealTimeJointStatusCallback function, void *arg)
@@ -98,17 +91,21 @@ int rs_setcallback_realtime_joint_status(int16_t handle, rs_RealTimeJointStatusC
 
 int rs_setcallback_realtime_end_speed(int16_t handle, rs_RealTimeEndSpeedCallback function, void *arg)
 {
-    return store(handle, &ServiceInterface::Impl::end_speed_callback, &forwardEndSpeed, function, arg);
+    return store(handle, &ServiceInterface::Impl::end_speed_callback,
+                 &forwardNumber<rs_RealTimeEndSpeedCallback, double>, function, arg);
 }
 
 int rs_setcallback_robot_event(int16_t handle, rs_RobotEventCallback function, void *arg)
 {
-    return store(handle, &ServiceInterface::Impl::event_info_callback, &forwardEvent, function, arg);
+    return store(handle, &ServiceInterface::Impl::event_info_callback,
+                 &forwardRecord<rs_RobotEventCallback, rs_RobotEventInfo, ovra::RobotEventInfo>, function,
+                 arg);
 }
 
 int rs_setcallback_movep_step_num(int16_t handle, rs_RealTimeMovepStepNumNotifyCallback function, void *arg)
 {
-    return store(handle, &ServiceInterface::Impl::movep_step_num_callback, &forwardStepNumber, function, arg);
+    return store(handle, &ServiceInterface::Impl::movep_step_num_callback,
+                 &forwardNumber<rs_RealTimeMovepStepNumNotifyCallback, int>, function, arg);
 }
 
 int rs_setcallback_robot_loginfo(int16_t handle, rs_RobotLogPrintCallback function, void *arg)
