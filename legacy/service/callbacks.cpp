@@ -3,8 +3,12 @@
 
 #include "legacy/service/callbacks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,15 +29,37 @@ constexpr std::size_t kJoints = 6;
 
 double degreesPerSecond(double radiansPerSecond) { return radiansPerSecond / kPi * 180.0; }
 
-// Set while the thread runs a topic handler (see onTopicHandler()).
-thread_local int runningHandlers = 0;
+// The threads running a topic handler now (see onTopicHandler()). A list rather than a
+// thread_local: the polling threads of a library unloaded with contexts open run on, and thread
+// storage of an unloaded library is no place to keep state. Never destroyed: they run at exit too.
+struct HandlerThreads
+{
+    std::mutex mutex;
+    std::vector<std::thread::id> ids;
+};
+
+HandlerThreads &handlerThreads()
+{
+    static HandlerThreads *const threads = new HandlerThreads;
+    return *threads;
+}
 
 // Marks the calling thread as running a topic handler for the scope's life.
 class HandlerScope
 {
 public:
-    HandlerScope() noexcept { ++runningHandlers; }
-    ~HandlerScope() { --runningHandlers; }
+    HandlerScope()
+    {
+        HandlerThreads &threads = handlerThreads();
+        std::lock_guard<std::mutex> lock(threads.mutex);
+        threads.ids.push_back(std::this_thread::get_id());
+    }
+    ~HandlerScope()
+    {
+        HandlerThreads &threads = handlerThreads();
+        std::lock_guard<std::mutex> lock(threads.mutex);
+        threads.ids.erase(std::find(threads.ids.begin(), threads.ids.end(), std::this_thread::get_id()));
+    }
     HandlerScope(const HandlerScope &) = delete;
     HandlerScope &operator=(const HandlerScope &) = delete;
 };
@@ -148,7 +174,12 @@ void stopCallbacks(ServiceInterface::Impl &d) noexcept
     }
 }
 
-bool onTopicHandler() noexcept { return runningHandlers > 0; }
+bool onTopicHandler()
+{
+    HandlerThreads &threads = handlerThreads();
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    return std::find(threads.ids.begin(), threads.ids.end(), std::this_thread::get_id()) != threads.ids.end();
+}
 
 ovra_sdk::RtdeClient::Subscriber messageHandler(ServiceInterface::Impl &d)
 {

@@ -52,7 +52,7 @@ void stopCallbacks(ServiceInterface::Impl &d) noexcept;
 
 /// Whether the calling thread runs a topic handler of a legacy service (it holds that service's
 /// callback_mutex), as it does in the application's real-time functions.
-bool onTopicHandler() noexcept;
+bool onTopicHandler();
 
 /// The subscriber of the state topic: six JointStatus, the way point and the step number.
 ovra_sdk::RtdeClient::Subscriber stateHandler(ServiceInterface::Impl &d);

@@ -93,7 +93,11 @@ inline std::string stateOf(kest::legacy::capi::Context &c)
     add(d.blend_radius);
     add(d.circular_loop_times);
     add(d.track_playback_cycle);
-    add(d.relative_move);
+    const ovra_robot_namespace::MoveRelative relative = d.relative_move; // its fields: no padding
+    add(relative.enabled);
+    for (const float offset : relative.position_offset)
+        add(offset);
+    add(relative.orientation_offset);
     add(d.relative_move_coord);
     add(d.arrival_ahead_mode);
     add(d.arrival_ahead_distance);

@@ -484,7 +484,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          },
          0,
          {},
-         [](F &f) { EXPECT_TRUE(sameBytes(f.impl().relative_move, relativeOffset())); }},
+         [](F &f) { EXPECT_TRUE(sameOffset(f.impl().relative_move.get(), relativeOffset())); }},
         {"relative offset in a user frame",
          none,
          [](F &f) {
@@ -495,7 +495,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          0,
          {},
          [](F &f) {
-             EXPECT_TRUE(sameBytes(f.impl().relative_move, relativeOffset()));
+             EXPECT_TRUE(sameOffset(f.impl().relative_move.get(), relativeOffset()));
              EXPECT_TRUE(sameBytes(f.impl().relative_move_coord, userFrame()));
          }},
         // Arrival ahead.
