@@ -9,15 +9,15 @@
  *   0       success;
  *   1001    the context table is full (32 contexts);
  *   1002    no context has this handle, or a pointer the function needs is null; every function
- *           that takes a handle can give it, and then reads and writes nothing;
+ *           that looks a handle up can give it, and then reads and writes nothing;
  *   1003    an argument is out of its range (its comment says which);
- *   10001   a failure the library does not foresee (no memory, an unexpected answer), which every
- *           function that takes a handle can give; or the failure its comment names;
+ *   10001   a failure the library does not foresee (no memory), which every function that looks a
+ *           handle up can give; or the failure its comment names;
  *   10002 and up, the legacy codes (texts: rs_get_error_information_by_errcode) its comment names;
- *   a failed remote call: a function marked "Remote." reaches the controller and also gives 10003,
- *           10004 (no link or no login, and before rs_login), 10007 (no answer in time), 10008
- *           (refused by the controller, or the link is busy with another thread's call) or 10010
- *           (an answer that cannot be read);
+ *   a failed remote call: a function marked "Remote." reaches the controller and also gives 10003
+ *           (no link), 10004 (no link or no login, also before rs_login; or the link held by
+ *           another thread's call for over 100 ms), 10007 (no answer in time), 10008 (refused by
+ *           the controller) or 10010 (an answer that cannot be read);
  *   the controller's result: a function whose comment says so returns the controller's own answer
  *           to its command unchanged: 0 for success, any other int (also a negative one) for failure;
  *   -1      where a function's comment says so;
