@@ -22,7 +22,8 @@ std::atomic<bool> closing{false};
 std::atomic<unsigned long> exitingThread{0}; // the thread that runs the exit hook, then finalizes
 std::atomic<int> inside{0};
 std::mutex insideMutex;
-std::condition_variable insideLeft;
+// Never destroyed: a polling thread that leaves a callable during exit still notifies it.
+std::condition_variable &insideLeft = *new std::condition_variable;
 
 int dropPending(void *object)
 {

@@ -25,7 +25,7 @@ constexpr LogSite kDisconnected{3, "connector_asio", 198};
 constexpr LogSite kReadMore{4, "connector_asio", 363};
 } // namespace site
 
-const std::string kReadMoreText = "Read more ..."; // up to once per 1 KiB of a reply
+constexpr const char *kReadMoreText = "Read more ..."; // up to once per 1 KiB of a reply
 constexpr std::chrono::milliseconds kLockWait{100};
 constexpr std::size_t kReadChunk = 1024;
 } // namespace

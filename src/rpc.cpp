@@ -31,7 +31,8 @@ constexpr int kVersionTries = 3;
 std::mutex pathMutex;
 std::string &socketPath()
 {
-    static std::string path = "/run/kest/rpc.socket";
+    // Never destroyed: a connect on another thread may read it while exit handlers run.
+    static std::string &path = *new std::string("/run/kest/rpc.socket");
     return path;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "legacy/capi/reaper.h"
+#include "legacy/service/callbacks.h"
 
 namespace kest {
 namespace legacy {
@@ -41,10 +42,9 @@ bool live(const Table &t, std::int16_t handle)
                        [&](const Entry &entry) { return entry.handle == handle; });
 }
 
-// Set while a thread ends contexts itself (rs_destory_context, rs_uninitialize): a context whose
-// last holder lets go then is destroyed on that thread. Any other last holder is a call that
-// outlived the end of its context, possibly on the context's own polling thread: the reaper
-// destroys it.
+// Set while an application thread ends contexts itself (rs_destory_context, rs_uninitialize): a
+// context whose last holder lets go then is destroyed on that thread. Any other last holder (a call
+// that outlived the end of its context, a callback's end of a context) hands it to the reaper.
 thread_local bool endingContexts = false;
 
 void release(Context *context) noexcept
@@ -55,26 +55,21 @@ void release(Context *context) noexcept
         reap(std::unique_ptr<Context>(context));
 }
 
-// Clears the callbacks before the context's end returns, so none runs afterwards with a user
-// argument the application may free: the topic handlers call them under callback_mutex. A call
-// still running on the context keeps it alive: its log function, which that call or the later
-// destruction could reach, is silenced as well.
+// Stops the callbacks before the context's end returns, so none starts afterwards with a user
+// argument the application may free; the log function goes too, which a call still running on the
+// context or the destruction could reach. On an application thread the end also waits for a
+// callback that runs (the topic handlers hold callback_mutex). A callback's end of a context never
+// waits: the callback running on the other context's polling thread may be ending this one's.
 void end(std::shared_ptr<Context> context)
 {
     ServiceInterface::Impl &d = context->impl();
-    {
-        std::lock_guard<std::mutex> lock(d.callback_mutex);
-        context->ended = true;
-        d.joint_status_callback = {};
-        d.road_point_callback = {};
-        d.end_speed_callback = {};
-        d.event_info_callback = {};
-        d.movep_step_num_callback = {};
-        // Out of the table, the count only falls.
-        if (context.use_count() > 1)
-            d.rpc->setLogHandler([](int, const char *, int, const std::string &) {});
+    context->ended = true;
+    kest::legacy::stopCallbacks(d);
+    const bool onApplicationThread = !kest::legacy::onTopicHandler();
+    if (onApplicationThread) {
+        const std::lock_guard<std::mutex> runningCallbacksDone(d.callback_mutex);
     }
-    endingContexts = true;
+    endingContexts = onApplicationThread;
     context.reset();
     endingContexts = false;
 }

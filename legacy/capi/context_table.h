@@ -10,17 +10,22 @@
 //         return onContext(handle, [](Context &c) { return c.service.robotServiceLogout(); });
 //     }
 //
-// A context is destroyed outside the table's lock, on the thread that ends it, or, when the last
-// call holding it returns after it was ended, on the library's reaper thread: the last holder may
-// be the context's own real-time polling thread (a callback's rs_ call), which cannot join itself.
+// Ending a context takes it out of the table at once and stops its callbacks. An application
+// thread then waits for a callback of the context that is running and destroys the context
+// itself, outside the table's lock. A thread running a callback (any context's) never waits: the
+// context is destroyed on the library's reaper thread, as it is when the last holder is a call
+// that returns after the end: destroying a context joins its polling thread, which may be the
+// thread that lets go of it, or one whose callback waits for the caller.
 // The table, the counter and the reaper are never destroyed, so a process that ends with contexts
 // open leaves their threads running on live data until it is gone.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "legacy/service/guard.h"
+#include "legacy/service/guarded.h"
 #include "legacy/service/service_impl.h"
 #include "ovra_sdk/legacy/records.h"
 #include "ovra_sdk/legacy/service_interface.h"
@@ -48,17 +53,18 @@ struct UserCoord
 struct Context
 {
     ServiceInterface service;
-    UserCoord user_coord;
-    /// Set, under the service's callback_mutex, when the context leaves the table: its callbacks
-    /// are cleared then and no registration stores one again.
-    bool ended = false;
+    kest::legacy::Guarded<UserCoord> user_coord;
+    /// Set when the context leaves the table: its callbacks are stopped then, and a registration
+    /// answers kNoContext.
+    std::atomic<bool> ended{false};
 
     ServiceInterface::Impl &impl() { return ServiceInterface::Impl::of(service); }
 };
 
 /// Creates a context and writes its handle: 0, or kTableFull with `handle` untouched.
 int createContext(std::int16_t &handle);
-/// Ends the context of `handle`: 0, or kNoContext. No callback of the context runs once it returns.
+/// Ends the context of `handle`: 0, or kNoContext. No callback of the context starts once it
+/// returns; called from an application thread, none is running either.
 int destroyContext(std::int16_t handle);
 /// Ends every context: 0.
 int destroyAllContexts();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "legacy/capi/context_table.h"
+#include "legacy/service/login.h"
 #include "ovra_sdk/legacy/capi.h"
 
 namespace {
@@ -77,6 +78,8 @@ int rs_login(int16_t handle, const char *host, int port)
     if (!host)
         return kest::legacy::capi::kNoContext;
     return onContext(handle, [&](Context &c) {
+        if (!kest::legacy::validBasePort(port))
+            return int(kest::legacy::capi::kOutOfRange);
         const std::string credential = loginCredential().get();
         return c.service.robotServiceLogin(host, port, credential.c_str(), credential.c_str());
     });

@@ -12,13 +12,14 @@ using Impl = ServiceInterface::Impl;
 using kest::legacy::capi::anyNull;
 using kest::legacy::capi::Context;
 using kest::legacy::capi::cpp;
-using kest::legacy::capi::cppList;
 using kest::legacy::capi::failedOnContext;
 using kest::legacy::capi::kNoContext;
 using kest::legacy::capi::kOutOfRange;
 using kest::legacy::capi::onContext;
+using kest::legacy::capi::out;
 using kest::legacy::capi::readKept;
 using kest::legacy::capi::throughEnum;
+using kest::legacy::capi::toC;
 using kest::legacy::capi::writeKept;
 
 int setTesqStop(int16_t handle, std::uint8_t command)
@@ -159,7 +160,7 @@ int rs_get_device_info(int16_t handle, rs_RobotDevInfo *info)
     if (!info)
         return kNoContext;
     return onContext(handle,
-                     [&](Context &c) { return c.service.robotServiceGetRobotDevInfoService(cpp(*info)); });
+                     [&](Context &c) { return c.service.robotServiceGetRobotDevInfoService(out(*info)); });
 }
 
 int rs_is_have_real_robot(int16_t handle, bool *exist)
@@ -177,12 +178,18 @@ int rs_is_online_master_mode(int16_t handle, bool *master)
     return readFlag(handle, master, &ServiceInterface::robotServiceIsOnlineMasterMode);
 }
 
-int rs_get_joint_status(int16_t handle, rs_JointStatus *joint_status)
+int rs_get_joint_status(int16_t handle, rs_JointStatus joint_status[6])
 {
     if (!joint_status)
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        return c.service.robotServiceGetRobotJointStatus(cppList(joint_status), 6);
+        ovra::JointStatus joints[6];
+        for (int i = 0; i < 6; ++i)
+            joints[i] = cpp(joint_status[i]);
+        const int result = c.service.robotServiceGetRobotJointStatus(joints, 6);
+        for (int i = 0; i < 6; ++i)
+            toC(joints[i], joint_status[i]);
+        return result;
     });
 }
 
@@ -191,7 +198,7 @@ int rs_get_current_waypoint(int16_t handle, rs_wayPoint_S *waypoint)
     if (!waypoint)
         return kNoContext;
     return onContext(
-        handle, [&](Context &c) { return c.service.robotServiceGetCurrentWaypointInfo(cpp(*waypoint)); });
+        handle, [&](Context &c) { return c.service.robotServiceGetCurrentWaypointInfo(out(*waypoint)); });
 }
 
 int rs_get_diagnosis_info(int16_t handle, rs_RobotDiagnosis *diagnosis)
@@ -199,7 +206,7 @@ int rs_get_diagnosis_info(int16_t handle, rs_RobotDiagnosis *diagnosis)
     if (!diagnosis)
         return kNoContext;
     return onContext(
-        handle, [&](Context &c) { return c.service.robotServiceGetRobotDiagnosisInfo(cpp(*diagnosis)); });
+        handle, [&](Context &c) { return c.service.robotServiceGetRobotDiagnosisInfo(out(*diagnosis)); });
 }
 
 int rs_get_robot_end_speed(int16_t handle, float *end_speed)

@@ -26,14 +26,27 @@ bool anyNull(const Pointee *...pointers)
 }
 
 namespace detail {
-/// A number as it is; a C record as its C++ record.
-template <class T>
-auto &kept(T &value)
+/// What a kept value of C type `C` is in the service: a number as it is, a record as its C++ record.
+template <class C>
+using KeptOf =
+    typename std::conditional_t<std::is_arithmetic<C>::value, std::common_type<C>, CppRecord<C>>::type;
+
+template <class C>
+KeptOf<C> fromC(const C &value)
 {
-    if constexpr (std::is_arithmetic_v<std::remove_const_t<T>>)
+    if constexpr (std::is_arithmetic<C>::value)
         return value;
     else
         return cpp(value);
+}
+
+template <class C>
+void intoC(const KeptOf<C> &value, C &out)
+{
+    if constexpr (std::is_arithmetic<C>::value)
+        out = value;
+    else
+        toC(value, out);
 }
 } // namespace detail
 
@@ -45,7 +58,8 @@ int readKept(std::int16_t handle, C *out, Member ServiceInterface::Impl::*member
     if (!out)
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        detail::kept(*out) = c.impl().*member;
+        const detail::KeptOf<C> kept = c.impl().*member; // a copy: atomic, or under the member's lock
+        detail::intoC(kept, *out);
         return result;
     });
 }
@@ -58,7 +72,7 @@ int writeKept(std::int16_t handle, const C *in, Member ServiceInterface::Impl::*
     if (!in)
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        c.impl().*member = detail::kept(*in);
+        c.impl().*member = detail::fromC(*in);
         return result;
     });
 }

@@ -13,12 +13,11 @@ namespace {
 namespace ovra = ovra_robot_namespace;
 using kest::legacy::capi::anyNull;
 using kest::legacy::capi::Context;
-using kest::legacy::capi::cpp;
-using kest::legacy::capi::cppList;
 using kest::legacy::capi::kNoContext;
 using kest::legacy::capi::kOutOfRange;
 using kest::legacy::capi::onContext;
 using kest::legacy::capi::throughEnum;
+using kest::legacy::capi::toC;
 
 ovra::RobotIoType ioType(rs_RobotIoType type) { return static_cast<ovra::RobotIoType>(type); }
 
@@ -38,7 +37,8 @@ int rs_get_board_io_config(int16_t handle, rs_RobotIoType type, rs_RobotIoDesc *
         const int result = c.service.robotServiceGetBoardIOConfig({ioType(type)}, listed);
         // What the listing gave, as far as the caller's array reaches.
         const auto written = std::min(listed.size(), static_cast<std::size_t>(capacity));
-        std::copy_n(listed.begin(), written, cppList(configs));
+        for (std::size_t i = 0; i < written; ++i)
+            toC(listed[i], configs[i]);
         *count = static_cast<int>(written);
         return result;
     });

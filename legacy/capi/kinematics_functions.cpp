@@ -12,10 +12,11 @@ namespace {
 using kest::legacy::capi::anyNull;
 using kest::legacy::capi::Context;
 using kest::legacy::capi::cpp;
-using kest::legacy::capi::cppList;
 using kest::legacy::capi::kNoContext;
 using kest::legacy::capi::onContext;
+using kest::legacy::capi::out;
 using kest::legacy::capi::readKept;
+using kest::legacy::capi::toC;
 
 int setToolKinematics(int16_t handle, const rs_ToolInEndDesc *tool)
 {
@@ -29,22 +30,22 @@ int setToolKinematics(int16_t handle, const rs_ToolInEndDesc *tool)
 
 extern "C" {
 
-int rs_forward_kin(int16_t handle, const double *joint_angles, rs_wayPoint_S *waypoint)
+int rs_forward_kin(int16_t handle, const double joint_angles[6], rs_wayPoint_S *waypoint)
 {
     if (anyNull(joint_angles, waypoint))
         return kNoContext;
     return onContext(
-        handle, [&](Context &c) { return c.service.robotServiceRobotFk(joint_angles, 6, cpp(*waypoint)); });
+        handle, [&](Context &c) { return c.service.robotServiceRobotFk(joint_angles, 6, out(*waypoint)); });
 }
 
-int rs_inverse_kin(int16_t handle, const double *reference_joint_angles, const rs_Pos *position,
+int rs_inverse_kin(int16_t handle, const double reference_joint_angles[6], const rs_Pos *position,
                    const rs_Ori *orientation, rs_wayPoint_S *waypoint)
 {
     if (anyNull(reference_joint_angles, position, orientation, waypoint))
         return kNoContext;
     return onContext(handle, [&](Context &c) {
         return c.service.robotServiceRobotIk(reference_joint_angles, cpp(*position), cpp(*orientation),
-                                             cpp(*waypoint));
+                                             out(*waypoint));
     });
 }
 
@@ -59,7 +60,8 @@ int rs_inverse_kin_closed_form(int16_t handle, const rs_Pos *position, const rs_
         if (result == 0) {
             // The record holds eight; further solutions are dropped, never written past it.
             const auto kept = std::min(all.size(), std::size(solutions->solutions));
-            std::copy_n(all.begin(), kept, cppList(solutions->solutions));
+            for (std::size_t i = 0; i < kept; ++i)
+                toC(all[i], solutions->solutions[i]);
             solutions->count = static_cast<int32_t>(kept);
         }
         return result;
@@ -74,8 +76,8 @@ int rs_base_to_user(int16_t handle, const rs_Pos *flange_position, const rs_Ori 
         return kNoContext;
     return onContext(handle, [&](Context &c) {
         return c.service.baseToUserCoordinate(cpp(*flange_position), cpp(*flange_orientation), cpp(*coord),
-                                              cpp(*tool), cpp(*tool_end_position),
-                                              cpp(*tool_end_orientation));
+                                              cpp(*tool), out(*tool_end_position),
+                                              out(*tool_end_orientation));
     });
 }
 
@@ -87,8 +89,8 @@ int rs_user_to_base(int16_t handle, const rs_Pos *tool_end_position, const rs_Or
         return kNoContext;
     return onContext(handle, [&](Context &c) {
         return c.service.userToBaseCoordinate(cpp(*tool_end_position), cpp(*tool_end_orientation),
-                                              cpp(*coord), cpp(*tool), cpp(*flange_position),
-                                              cpp(*flange_orientation));
+                                              cpp(*coord), cpp(*tool), out(*flange_position),
+                                              out(*flange_orientation));
     });
 }
 
@@ -100,7 +102,7 @@ int rs_base_to_base_additional_tool(int16_t handle, const rs_Pos *flange_positio
         return kNoContext;
     return onContext(handle, [&](Context &c) {
         return c.service.baseToBaseAdditionalTool(cpp(*flange_position), cpp(*flange_orientation), cpp(*tool),
-                                                  cpp(*tool_end_position), cpp(*tool_end_orientation));
+                                                  out(*tool_end_position), out(*tool_end_orientation));
     });
 }
 
@@ -113,7 +115,7 @@ int rs_get_target_waypoint_by_position(int16_t handle, const rs_wayPoint_S *sour
         return kNoContext;
     return onContext(handle, [&](Context &c) {
         return c.service.getTargetWaypointByPosition(cpp(*source), cpp(*coord), cpp(*tool_end_position),
-                                                     cpp(*tool), cpp(*target));
+                                                     cpp(*tool), out(*target));
     });
 }
 
@@ -122,7 +124,7 @@ int rs_rpy_to_quaternion(int16_t handle, const rs_Rpy *rpy, rs_Ori *orientation)
     if (anyNull(rpy, orientation))
         return kNoContext;
     return onContext(
-        handle, [&](Context &) { return ServiceInterface::RPYToQuaternion(cpp(*rpy), cpp(*orientation)); });
+        handle, [&](Context &) { return ServiceInterface::RPYToQuaternion(cpp(*rpy), out(*orientation)); });
 }
 
 int rs_quaternion_to_rpy(int16_t handle, const rs_Ori *orientation, rs_Rpy *rpy)
@@ -130,7 +132,7 @@ int rs_quaternion_to_rpy(int16_t handle, const rs_Ori *orientation, rs_Rpy *rpy)
     if (anyNull(orientation, rpy))
         return kNoContext;
     return onContext(
-        handle, [&](Context &) { return ServiceInterface::quaternionToRPY(cpp(*orientation), cpp(*rpy)); });
+        handle, [&](Context &) { return ServiceInterface::quaternionToRPY(cpp(*orientation), out(*rpy)); });
 }
 
 int rs_set_tool_end_param(int16_t handle, const rs_ToolInEndDesc *tool)

@@ -41,7 +41,7 @@ int wayPointsOf(Context &c, const rs_JointParam *jointAngles, int count, std::ve
 
 extern "C" {
 
-int rs_move_joint(int16_t handle, const double *joint_angles, bool is_block)
+int rs_move_joint(int16_t handle, const double joint_angles[6], bool is_block)
 {
     if (anyNull(joint_angles))
         return kNoContext;
@@ -50,7 +50,7 @@ int rs_move_joint(int16_t handle, const double *joint_angles, bool is_block)
     });
 }
 
-int rs_move_joint_ex(int16_t handle, const rs_MoveProfile_t *profile, const double *joint_angles,
+int rs_move_joint_ex(int16_t handle, const rs_MoveProfile_t *profile, const double joint_angles[6],
                      bool is_block)
 {
     if (anyNull(profile, joint_angles))
@@ -60,7 +60,7 @@ int rs_move_joint_ex(int16_t handle, const rs_MoveProfile_t *profile, const doub
     });
 }
 
-int rs_follow_mode_move_joint(int16_t handle, const double *joint_angles)
+int rs_follow_mode_move_joint(int16_t handle, const double joint_angles[6])
 {
     if (anyNull(joint_angles))
         return kNoContext;
@@ -68,7 +68,7 @@ int rs_follow_mode_move_joint(int16_t handle, const double *joint_angles)
                      [&](Context &c) { return c.service.robotServiceFollowModeJointMove(joint_angles); });
 }
 
-int rs_move_line(int16_t handle, const double *joint_angles, bool is_block)
+int rs_move_line(int16_t handle, const double joint_angles[6], bool is_block)
 {
     if (anyNull(joint_angles))
         return kNoContext;
@@ -77,7 +77,7 @@ int rs_move_line(int16_t handle, const double *joint_angles, bool is_block)
     });
 }
 
-int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile, const double *joint_angles,
+int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile, const double joint_angles[6],
                     bool is_block)
 {
     if (anyNull(profile, joint_angles))
@@ -87,8 +87,8 @@ int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile, const doubl
     });
 }
 
-int rs_get_rotateaxis_user_to_Base(int16_t handle, const rs_Ori *orientation, const double *user_axis,
-                                   double *base_axis)
+int rs_get_rotateaxis_user_to_Base(int16_t handle, const rs_Ori *orientation, const double user_axis[3],
+                                   double base_axis[3])
 {
     if (anyNull(orientation, user_axis, base_axis))
         return kNoContext;
@@ -106,19 +106,19 @@ int rs_move_rotate_to_waypoint(int16_t handle, const rs_wayPoint_S *waypoint, bo
     });
 }
 
-int rs_get_rotate_target_waypiont(int16_t handle, const rs_wayPoint_S *origin, const double *rotate_axis,
+int rs_get_rotate_target_waypiont(int16_t handle, const rs_wayPoint_S *origin, const double rotate_axis[3],
                                   double rotate_angle, rs_wayPoint_S *target)
 {
     if (anyNull(origin, rotate_axis, target))
         return kNoContext;
     return onContext(handle, [&](Context &c) {
         return c.service.robotServiceGetRotateTargetWaypiont(cpp(*origin), rotate_axis, rotate_angle,
-                                                             cpp(*target));
+                                                             out(*target));
     });
 }
 
 int rs_move_rotate(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord,
-                   const double *rotate_axis, double rotate_angle, bool is_block)
+                   const double rotate_axis[3], double rotate_angle, bool is_block)
 {
     if (anyNull(coord, rotate_axis))
         return kNoContext;
@@ -139,7 +139,7 @@ int rs_move_line_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc
     if (anyNull(target, tool))
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        return c.service.robotMoveLineToTargetPosition(c.user_coord.frame, cpp(*target), cpp(*tool),
+        return c.service.robotMoveLineToTargetPosition(c.user_coord.get().frame, cpp(*target), cpp(*tool),
                                                        is_block);
     });
 }
@@ -149,7 +149,7 @@ int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDes
     if (anyNull(target, tool))
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        return c.service.robotMoveJointToTargetPosition(c.user_coord.frame, cpp(*target), cpp(*tool),
+        return c.service.robotMoveJointToTargetPosition(c.user_coord.get().frame, cpp(*target), cpp(*tool),
                                                         is_block);
     });
 }
@@ -285,7 +285,7 @@ int rs_leave_tcp2canbus_mode(int16_t handle)
     });
 }
 
-int rs_set_waypoint_to_canbus(int16_t handle, const double *joint_angles)
+int rs_set_waypoint_to_canbus(int16_t handle, const double joint_angles[6])
 {
     if (anyNull(joint_angles))
         return kNoContext;

@@ -2,6 +2,7 @@
 // calibration, the relative offset and the arrival ahead.
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -51,7 +52,8 @@ int rs_get_global_joint_maxacc(int16_t handle, rs_JointVelcAccParam *max_acc)
     if (anyNull(max_acc))
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        std::copy(std::begin(c.impl().joint_max_acc), std::end(c.impl().joint_max_acc), max_acc->values);
+        const std::array<double, 6> kept = c.impl().joint_max_acc;
+        std::copy(kept.begin(), kept.end(), max_acc->values);
         return 0;
     });
 }
@@ -61,7 +63,8 @@ int rs_get_global_joint_maxvelc(int16_t handle, rs_JointVelcAccParam *max_velc)
     if (anyNull(max_velc))
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        std::copy(std::begin(c.impl().joint_max_velc), std::end(c.impl().joint_max_velc), max_velc->values);
+        const std::array<double, 6> kept = c.impl().joint_max_velc;
+        std::copy(kept.begin(), kept.end(), max_velc->values);
         return 0;
     });
 }
@@ -130,7 +133,7 @@ int rs_remove_all_waypoint(int16_t handle)
     });
 }
 
-int rs_add_waypoint(int16_t handle, const double *joint_angles)
+int rs_add_waypoint(int16_t handle, const double joint_angles[6])
 {
     if (anyNull(joint_angles))
         return kNoContext;
@@ -162,8 +165,7 @@ int rs_set_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool
     if (anyNull(coord))
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        c.user_coord.frame = cpp(*coord);
-        c.user_coord.valid = true;
+        c.user_coord = UserCoord{cpp(*coord), true};
         return 0;
     });
 }
@@ -171,10 +173,12 @@ int rs_set_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool
 int rs_set_base_coord(int16_t handle)
 {
     return onContext(handle, [](Context &c) {
-        c.user_coord.frame.frame_type = 0;
-        for (auto &point : c.user_coord.frame.calibration_points)
-            std::fill(std::begin(point), std::end(point), 0.0);
-        c.user_coord.valid = false;
+        c.user_coord.update([](UserCoord &user) {
+            user.frame.frame_type = 0;
+            for (auto &point : user.frame.calibration_points)
+                std::fill(std::begin(point), std::end(point), 0.0);
+            user.valid = false;
+        });
         return 0;
     });
 }
@@ -188,8 +192,8 @@ int rs_check_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTo
 }
 
 int rs_user_coord_calibrate(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord,
-                            double *base_origin_in_user, double *base_rotation_in_user,
-                            double *user_origin_in_base)
+                            double base_origin_in_user[3], double base_rotation_in_user[9],
+                            double user_origin_in_base[3])
 {
     if (anyNull(coord, base_origin_in_user, base_rotation_in_user, user_origin_in_base))
         return kNoContext;
@@ -213,7 +217,7 @@ int rs_tool_calibration(int16_t handle, const rs_ToolCalibrationWaypoints *point
                                                    p.orientation_points + p.orientation_count);
         return c.service.robotServiceToolCalibration(
             positions, orientations, static_cast<ToolKinematicsOriCalibrateMathod>(p.orientation_method),
-            cpp(*tool));
+            out(*tool));
     });
 }
 

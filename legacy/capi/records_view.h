@@ -1,12 +1,15 @@
 #pragma once
 
-// The C records of the flat functions are the service's C++ records under other names, with one
-// layout (the layout test checks every field), so a C record is handed to the service as it is:
+// The C records of the flat functions and the service's C++ records have one layout (the layout
+// test checks every field) but are distinct types: a record crosses the boundary as a copy of its
+// bytes, never through a pointer of the other type.
 //
-//     c.service.robotServiceRobotFk(angles, 6, cpp(*waypoint));   // rs_wayPoint_S *waypoint
+//     c.service.robotServiceCheckUserCoordinate(cpp(*coord));    // a C++ copy of the caller's record
+//     c.service.robotServiceRobotFk(angles, 6, out(*waypoint));  // written back after the call
 //
 // A C record without a C++ counterpart here does not compile.
 
+#include <cstring>
 #include <type_traits>
 
 #include "ovra_sdk/legacy/capi.h"
@@ -66,27 +69,63 @@ OVRA_CAPI_RECORD(ToolCalibrationWaypoints, ToolCalibrationWaypoints)
 OVRA_CAPI_RECORD(InverseKinSolutions, InverseKinSolutions)
 #undef OVRA_CAPI_RECORD
 
-/// The C++ view of a C record.
+/// The C++ record of the C record `C`.
 template <class C>
-typename CppRecord<C>::type &cpp(C &record)
+using CppOf = typename CppRecord<C>::type;
+
+/// A C++ copy of a C record.
+template <class C>
+CppOf<C> cpp(const C &record)
 {
-    using Cpp = typename CppRecord<C>::type;
-    static_assert(sizeof(C) == sizeof(Cpp) && alignof(C) == alignof(Cpp), "one layout");
-    return *reinterpret_cast<Cpp *>(&record);
+    static_assert(sizeof(C) == sizeof(CppOf<C>) && alignof(C) == alignof(CppOf<C>), "one layout");
+    static_assert(std::is_trivially_copyable<C>::value && std::is_trivially_copyable<CppOf<C>>::value,
+                  "plain records");
+    CppOf<C> copy;
+    std::memcpy(&copy, &record, sizeof copy);
+    return copy;
 }
 
-/// The C++ view of a C record that is only read.
+/// Writes a C++ record into the caller's C record of its layout.
 template <class C>
-const typename CppRecord<C>::type &cpp(const C &record)
+void toC(const CppOf<C> &from, C &to)
 {
-    return cpp(const_cast<C &>(record));
+    static_assert(sizeof(C) == sizeof(CppOf<C>), "one layout");
+    std::memcpy(&to, &from, sizeof to);
 }
 
-/// The C++ view of a C list of records (null stays null).
+/// The C record of a C++ record: cRecord<rs_wayPoint_S>(wayPoint).
 template <class C>
-auto cppList(C *first) -> decltype(&cpp(*first))
+C cRecord(const CppOf<C> &from)
 {
-    return first ? &cpp(*first) : nullptr;
+    C record;
+    toC(from, record);
+    return record;
+}
+
+/// A record the service writes (or reads and writes): a C++ copy of the caller's record, handed to
+/// the service as the reference it takes and written back when the full expression that made it
+/// ends, after the call. What the service leaves alone keeps its value.
+template <class C>
+class Out
+{
+public:
+    explicit Out(C &record) : record_(record), copy_(cpp(record)) {}
+    ~Out() { toC(copy_, record_); }
+    Out(const Out &) = delete;
+    Out &operator=(const Out &) = delete;
+
+    operator CppOf<C> &() { return copy_; }
+
+private:
+    C &record_;
+    CppOf<C> copy_;
+};
+
+/// The caller's record `record` as an output of a service method (see Out).
+template <class C>
+Out<C> out(C &record)
+{
+    return Out<C>(record);
 }
 
 } // namespace capi

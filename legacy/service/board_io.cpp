@@ -173,7 +173,8 @@ int listBoardIo(ServiceInterface::Impl &d, const std::vector<RobotIoType> &types
                 std::vector<RobotIoDesc> &out, bool statusList,
                 const std::function<double(RobotIoType, const std::string &)> &valueOf)
 {
-    const std::shared_ptr<IoControl> io = d.robot ? d.robot->getIoControl() : nullptr;
+    const auto robot = d.robot.get();
+    const std::shared_ptr<IoControl> io = robot ? robot->getIoControl() : nullptr;
     int result = ERR_SUCCESS;
     for (const RobotIoType type : types) {
         const std::vector<Group> groups = groupsOf(type);

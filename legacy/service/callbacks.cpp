@@ -3,8 +3,12 @@
 
 #include "legacy/service/callbacks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,20 +29,62 @@ constexpr std::size_t kJoints = 6;
 
 double degreesPerSecond(double radiansPerSecond) { return radiansPerSecond / kPi * 180.0; }
 
-template <class Function>
-int store(ServiceInterface::Impl &d, CallbackPair<Function> &pair, Function function, void *arg)
+// The threads running a topic handler now (see onTopicHandler()). A list rather than a
+// thread_local: the polling threads of a library unloaded with contexts open run on, and thread
+// storage of an unloaded library is no place to keep state. Never destroyed: they run at exit too.
+struct HandlerThreads
 {
-    if (!function)
-        return ERR_SUCCESS; // a null function keeps the one registered before
-    std::lock_guard<std::mutex> lock(d.callback_mutex);
-    pair.function = function;
-    pair.arg = arg;
-    return ERR_SUCCESS;
+    std::mutex mutex;
+    std::vector<std::thread::id> ids;
+};
+
+HandlerThreads &handlerThreads()
+{
+    static HandlerThreads *const threads = new HandlerThreads;
+    return *threads;
+}
+
+// Marks the calling thread as running a topic handler for the scope's life.
+class HandlerScope
+{
+public:
+    HandlerScope()
+    {
+        HandlerThreads &threads = handlerThreads();
+        std::lock_guard<std::mutex> lock(threads.mutex);
+        threads.ids.push_back(std::this_thread::get_id());
+    }
+    ~HandlerScope()
+    {
+        HandlerThreads &threads = handlerThreads();
+        std::lock_guard<std::mutex> lock(threads.mutex);
+        threads.ids.erase(std::find(threads.ids.begin(), threads.ids.end(), std::this_thread::get_id()));
+    }
+    HandlerScope(const HandlerScope &) = delete;
+    HandlerScope &operator=(const HandlerScope &) = delete;
+};
+
+// A copy of `pair`, taken when a record's handler starts.
+template <class Function>
+CallbackPair<Function> copyOf(ServiceInterface::Impl &d, const CallbackPair<Function> &pair)
+{
+    std::lock_guard<std::mutex> lock(d.pairs_mutex);
+    return pair;
+}
+
+// Calls the function of `pair`, unless none is set or an earlier callback of this record stopped
+// the callbacks (it ended its context).
+template <class Function, class... Args>
+void call(const ServiceInterface::Impl &d, const CallbackPair<Function> &pair, Args... args)
+{
+    if (pair.function && !d.callbacks_stopped)
+        pair.function(args..., pair.arg);
 }
 
 void stateRecord(ServiceInterface::Impl &d, ovra_sdk::InputParser &parser)
 {
     std::lock_guard<std::mutex> lock(d.callback_mutex);
+    const HandlerScope scope;
     StateRecord record;
     for (auto *list : {&record.actual_q, &record.actual_current, &record.target_q, &record.target_qd,
                        &record.joint_temperatures, &record.actual_TCP_pose, &record.actual_qd,
@@ -48,17 +94,19 @@ void stateRecord(ServiceInterface::Impl &d, ovra_sdk::InputParser &parser)
     wayPoint_S wayPoint;
     if (!convertState(record, joints, wayPoint))
         return;
-    if (d.joint_status_callback.function)
-        d.joint_status_callback.function(joints, static_cast<int>(kJoints), d.joint_status_callback.arg);
-    if (d.road_point_callback.function)
-        d.road_point_callback.function(&wayPoint, d.road_point_callback.arg);
-    if (d.movep_step_num_callback.function)
-        d.movep_step_num_callback.function(0, d.movep_step_num_callback.arg);
+    const auto jointStatus = copyOf(d, d.joint_status_callback);
+    const auto roadPoint = copyOf(d, d.road_point_callback);
+    const auto stepNumber = copyOf(d, d.movep_step_num_callback);
+    call(d, jointStatus, static_cast<const JointStatus *>(joints), static_cast<int>(kJoints));
+    call(d, roadPoint, static_cast<const wayPoint_S *>(&wayPoint));
+    call(d, stepNumber, 0);
 }
 
 void messageRecord(ServiceInterface::Impl &d, ovra_sdk::InputParser &parser)
 {
     std::lock_guard<std::mutex> lock(d.callback_mutex);
+    const HandlerScope scope;
+    const auto eventInfo = copyOf(d, d.event_info_callback);
     for (const auto &message : popMessages(parser)) {
         d.interrupted = -1;
         const std::string content = eventContent(message.code, message.args);
@@ -66,8 +114,7 @@ void messageRecord(ServiceInterface::Impl &d, ovra_sdk::InputParser &parser)
         event.event_type = eventTypeOf(message.code);
         event.event_code = message.code;
         event.event_content = content.c_str();
-        if (d.event_info_callback.function)
-            d.event_info_callback.function(&event, d.event_info_callback.arg);
+        call(d, eventInfo, static_cast<const RobotEventInfo *>(&event));
     }
 }
 
@@ -91,6 +138,48 @@ ovra_sdk::RtdeClient::Subscriber dropping(ServiceInterface::Impl &d, Handler han
 } // namespace
 
 ovra_sdk::RtdeClient::Subscriber stateHandler(ServiceInterface::Impl &d) { return dropping(d, stateRecord); }
+
+int setLogForwarder(ServiceInterface::Impl &d, LogForwarder forward)
+{
+    return guarded([&] {
+        std::lock_guard<std::mutex> lock(d.pairs_mutex);
+        if (!d.callbacks_stopped)
+            d.rpc->setLogHandler([forward](int level, const char *, int, const std::string &message) {
+                forward(legacyLogLevel(level), message.c_str());
+            });
+        return static_cast<int>(ERR_SUCCESS);
+    });
+}
+
+void stopCallbacks(ServiceInterface::Impl &d) noexcept
+{
+    CallbackPair<RealTimeJointStatusCallback> jointStatus;
+    CallbackPair<RealTimeRoadPointCallback> roadPoint;
+    CallbackPair<RealTimeEndSpeedCallback> endSpeed;
+    CallbackPair<RobotEventCallback> eventInfo;
+    CallbackPair<RealTimeMovepStepNumNotifyCallback> stepNumber;
+    std::lock_guard<std::mutex> lock(d.pairs_mutex);
+    d.callbacks_stopped = true;
+    // Swapped out: what the pairs kept ends with this function, outside the lock.
+    std::swap(d.joint_status_callback, jointStatus);
+    std::swap(d.road_point_callback, roadPoint);
+    std::swap(d.end_speed_callback, endSpeed);
+    std::swap(d.event_info_callback, eventInfo);
+    std::swap(d.movep_step_num_callback, stepNumber);
+    try {
+        d.rpc->setLogHandler([](int, const char *, int, const std::string &) {});
+    } catch (...) {
+        // No memory for the silent handler: the application's log function stays, and no
+        // exception may leave the end of a context.
+    }
+}
+
+bool onTopicHandler()
+{
+    HandlerThreads &threads = handlerThreads();
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    return std::find(threads.ids.begin(), threads.ids.end(), std::this_thread::get_id()) != threads.ids.end();
+}
 
 ovra_sdk::RtdeClient::Subscriber messageHandler(ServiceInterface::Impl &d)
 {
@@ -226,46 +315,48 @@ LOG_LEVEL legacyLogLevel(int level)
 } // namespace legacy
 } // namespace kest
 
-using kest::legacy::store;
+namespace {
+template <class Function>
+int store(ServiceInterface::Impl &d, kest::legacy::CallbackPair<Function> ServiceInterface::Impl::*slot,
+          Function function, void *arg)
+{
+    return kest::legacy::storeCallback(d, slot, kest::legacy::CallbackPair<Function>{function, arg, nullptr});
+}
+} // namespace
 
 int ServiceInterface::robotServiceRegisterRealTimeJointStatusCallback(RealTimeJointStatusCallback function,
                                                                       void *arg)
 {
-    return store(*d_, d_->joint_status_callback, function, arg);
+    return store(*d_, &Impl::joint_status_callback, function, arg);
 }
 
 int ServiceInterface::robotServiceRegisterRealTimeRoadPointCallback(RealTimeRoadPointCallback function,
                                                                     void *arg)
 {
-    return store(*d_, d_->road_point_callback, function, arg);
+    return store(*d_, &Impl::road_point_callback, function, arg);
 }
 
 int ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback(RealTimeEndSpeedCallback function,
                                                                    void *arg)
 {
-    return store(*d_, d_->end_speed_callback, function, arg);
+    return store(*d_, &Impl::end_speed_callback, function, arg);
 }
 
 int ServiceInterface::robotServiceRegisterRobotEventInfoCallback(RobotEventCallback function, void *arg)
 {
-    return store(*d_, d_->event_info_callback, function, arg);
+    return store(*d_, &Impl::event_info_callback, function, arg);
 }
 
 int ServiceInterface::robotServiceRegisterMovepStepNumNotifyCallback(
     RealTimeMovepStepNumNotifyCallback function, void *arg)
 {
-    return store(*d_, d_->movep_step_num_callback, function, arg);
+    return store(*d_, &Impl::movep_step_num_callback, function, arg);
 }
 
 int ServiceInterface::robotServiceRegisterLogPrintCallback(RobotLogPrintCallback function, void *arg)
 {
     if (!function)
         return ERR_PARAMETER;
-    Impl &d = *d_;
-    return kest::legacy::guarded([&] {
-        d.rpc->setLogHandler([function, arg](int level, const char *, int, const std::string &message) {
-            function(kest::legacy::legacyLogLevel(level), message.c_str(), arg);
-        });
-        return static_cast<int>(ERR_SUCCESS);
-    });
+    return kest::legacy::setLogForwarder(
+        *d_, [function, arg](LOG_LEVEL level, const char *message) { function(level, message, arg); });
 }

@@ -2,10 +2,19 @@
 
 // The real-time callbacks of the legacy service: the two topic handlers that the login subscribes
 // (state at 50 Hz, controller messages at 200 Hz) and the conversions they make, which the
-// handlers call under callback_mutex on the real-time polling thread.
+// handlers call under callback_mutex on the real-time polling thread; the stores of the
+// application's functions and the forwarding of log records.
+//
+// A callback may call anything of its own service or another: the stores and the end of the
+// callbacks take pairs_mutex only, which no handler holds while it calls a function. Each record's
+// handler copies the pairs when it starts, so a function stored meanwhile is called from the next
+// record on.
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "legacy/service/service_impl.h"
@@ -13,6 +22,37 @@
 
 namespace kest {
 namespace legacy {
+
+/// Stores `pair` in the callback pair `slot`; a pair without a function keeps the one stored
+/// before, and nothing is stored once the callbacks are stopped. Returns 0.
+template <class Function>
+int storeCallback(ServiceInterface::Impl &d, CallbackPair<Function> ServiceInterface::Impl::*slot,
+                  CallbackPair<Function> pair)
+{
+    if (!pair.function)
+        return 0;
+    std::lock_guard<std::mutex> lock(d.pairs_mutex);
+    if (!d.callbacks_stopped)
+        std::swap(d.*slot, pair); // what the pair kept ends outside the lock
+    return 0;
+}
+
+/// What a log record of the JSON-RPC client is handed to: its legacy level and its text, which
+/// lives for the call only.
+using LogForwarder = std::function<void(ovra_robot_namespace::LOG_LEVEL level, const char *message)>;
+
+/// Makes `forward` the JSON-RPC client's log handler, unless the callbacks are stopped. Returns 0,
+/// or the legacy code of a failure.
+int setLogForwarder(ServiceInterface::Impl &d, LogForwarder forward);
+
+/// Stops the callbacks for good: the pairs are cleared, no handler calls a function of the
+/// application from now on (one running on another thread may finish), no later store takes
+/// effect and the log records go nowhere. Never waits for a handler.
+void stopCallbacks(ServiceInterface::Impl &d) noexcept;
+
+/// Whether the calling thread runs a topic handler of a legacy service (it holds that service's
+/// callback_mutex), as it does in the application's real-time functions.
+bool onTopicHandler();
 
 /// The subscriber of the state topic: six JointStatus, the way point and the step number.
 ovra_sdk::RtdeClient::Subscriber stateHandler(ServiceInterface::Impl &d);

@@ -100,10 +100,11 @@ int ServiceInterface::userCoordPointToBasePoint(const Pos &userPoint,
                                                 Pos &basePoint)
 {
     Impl &d = *d_;
-    if (!d.robot)
+    const auto robot = d.robot.get();
+    if (!robot)
         return ERR_SOCKET_DISCONNECT;
     std::vector<double> frame;
-    const int r = kest::legacy::userFrameFromJointAngles(*d.robot, coord.calibration_method,
+    const int r = kest::legacy::userFrameFromJointAngles(*robot, coord.calibration_method,
                                                          kest::legacy::calibrationAngles(coord), frame);
     if (r != ERR_SUCCESS)
         return r;
@@ -161,9 +162,10 @@ int ServiceInterface::getJointAngleByTargetPositionKeepCurrentOri(
     if (!isRotation(tool.orientation))
         return ERR_PARAMETER; // before the current pose is read: nothing is sent
     Impl &d = *d_;
-    if (!d.robot)
+    const auto robot = d.robot.get();
+    if (!robot)
         return ERR_SOCKET_DISCONNECT;
-    const auto state = d.robot->getRobotState();
+    const auto state = robot->getRobotState();
     const auto tcp = state->getTcpPose();
     if (tcp.size() < 6)
         return ERR_RESOLVE_RESPONSE;

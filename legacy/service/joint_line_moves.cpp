@@ -51,20 +51,20 @@ int jointsOf(RobotInterface &robot, const std::vector<double> &pose, std::vector
 // Applies the global relative offset, when enabled, to the joint target `q`.
 int applyGlobalOffset(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<double> &q)
 {
-    if (!d.relative_move.enabled)
+    const MoveRelative relative = d.relative_move;
+    if (!relative.enabled)
         return ERR_SUCCESS;
-    if (!kest::legacy::isRotation(d.relative_move.orientation_offset))
+    if (!kest::legacy::isRotation(relative.orientation_offset))
         return ERR_PARAMETER;
-    const auto offset =
-        d.relative_move_coord.frame_type == 2
-            ? kest::legacy::relativeOffsetUserToBase(robot, d.relative_move, d.relative_move_coord)
-            : kest::legacy::offsetPose(d.relative_move);
+    const CoordCalibrateByJointAngleAndTool coord = d.relative_move_coord;
+    const auto offset = coord.frame_type == 2 ? kest::legacy::relativeOffsetUserToBase(robot, relative, coord)
+                                              : kest::legacy::offsetPose(relative);
     std::vector<double> pose;
     const int r = targetPose(robot, q, pose);
     if (r != ERR_SUCCESS)
         return r;
-    const auto target = d.relative_move_coord.frame_type == 1 ? pose::composePoses(pose, offset)
-                                                              : pose::composePoses(offset, pose);
+    const auto target =
+        coord.frame_type == 1 ? pose::composePoses(pose, offset) : pose::composePoses(offset, pose);
     return jointsOf(robot, target, q);
 }
 
@@ -107,10 +107,10 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
     if (jointAngle == nullptr || !kest::legacy::isRotation(moveProfile.relative_move.orientation_offset))
         return ERR_PARAMETER;
     Impl &d = *d_;
-    if (d.relative_move.enabled && !kest::legacy::isRotation(d.relative_move.orientation_offset))
+    if (d.relative_move.get().enabled && !kest::legacy::isRotation(d.relative_move.get().orientation_offset))
         return ERR_PARAMETER; // the global offset is applied too
-    std::copy(std::begin(moveProfile.joint_max_acc), std::end(moveProfile.joint_max_acc), d.joint_max_acc);
-    std::copy(std::begin(moveProfile.joint_max_velc), std::end(moveProfile.joint_max_velc), d.joint_max_velc);
+    d.joint_max_acc = kest::legacy::sixOf(moveProfile.joint_max_acc);
+    d.joint_max_velc = kest::legacy::sixOf(moveProfile.joint_max_velc);
     d.blend_radius = static_cast<float>(moveProfile.blend_radius);
     d.profile_tool = moveProfile.tool;
     return withRobot(d.robot, [&](RobotInterface &robot) {

@@ -1,11 +1,14 @@
 // Login over JSON-RPC and the real-time link, connection status, logout and the power-on
 // hand-shake.
 
+#include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "legacy/service/callbacks.h"
 #include "legacy/service/guard.h"
+#include "legacy/service/login.h"
 #include "legacy/service/output_sink.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/time_seam.h"
@@ -19,8 +22,9 @@ using kest::legacy::writeLine;
 
 namespace {
 
-constexpr int kRpcPortOffset = 4;
-constexpr int kRtdePortOffset = 10;
+using kest::legacy::kRpcPortOffset;
+using kest::legacy::kRtdePortOffset;
+
 constexpr int kLoginRequestTimeoutMs = 1000;
 constexpr double kStateTopicHz = 50.0;
 constexpr double kMessageTopicHz = 200.0;
@@ -28,13 +32,13 @@ constexpr double kReferenceTemperature = 20.0;
 constexpr int kHandShakeTries = 10;
 constexpr std::chrono::milliseconds kHandShakePause{1000};
 
-const std::vector<std::string> &stateTopicNames()
+// The names of the state topic, made for each login: a static list would be destroyed at exit
+// while a login on another thread still reads it.
+std::vector<std::string> stateTopicNames()
 {
-    static const std::vector<std::string> names = {
-        "R1_actual_q",  "R1_actual_current",       "R1_target_q",
-        "R1_target_qd", "R1_joint_temperatures",   "R1_actual_TCP_pose",
-        "R1_actual_qd", "R1_actual_joint_voltage", "R1_target_current"};
-    return names;
+    return {"R1_actual_q",  "R1_actual_current",       "R1_target_q",
+            "R1_target_qd", "R1_joint_temperatures",   "R1_actual_TCP_pose",
+            "R1_actual_qd", "R1_actual_joint_voltage", "R1_target_current"};
 }
 
 std::string text(const char *value) { return value ? value : ""; }
@@ -84,27 +88,69 @@ int setUpRealtime(ServiceInterface::Impl &d, const std::string &host, int port, 
     // The topics of an earlier login go first, so that logging in again never uses up channels.
     // Removing announces the removal, which needs the login above; a channel that cannot be
     // removed now is tried again at the next login.
-    for (std::int32_t *registered : {&d.registered_state_topic, &d.registered_message_topic})
+    for (std::atomic<std::int32_t> *registered : {&d.registered_state_topic, &d.registered_message_topic})
         if (*registered >= 0 && rtde.removeTopic(false, *registered) == 0)
             *registered = -1;
 
-    d.state_topic = rtde.setTopic(false, stateTopicNames(), kStateTopicHz, 0);
-    if (d.state_topic >= 0)
-        d.registered_state_topic = d.state_topic;
-    if (rtde.subscribe(d.state_topic, kest::legacy::stateHandler(d)) != 0)
+    const std::int32_t stateTopic = rtde.setTopic(false, stateTopicNames(), kStateTopicHz, 0);
+    d.state_topic = stateTopic;
+    if (stateTopic >= 0)
+        d.registered_state_topic = stateTopic;
+    if (rtde.subscribe(stateTopic, kest::legacy::stateHandler(d)) != 0)
         writeLine(Stream::Out, "Subscribe to realtime state FAILED");
 
-    d.message_topic = rtde.setTopic(false, {"R1_message"}, kMessageTopicHz, 0);
-    if (d.message_topic >= 0)
-        d.registered_message_topic = d.message_topic;
-    if (d.message_topic < 0) {
+    const std::int32_t messageTopic = rtde.setTopic(false, {"R1_message"}, kMessageTopicHz, 0);
+    d.message_topic = messageTopic;
+    if (messageTopic >= 0)
+        d.registered_message_topic = messageTopic;
+    if (messageTopic < 0) {
         writeLine(Stream::Out, "Set message topic fail!");
         return -1;
     }
-    if (rtde.subscribe(d.message_topic, kest::legacy::messageHandler(d)) != 0)
+    if (rtde.subscribe(messageTopic, kest::legacy::messageHandler(d)) != 0)
         writeLine(Stream::Out, "Subscribe to realtime state FAILED");
     return result;
 }
+
+// Readies the links for a login to `host` and base port `port`. Links a login opened to another
+// address are ended first: one that is up would answer for the new address. False when they
+// cannot be ended (another thread's request holds the JSON-RPC link).
+bool linksReadyFor(ServiceInterface::Impl &d, const std::string &host, int port)
+{
+    const auto wanted = std::make_pair(host, port);
+    const auto previous = d.link_address.get();
+    if (previous.second >= 0 && previous != wanted) {
+        d.robot = nullptr; // the robot of the other controller
+        if (d.rpc->disconnect() != 0)
+            return false;
+        d.rtde->disconnect(); // forgets its topics
+        d.registered_state_topic = -1;
+        d.registered_message_topic = -1;
+    }
+    d.link_address = wanted;
+    return true;
+}
+
+// Marks a login of the service as running for the scope's life; `refused()` when another one
+// runs already.
+class LoginScope
+{
+public:
+    explicit LoginScope(std::atomic<bool> &running) : running_(running), refused_(running.exchange(true)) {}
+    ~LoginScope()
+    {
+        if (!refused_)
+            running_ = false;
+    }
+    LoginScope(const LoginScope &) = delete;
+    LoginScope &operator=(const LoginScope &) = delete;
+
+    bool refused() const { return refused_; }
+
+private:
+    std::atomic<bool> &running_;
+    const bool refused_;
+};
 
 } // namespace
 
@@ -112,9 +158,17 @@ int ServiceInterface::robotServiceLogin(const char *host, int port, const char *
                                         const char *password)
 {
     Impl &d = *d_;
+    if (!kest::legacy::validBasePort(port))
+        return ERR_PARAMETER;
+    // Two logins at once could each connect a link to its own address and report the other's.
+    const LoginScope login(d.login_running);
+    if (login.refused())
+        return ERR_SOCKET_CONNECT;
     const std::string address = text(host), user = text(userName), secret = text(password);
     return kest::legacy::guarded(
         [&] {
+            if (!linksReadyFor(d, address, port))
+                return static_cast<int>(ERR_SOCKET_CONNECT);
             auto &rpc = *d.rpc;
             rpc.setRequestTimeout(kLoginRequestTimeoutMs);
             const int connected = rpc.connect(address, port + kRpcPortOffset);

@@ -7,6 +7,7 @@ using namespace ovra_robot_namespace;
 using kest::common_interface::RobotInterface;
 using kest::common_interface::RuntimeMachine;
 using kest::common_interface::RuntimeState;
+using kest::legacy::withRobot;
 using kest::legacy::withRuntime;
 
 namespace {
@@ -15,10 +16,11 @@ namespace {
 template <class StopProgram>
 int stopMotion(ServiceInterface::Impl &d, StopProgram stopProgram)
 {
-    return withRuntime(d, [&](RuntimeMachine &runtime) {
-        if (runtime.getStatus() == RuntimeState::Running)
-            return stopProgram(runtime);
-        return d.robot->getMotionControl()->stopJoint(d.end_max_angle_acc);
+    return withRobot(d.robot, [&](RobotInterface &robot) {
+        const auto runtime = d.rpc->getRuntimeMachine();
+        if (runtime->getStatus() == RuntimeState::Running)
+            return stopProgram(*runtime);
+        return robot.getMotionControl()->stopJoint(d.end_max_angle_acc);
     });
 }
 

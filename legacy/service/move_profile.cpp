@@ -2,6 +2,8 @@
 // for the end of a commanded motion.
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 
 #include "legacy/service/guard.h"
@@ -33,7 +35,8 @@ const char *const kEndVelcRefused = "moveMaxVelc is greater than 2m/s!";
 constexpr Ori kIdentity{1.0, 0.0, 0.0, 0.0};
 
 // Six joint limits of at most 180 in magnitude replace `limits`; others print `refusal`.
-int setJointLimits(double (&limits)[6], const JointVelcAccParam &values, const char *refusal)
+int setJointLimits(kest::legacy::Guarded<std::array<double, 6>> &limits, const JointVelcAccParam &values,
+                   const char *refusal)
 {
     const bool accepted = std::all_of(std::begin(values.values), std::end(values.values),
                                       [](double v) { return std::fabs(v) <= kJointLimitBound; });
@@ -41,12 +44,12 @@ int setJointLimits(double (&limits)[6], const JointVelcAccParam &values, const c
         writeLine(Stream::Out, refusal);
         return ERR_MOTION_VARIABLE;
     }
-    std::copy(std::begin(values.values), std::end(values.values), limits);
+    limits = kest::legacy::sixOf(values.values);
     return ERR_SUCCESS;
 }
 
 // An end limit of at most 2 in magnitude replaces `limit` (NaN is refused); others print `refusal`.
-int setEndLimit(double &limit, double value, const char *refusal)
+int setEndLimit(std::atomic<double> &limit, double value, const char *refusal)
 {
     if (!(std::fabs(value) <= kEndLimitBound)) {
         writeLine(Stream::Out, refusal);
@@ -56,27 +59,30 @@ int setEndLimit(double &limit, double value, const char *refusal)
     return ERR_SUCCESS;
 }
 
-void copyOut(const double (&limits)[6], JointVelcAccParam &out) { std::copy(limits, limits + 6, out.values); }
+void copyOut(const kest::legacy::Guarded<std::array<double, 6>> &limits, JointVelcAccParam &out)
+{
+    const std::array<double, 6> kept = limits;
+    std::copy(kept.begin(), kept.end(), out.values);
+}
 
 } // namespace
 
 int ServiceInterface::robotServiceInitGlobalMoveProfile()
 {
     Impl &d = *d_;
-    std::fill(std::begin(d.joint_max_acc), std::end(d.joint_max_acc), kDefaultJointLimit);
-    std::fill(std::begin(d.joint_max_velc), std::end(d.joint_max_velc), kDefaultJointLimit);
+    std::array<double, 6> defaults;
+    defaults.fill(kDefaultJointLimit);
+    d.joint_max_acc = defaults;
+    d.joint_max_velc = defaults;
     d.end_max_line_velc = kDefaultEndLineLimit;
     d.end_max_line_acc = kDefaultEndLineLimit;
     std::lock_guard<std::mutex> lock(d.waypoint_mutex);
     d.global_waypoints.clear();
     d.blend_radius = 0.0f;
     d.circular_loop_times = 0;
-    d.relative_move.enabled = false;
-    std::fill(std::begin(d.relative_move.position_offset), std::end(d.relative_move.position_offset), 0.0f);
-    d.relative_move.orientation_offset = kIdentity;
-    d.profile_tool.position = Pos{0.0, 0.0, 0.0};
-    d.profile_tool.orientation = kIdentity;
-    d.relative_move_coord.frame_type = 0;
+    d.relative_move = MoveRelative{false, {0.0f, 0.0f, 0.0f}, kIdentity};
+    d.profile_tool = ToolInEndDesc{Pos{0.0, 0.0, 0.0}, kIdentity};
+    d.relative_move_coord.update([](CoordCalibrateByJointAngleAndTool &coord) { coord.frame_type = 0; });
     return ERR_SUCCESS;
 }
 

@@ -50,8 +50,8 @@ inline double jointLimitInRadians(double degrees) { return degrees * 3.141592653
 inline int moveJointWithProfile(const ServiceInterface::Impl &d, common_interface::MotionControl &motion,
                                 const std::vector<double> &q)
 {
-    return motion.moveJoint(q, jointLimitInRadians(d.joint_max_acc[0]),
-                            jointLimitInRadians(d.joint_max_velc[0]), d.blend_radius, 0.0);
+    return motion.moveJoint(q, jointLimitInRadians(d.joint_max_acc.get()[0]),
+                            jointLimitInRadians(d.joint_max_velc.get()[0]), d.blend_radius, 0.0);
 }
 
 /// Sends a motion while the controller's path offset `offset` (type 1) is enabled: pathOffsetEnable,

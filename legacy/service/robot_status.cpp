@@ -2,6 +2,7 @@
 // force sensor and the joint ranges.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ int ServiceInterface::robotServiceGetIsRealRobotExist(bool &exist)
 
 int ServiceInterface::robotServiceGetJoint6Rotate360EnableFlag(bool &enabled)
 {
-    enabled = d_->joint_range_min[5] == -180.0 && d_->joint_range_max[5] == 180.0;
+    enabled = d_->joint_range_min.get()[5] == -180.0 && d_->joint_range_max.get()[5] == 180.0;
     return ERR_SUCCESS;
 }
 
@@ -202,16 +203,20 @@ int ServiceInterface::robotServerGetToolForceSensorData(ForceSensorData &data)
 
 int ServiceInterface::robotServiceSetJointRangeOfMotion(const JointRangeOfMotion &range)
 {
+    std::array<double, kJoints> minimum{}, maximum{};
     for (std::size_t i = 0; i < kJoints; ++i) {
-        d_->joint_range_min[i] = range.ranges[i].minimum;
-        d_->joint_range_max[i] = range.ranges[i].maximum;
+        minimum[i] = range.ranges[i].minimum;
+        maximum[i] = range.ranges[i].maximum;
     }
+    d_->joint_range_min = minimum;
+    d_->joint_range_max = maximum;
     return ERR_SUCCESS;
 }
 
 int ServiceInterface::robotServiceGetJointRangeOfMotion(JointRangeOfMotion &range)
 {
-    putRanges(d_->joint_range_min.data(), d_->joint_range_max.data(), range);
+    const auto minimum = d_->joint_range_min.get(), maximum = d_->joint_range_max.get();
+    putRanges(minimum.data(), maximum.data(), range);
     return ERR_SUCCESS;
 }
 

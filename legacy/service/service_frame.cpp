@@ -12,7 +12,7 @@ ServiceInterface::Impl::~Impl()
 {
     // The topic handlers use this part: the polling thread must be gone before anything else.
     rtde.reset();
-    robot.reset();
+    robot = nullptr;
     rpc.reset();
 }
 

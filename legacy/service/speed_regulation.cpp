@@ -16,7 +16,7 @@ int ServiceInterface::robotServiceEnableRegulateSpeedMode(bool enable)
     Impl &d = *d_;
     return kest::legacy::withRobot(d.robot, [&](RobotInterface &robot) {
         const std::vector<double> speeds = robot.getRobotState()->getJointSpeeds();
-        const double reference = d.regulate_speed_param.reference_speed;
+        const double reference = d.regulate_speed_param.get().reference_speed;
         // A fraction is only sent for a speed and a reference it can be made of.
         if (speeds.empty() || !std::isfinite(reference) || !(reference > 0.0))
             return static_cast<int>(ERR_PARAMETER);

@@ -30,7 +30,7 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
     const double sign = direction ? 1.0 : -1.0;
     const int m = static_cast<int>(mode);
     if (m >= TEACH_JOINT1 && m <= TEACH_JOINT6) {
-        speed[m - 1] = sign * kest::legacy::jointLimitInRadians(d.joint_max_velc[m - 1]);
+        speed[m - 1] = sign * kest::legacy::jointLimitInRadians(d.joint_max_velc.get()[m - 1]);
         d.teach_state = kJointTeach;
     } else if (m >= TEACH_MOV_X && m <= TEACH_MOV_Z) {
         speed[m - 7] = sign * d.end_max_line_velc;
@@ -40,7 +40,8 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
         d.teach_state = kCartesianTeach;
     }
 
-    if (d.teach_coord.frame_type != 0 && d.teach_state == kCartesianTeach) {
+    const CoordCalibrateByJointAngleAndTool teachCoord = d.teach_coord;
+    if (teachCoord.frame_type != 0 && d.teach_state == kCartesianTeach) {
         // The speeds are given in the teach frame: turn them into base-frame speeds.
         ToolInEndDesc flange{};
         flange.orientation = Ori{1.0, 0.0, 0.0, 0.0};
@@ -49,12 +50,12 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
         Pos p1{}, p0{};
         Ori o1{}, o0{};
         const int r =
-            userToBaseCoordinate(Pos{speed[0], speed[1], speed[2]}, rotation, d.teach_coord, flange, p1, o1);
+            userToBaseCoordinate(Pos{speed[0], speed[1], speed[2]}, rotation, teachCoord, flange, p1, o1);
         if (r != ERR_SUCCESS) {
             kest::legacy::writeLine(kest::legacy::Stream::Err, kTeachFrameFailed);
             return r;
         }
-        userToBaseCoordinate(Pos{0.0, 0.0, 0.0}, Ori{1.0, 0.0, 0.0, 0.0}, d.teach_coord, flange, p0, o0);
+        userToBaseCoordinate(Pos{0.0, 0.0, 0.0}, Ori{1.0, 0.0, 0.0, 0.0}, teachCoord, flange, p0, o0);
         speed = pose::subtractPoses(kest::legacy::poseVector(p1, o1), kest::legacy::poseVector(p0, o0));
     }
 

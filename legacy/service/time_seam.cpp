@@ -9,10 +9,11 @@ namespace legacy {
 
 namespace {
 std::mutex seamMutex;
+// Never destroyed: a legacy wait on another thread sleeps through it while exit handlers run.
 TimeSeam &installed()
 {
-    static TimeSeam seam;
-    return seam;
+    static TimeSeam *const seam = new TimeSeam;
+    return *seam;
 }
 
 // A copy, so that a test may replace the seam while another thread sleeps in it.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <map>
+#include <string_view>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -53,7 +54,7 @@ void applyGreeting(const std::string &text, TopicRegistry &registry)
 std::error_code readGreeting(int fd, std::chrono::steady_clock::time_point deadline, std::string &greeting,
                              std::string &rest)
 {
-    static const std::string end = "}\n\n";
+    static constexpr std::string_view end = "}\n\n";
     std::string data;
     char buffer[4096];
     for (;;) {

@@ -11,7 +11,8 @@ std::mutex seamMutex;
 Periods currentPeriods;
 std::string &currentPath()
 {
-    static std::string path = kLocalSocketPath;
+    // Never destroyed: a connect on another thread may read it while exit handlers run.
+    static std::string &path = *new std::string(kLocalSocketPath);
     return path;
 }
 } // namespace

@@ -143,7 +143,7 @@ namespace {
 // JSON library's type error.
 const json &member(const json &event, const char *key)
 {
-    static const json missing;
+    static const json &missing = *new json; // never destroyed: a polling thread decodes during exit
     if (!event.is_object())
         (void)event.at(key);
     const auto found = event.find(key);

@@ -17,7 +17,8 @@ constexpr std::size_t kPendingCap = std::size_t(16) << 20;
 std::mutex pathMutex;
 std::string &socketPath()
 {
-    static std::string path = kSocketPath;
+    // Never destroyed: a connect on another thread may read it while exit handlers run.
+    static std::string &path = *new std::string(kSocketPath);
     return path;
 }
 std::atomic<std::int64_t> loginWaitUs{kLoginWait.count()};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "foundation/error_texts.h"
 #include "legacy/service/callbacks.h"
 #include "legacy_fixture.h"
+#include "support/watchdog.h"
 
 using namespace legacy_test;
 using namespace ovra_robot_namespace;
@@ -390,6 +392,48 @@ TEST(LegacyCallbacksWire, NullRegistrationKeepsTheEarlierFunction)
     f.service.robotServiceRegisterRealTimeJointStatusCallback(Recorder::other, &other);
     EXPECT_EQ(f.impl().joint_status_callback.function, &Recorder::other);
     EXPECT_EQ(f.impl().joint_status_callback.arg, &other);
+}
+
+// A function that registers functions of its own service, on the polling thread: no wait for the
+// lock the record's handler holds; what it registers is called from the next record on.
+TEST(LegacyCallbacksWire, AFunctionRegistersFunctionsOfItsOwnService)
+{
+    struct Registering
+    {
+        ServiceInterface *service = nullptr;
+        Recorder recorder;
+        std::atomic<int> joints{0};
+        std::atomic<int> jointsAtFirstWayPoint{-1};
+
+        static void onJoints(const JointStatus *, int, void *arg)
+        {
+            auto &self = *static_cast<Registering *>(arg);
+            if (self.joints++ == 0) {
+                self.service->robotServiceRegisterRealTimeRoadPointCallback(onWayPoint, arg);
+                self.service->robotServiceRegisterRobotEventInfoCallback(Recorder::onEvent, &self.recorder);
+            }
+        }
+        static void onWayPoint(const wayPoint_S *, void *arg)
+        {
+            auto &self = *static_cast<Registering *>(arg);
+            int none = -1;
+            self.jointsAtFirstWayPoint.compare_exchange_strong(none, self.joints.load());
+            self.recorder.steps.add(0);
+        }
+    } registering; // outlives the service, whose threads call it
+    ServiceFixture f(quietRealtime());
+    registering.service = &f.service;
+    ASSERT_EQ(f.login(), 0);
+    f.service.robotServiceRegisterRealTimeJointStatusCallback(Registering::onJoints, &registering);
+    {
+        const support::Watchdog watchdog("a registration from a callback", std::chrono::seconds(60));
+        for (int record = 0; record < 2; ++record)
+            ASSERT_TRUE(f.controller.sendOn("R1_actual_q", stateValues(stateRecord())));
+        ASSERT_TRUE(registering.recorder.steps.waitFor(1, std::chrono::seconds(60)));
+    }
+    EXPECT_EQ(registering.jointsAtFirstWayPoint.load(), 2) << "from the record after the registration";
+    ASSERT_TRUE(f.controller.sendOn("R1_message", json::array({json::array({message(10001, {})})})));
+    EXPECT_TRUE(registering.recorder.events.waitFor(1));
 }
 
 TEST(LegacyCallbacksWire, RecordsStreamedByTheSimulatedRobot)

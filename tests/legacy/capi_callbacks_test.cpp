@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capi_fixture.h"
+#include "legacy/capi/c_callback.h"
 
 using namespace legacy_test;
 
@@ -44,11 +45,13 @@ struct Calls
     }
 };
 
+// Whether the service's pair forwards to the C function `function` with `arg`.
 template <class Cpp, class C>
 bool holds(const kest::legacy::CallbackPair<Cpp> &pair, C function, void *arg)
 {
-    return reinterpret_cast<void (*)()>(pair.function) == reinterpret_cast<void (*)()>(function) &&
-           pair.arg == arg;
+    const auto *registered = static_cast<const kest::legacy::capi::CCallback<C> *>(pair.arg);
+    return pair.function && pair.keep.get() == pair.arg && registered->function == function &&
+           registered->arg == arg;
 }
 
 struct Row
@@ -179,7 +182,8 @@ TEST(CapiCallbacks, ErrorTextsNeedNoContext)
     }
 }
 
-// The C functions are called through the C++ types with the records the polling thread makes.
+// The C functions are called through their own types, with C copies of the records the polling
+// thread makes.
 TEST(CapiCallbacks, RegisteredCFunctionsReceiveTheRealtimeRecords)
 {
     Calls calls, other; // outlive the context

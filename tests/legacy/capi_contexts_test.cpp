@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +14,7 @@
 #include "capi_fixture.h"
 #include "fake_controller/legacy_control.h"
 #include "legacy/capi/reaper.h"
+#include "support/child_process.h"
 
 using namespace legacy_test;
 using kest::legacy::capi::Context;
@@ -170,6 +169,59 @@ TEST(CapiContexts, LoginCredentialNeverReachesTheWireOrAText)
     EXPECT_EQ(rs_set_login_credential("KVTQ7R"), 0);
 }
 
+// A login to another controller, logged in or logged out, ends the open links and reads from the
+// new one; one where nothing listens fails.
+TEST(CapiContexts, LoginToAnotherController)
+{
+    CapiFixture f;
+    fake::LegacyController::Options armB;
+    armB.robots = {"arm_b"};
+    fake::LegacyController second(armB);
+    for (const bool logOutFirst : {false, true}) {
+        SCOPED_TRACE(logOutFirst ? "after a logout" : "while logged in");
+        ASSERT_EQ(rs_login(f.handle, "127.0.0.1", f.controller.basePort()), 0);
+        if (logOutFirst) {
+            ASSERT_EQ(rs_logout(f.handle), 0);
+        }
+        ASSERT_EQ(rs_login(f.handle, "127.0.0.1", second.basePort()), 0);
+        EXPECT_TRUE(support::waitUntil([&] { return f.controller.rpc().connections() == 0; }));
+        EXPECT_TRUE(support::waitUntil([&] { return f.controller.rtde().connections() == 0; }));
+        f.rpc().clearRequests();
+        second.rpc().clearRequests();
+        bool exist = false;
+        EXPECT_EQ(rs_is_have_real_robot(f.handle, &exist), 0);
+        ASSERT_EQ(second.rpc().requests().size(), 1u);
+        EXPECT_EQ(second.rpc().requests()[0].method, "arm_b.RobotState.getRobotModeType");
+        EXPECT_TRUE(f.rpc().requests().empty());
+    }
+
+    fake::LegacyController gone;
+    const int port = gone.basePort();
+    gone.closeRpc();
+    gone.closeRtde();
+    EXPECT_EQ(rs_login(f.handle, "127.0.0.1", port), -1);
+    bool connected = true;
+    EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
+    EXPECT_FALSE(connected);
+    EXPECT_TRUE(support::waitUntil([&] { return second.rpc().connections() == 0; }));
+}
+
+TEST(CapiContexts, BasePortsWhoseLinksAreNoTcpPortsGive1003)
+{
+    CapiFixture f;
+    for (const int port :
+         {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), -1, 65526, 70000}) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(rs_login(f.handle, "127.0.0.1", port), 1003);
+        EXPECT_EQ(rs_login(kUnknownHandle, "127.0.0.1", port), 1002);
+    }
+    EXPECT_TRUE(f.rpc().requests().empty());
+    EXPECT_EQ(f.controller.rpc().connections(), 1u) << "the open links stay";
+    bool connected = false;
+    EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
+    EXPECT_TRUE(connected);
+}
+
 // A call on a context keeps it while another thread ends it; the reaper frees it afterwards.
 TEST(CapiContexts, EndWhileACallRunsFreesTheContextAfterTheCall)
 {
@@ -222,49 +274,40 @@ TEST(CapiContexts, EndWhileACallRunsFreesTheContextAfterTheCall)
     EXPECT_EQ(logs.load(), logsAtEnd) << "its logout and disconnection reach no log function";
 }
 
-// The last holder of an ended context is a call on the context's own polling thread, which cannot
-// destroy it (that joins the thread): the reaper does.
+// A callback ends its own context: the last holder lets go on the context's own polling thread,
+// which cannot destroy it (that joins the thread): the reaper does.
 TEST(CapiContexts, LastHolderOnTheContextsOwnPollingThread)
 {
     CapiFixture f;
-    std::int16_t handle = kUnknownHandle;
-    ASSERT_EQ(rs_create_context(&handle), 0);
-    ASSERT_EQ(rs_login(handle, "127.0.0.1", f.controller.basePort()), 0);
     struct Box
     {
-        std::shared_ptr<Context> held;
-        std::weak_ptr<Context> watched;
-        std::atomic<bool> dropped{false};
-        std::thread::id thread;
+        std::int16_t handle = kUnknownHandle;
+        std::atomic<int> result{-1};
+        std::atomic<std::thread::id> thread{};
         std::atomic<std::thread::id> destroyer{};
     } box;
-    box.held = kest::legacy::capi::findContext(handle);
-    box.watched = box.held;
-    ASSERT_EQ(rs_destory_context(handle), 0);
-    ASSERT_FALSE(box.watched.expired()) << "held by the box";
-    // The destruction logs the JSON-RPC client out: its records tell on which thread it ran.
-    box.held->impl().rpc->setLogHandler(
-        [&box](int, const char *, int, const std::string &) { box.destroyer = std::this_thread::get_id(); });
-    {
-        // Handed to the polling thread, which lets go of it in the next record's callback.
-        ServiceInterface::Impl &d = box.held->impl();
-        std::lock_guard<std::mutex> lock(d.callback_mutex);
-        d.joint_status_callback.arg = &box;
-        d.joint_status_callback.function = [](const ovra_robot_namespace::JointStatus *, int, void *arg) {
-            Box &b = *static_cast<Box *>(arg);
-            if (!b.held)
-                return;
-            b.thread = std::this_thread::get_id();
-            b.held.reset();
-            b.dropped = true;
-        };
-    }
-    ASSERT_TRUE(support::waitUntil([&] { return box.dropped.load(); }));
-    EXPECT_NE(box.thread, std::this_thread::get_id());
+    ASSERT_EQ(rs_create_context(&box.handle), 0);
+    ASSERT_EQ(rs_login(box.handle, "127.0.0.1", f.controller.basePort()), 0);
+    std::weak_ptr<Context> watched = kest::legacy::capi::findContext(box.handle);
+    // The destruction closes the JSON-RPC link: its event tells on which thread that ran.
+    watched.lock()->impl().rpc->setEventHandler([&box](int) { box.destroyer = std::this_thread::get_id(); });
+    ASSERT_EQ(rs_setcallback_realtime_joint_status(
+                  box.handle,
+                  [](const rs_JointStatus *, int, void *arg) {
+                      Box &b = *static_cast<Box *>(arg);
+                      b.thread = std::this_thread::get_id();
+                      b.result = rs_destory_context(b.handle);
+                  },
+                  &box),
+              0);
+    ASSERT_TRUE(support::waitUntil([&] { return box.result.load() != -1; }));
+    EXPECT_EQ(box.result.load(), 0);
     kest::legacy::capi::waitForReaper();
-    EXPECT_TRUE(box.watched.expired());
-    EXPECT_NE(box.destroyer.load(), std::thread::id()) << "the destruction logged out";
-    EXPECT_NE(box.destroyer.load(), box.thread) << "not destroyed on its own polling thread";
+    EXPECT_TRUE(watched.expired());
+    EXPECT_NE(box.destroyer.load(), std::thread::id()) << "the destruction disconnected";
+    EXPECT_NE(box.destroyer.load(), box.thread.load()) << "not destroyed on its own polling thread";
+    EXPECT_NE(box.destroyer.load(), std::this_thread::get_id());
+    EXPECT_EQ(rs_destory_context(box.handle), 1002);
     bool connected = false;
     EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
     EXPECT_TRUE(connected) << "the other context is unaffected";
@@ -324,19 +367,36 @@ TEST(CapiContexts, ProcessExitsCleanlyWithContextsOpen)
     fake::LegacyControlAnswers control(controller.rpc());
     fake::LegacyKinematics kinematics(controller);
     fake::LegacyMotionAnswers motion(controller, &kinematics);
-    const std::string port = std::to_string(controller.basePort());
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execl(OVRA_CAPI_C_PROGRAM, OVRA_CAPI_C_PROGRAM, "127.0.0.1", port.c_str(),
-                static_cast<char *>(nullptr));
-        ::_exit(127);
+    const auto finished = support::runProgram(
+        OVRA_CAPI_C_PROGRAM, {"127.0.0.1", std::to_string(controller.basePort())}, std::chrono::seconds(60));
+    ASSERT_TRUE(finished.ended);
+    EXPECT_TRUE(finished.exitedWith(0)) << "status " << finished.status << "\n" << finished.errors;
+}
+
+// A program exits while one of its threads is inside the library: its exit handler waits for the
+// thread, which goes on after the library's exit handlers ran (capi_exit_program.c). Under the
+// sanitizers, any static the thread still uses and that is gone by then is reported.
+TEST(CapiContexts, ExitWhileAThreadIsInsideTheLibrary)
+{
+    for (const char *scenario : {"login", "move", "callback"}) {
+        SCOPED_TRACE(scenario);
+        fake::LegacyController controller;
+        fake::LegacyKinematics kinematics(controller);
+        fake::LegacyMotionAnswers motion(controller, &kinematics);
+        // A login waits for the robot names: the program exits meanwhile.
+        controller.rpc().on("getRobotNames",
+                            fake::RpcReply::withResult({"rob1"}).delayed(std::chrono::milliseconds(600)));
+        const auto finished = support::runProgram(
+            OVRA_CAPI_EXIT_PROGRAM, {scenario, "127.0.0.1", std::to_string(controller.basePort())},
+            std::chrono::seconds(60));
+        ASSERT_TRUE(finished.ended);
+        EXPECT_TRUE(finished.exitedWith(0)) << "status " << finished.status << "\n" << finished.errors;
+        EXPECT_EQ(finished.errors.find("did not finish"), std::string::npos) << finished.errors;
+        if (std::string(scenario) != "callback") {
+            EXPECT_NE(finished.errors.find(std::string(scenario) + " during exit: 0"), std::string::npos)
+                << finished.errors;
+        }
     }
-    int status = 0;
-    ASSERT_TRUE(support::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                                   std::chrono::seconds(60)));
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The C records of the flat functions against their C++ records: the same size, alignment, and offset
-// and size of every field, so that records_view.h may hand one to the service as the other; and the
-// same value for every member of the C enumerations. Checked when this file compiles.
+// and size of every field, so that records_view.h may copy one into the other; and the same value
+// for every member of the C enumerations. Checked when this file compiles.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "legacy/capi/records_view.h"
@@ -361,16 +362,40 @@ OVRA_SAME_VALUE(RS_POSITION_RPY, POSITION_RPY);
 #undef OVRA_SAME_FIELD
 #undef OVRA_SAME_VALUE
 
-// The checks above are the test; this one makes the file show up in the test run.
+// The header's own helper macros end with it: a program including it may use their names.
+#ifdef RS_INT_ENUM
+constexpr bool kHelperMacroLeft = true;
+#else
+constexpr bool kHelperMacroLeft = false;
+#endif
+
+TEST(CapiLayout, TheHeaderLeavesNoHelperMacro) { EXPECT_FALSE(kHelperMacroLeft); }
+
+// The checks above are the test; this one shows a record crossing the boundary as a copy, both
+// ways, and an output written back once the call that took it has returned.
 TEST(CapiLayout, EveryRecordHasOneLayoutInCAndCpp)
 {
+    using kest::legacy::capi::cpp;
     rs_InverseKinSolutions solutions{};
     solutions.count = 3;
     solutions.solutions[7].joint_angles[5] = 0.25;
-    const auto &view = kest::legacy::capi::cpp(solutions);
-    EXPECT_EQ(static_cast<const void *>(&view), static_cast<const void *>(&solutions));
-    EXPECT_EQ(view.count, 3);
-    EXPECT_EQ(view.solutions[7].joint_angles[5], 0.25);
+    const ovra_robot_namespace::InverseKinSolutions copy = cpp(solutions);
+    EXPECT_EQ(copy.count, 3);
+    EXPECT_EQ(copy.solutions[7].joint_angles[5], 0.25);
+    rs_InverseKinSolutions back;
+    kest::legacy::capi::toC(copy, back);
+    EXPECT_EQ(std::memcmp(&back, &solutions, sizeof back), 0);
+
+    rs_wayPoint_S target{};
+    target.joint_angles[0] = 1.5;
+    const auto write = [&](ovra_robot_namespace::wayPoint_S &wayPoint) {
+        EXPECT_EQ(wayPoint.joint_angles[0], 1.5) << "the service sees the caller's values";
+        wayPoint.position.z = 0.75;
+        EXPECT_EQ(target.position.z, 0.0) << "the caller's record is written after the call";
+    };
+    write(kest::legacy::capi::out(target));
+    EXPECT_EQ(target.position.z, 0.75);
+    EXPECT_EQ(target.joint_angles[0], 1.5);
 }
 
 } // namespace

@@ -497,6 +497,6 @@ TEST(CapiMotionChecks, BlockingJointMoveEndsWithTheMotion)
     F f;
     EXPECT_EQ(rs_move_joint(f.handle, kOtherJoints, true), 0);
     EXPECT_EQ(f.rpc().requests().back().method, kExecId);
-    const auto joints = f.impl().robot->getRobotState()->getJointPositions();
+    const auto joints = f.impl().robot.get()->getRobotState()->getJointPositions();
     expectNear(joints, kOtherJointList, 1e-9);
 }

@@ -78,7 +78,9 @@ inline rs_MoveProfile_t moveProfile()
 inline std::string stateOf(kest::legacy::capi::Context &c)
 {
     std::string bytes;
-    const auto add = [&](const auto &value) {
+    // The value of a member: an atomic's or a guarded one's, as a plain value.
+    const auto add = [&](const auto &member) {
+        const auto value = plainValue(member);
         bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
     };
     auto &d = c.impl();
@@ -91,7 +93,11 @@ inline std::string stateOf(kest::legacy::capi::Context &c)
     add(d.blend_radius);
     add(d.circular_loop_times);
     add(d.track_playback_cycle);
-    add(d.relative_move);
+    const ovra_robot_namespace::MoveRelative relative = d.relative_move; // its fields: no padding
+    add(relative.enabled);
+    for (const float offset : relative.position_offset)
+        add(offset);
+    add(relative.orientation_offset);
     add(d.relative_move_coord);
     add(d.arrival_ahead_mode);
     add(d.arrival_ahead_distance);
@@ -102,9 +108,8 @@ inline std::string stateOf(kest::legacy::capi::Context &c)
     add(d.joint_range_min);
     add(d.joint_range_max);
     add(d.profile_tool);
-    const bool running = d.offline_track_running, canbus = d.tcp2canbus_mode;
-    add(running);
-    add(canbus);
+    add(d.offline_track_running);
+    add(d.tcp2canbus_mode);
     {
         std::lock_guard<std::mutex> lock(d.waypoint_mutex);
         for (const auto &w : d.global_waypoints)
@@ -117,8 +122,8 @@ inline std::string stateOf(kest::legacy::capi::Context &c)
             add(w);
         add(d.offline_track.size());
     }
-    add(c.user_coord.frame);
-    add(c.user_coord.valid);
+    add(c.user_coord.get().frame);
+    add(c.user_coord.get().valid);
     return bytes;
 }
 

@@ -116,7 +116,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
         // Global move profile.
         {"init: the start values again",
          [](F &f) {
-             f.impl().joint_max_acc[0] = 7.0;
+             f.impl().joint_max_acc = {7.0, 25, 25, 25, 25, 25};
              f.impl().end_max_line_velc = 0.5;
              f.impl().blend_radius = 0.02f;
              f.impl().global_waypoints.resize(2);
@@ -125,8 +125,8 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          0,
          {},
          [](F &f) {
-             EXPECT_EQ(values(f.impl().joint_max_acc, 6), std::vector<double>(6, 25.0));
-             EXPECT_EQ(values(f.impl().joint_max_velc, 6), std::vector<double>(6, 25.0));
+             EXPECT_EQ(values(f.impl().joint_max_acc.get().data(), 6), std::vector<double>(6, 25.0));
+             EXPECT_EQ(values(f.impl().joint_max_velc.get().data(), 6), std::vector<double>(6, 25.0));
              EXPECT_EQ(f.impl().end_max_line_acc, 3.0);
              EXPECT_EQ(f.impl().end_max_line_velc, 3.0);
              EXPECT_EQ(f.impl().blend_radius, 0.0f);
@@ -140,7 +140,9 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          },
          0,
          {},
-         [](F &f) { EXPECT_EQ(values(f.impl().joint_max_acc, 6), (std::vector<double>{10, 11, 12, 13, 14, 15})); }},
+         [](F &f) {
+             EXPECT_EQ(values(f.impl().joint_max_acc.get().data(), 6), (std::vector<double>{10, 11, 12, 13, 14, 15}));
+         }},
         {"set joint velocities refused by the service: its code and notice",
          none,
          [](F &f) {
@@ -150,10 +152,10 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          },
          10018,
          {},
-         [](F &f) { EXPECT_EQ(values(f.impl().joint_max_velc, 6), std::vector<double>(6, 25.0)); },
+         [](F &f) { EXPECT_EQ(values(f.impl().joint_max_velc.get().data(), 6), std::vector<double>(6, 25.0)); },
          "moveMaxVelc is greater than 180°/s!\n"},
         {"get joint accelerations",
-         [](F &f) { f.impl().joint_max_acc[3] = 4.5; },
+         [](F &f) { f.impl().joint_max_acc = {25, 25, 25, 4.5, 25, 25}; },
          [](F &f) {
              auto out = marked<rs_JointVelcAccParam>();
              const int r = rs_get_global_joint_maxacc(f.handle, &out);
@@ -163,7 +165,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          0,
          {}},
         {"get joint velocities",
-         [](F &f) { f.impl().joint_max_velc[0] = 1.25; },
+         [](F &f) { f.impl().joint_max_velc = {1.25, 25, 25, 25, 25, 25}; },
          [](F &f) {
              auto out = marked<rs_JointVelcAccParam>();
              const int r = rs_get_global_joint_maxvelc(f.handle, &out);
@@ -246,8 +248,8 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          0,
          {},
          [](F &f) {
-             EXPECT_EQ(f.impl().joint_range_min, (std::array<double, 6>{-1, -2, -3, -4, -5, -6}));
-             EXPECT_EQ(f.impl().joint_range_max, (std::array<double, 6>{1, 2, 3, 4, 5, 6.5}));
+             EXPECT_EQ(f.impl().joint_range_min.get(), (std::array<double, 6>{-1, -2, -3, -4, -5, -6}));
+             EXPECT_EQ(f.impl().joint_range_max.get(), (std::array<double, 6>{1, 2, 3, 4, 5, 6.5}));
          }},
         // Moves.
         {"joint move to the angles with the global limits in radians",
@@ -277,7 +279,8 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
              EXPECT_EQ(sent["a"], radians(1.5));
              EXPECT_EQ(sent["v"], radians(0.5));
              EXPECT_EQ(sent["blend_radius"].get<double>(), static_cast<double>(0.01f));
-             EXPECT_EQ(values(f.impl().joint_max_acc, 6), (std::vector<double>{1.5, 2.5, 3.5, 4.5, 5.5, 6.5}));
+             EXPECT_EQ(values(f.impl().joint_max_acc.get().data(), 6),
+                       (std::vector<double>{1.5, 2.5, 3.5, 4.5, 5.5, 6.5}));
          }},
         {"follow mode: the controller's result",
          [](F &f) { f.rpc().once(kFollow, RpcReply::withResult(7)); },
@@ -397,8 +400,8 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          0,
          {},
          [](F &f) {
-             EXPECT_TRUE(sameBytes(f.context().user_coord.frame, userFrame()));
-             EXPECT_TRUE(f.context().user_coord.valid);
+             EXPECT_TRUE(sameBytes(f.context().user_coord.get().frame, userFrame()));
+             EXPECT_TRUE(f.context().user_coord.get().valid);
          }},
         {"back to the base frame: type and points cleared, the tool kept",
          [](F &f) {
@@ -412,8 +415,8 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
              auto expected = userFrame();
              expected.frame_type = 0;
              std::memset(expected.calibration_points, 0, sizeof expected.calibration_points);
-             EXPECT_TRUE(sameBytes(f.context().user_coord.frame, expected));
-             EXPECT_FALSE(f.context().user_coord.valid);
+             EXPECT_TRUE(sameBytes(f.context().user_coord.get().frame, expected));
+             EXPECT_FALSE(f.context().user_coord.get().valid);
          }},
         {"check a user frame: the kinematics of its three points",
          none,
@@ -481,7 +484,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          },
          0,
          {},
-         [](F &f) { EXPECT_TRUE(sameBytes(f.impl().relative_move, relativeOffset())); }},
+         [](F &f) { EXPECT_TRUE(sameOffset(f.impl().relative_move.get(), relativeOffset())); }},
         {"relative offset in a user frame",
          none,
          [](F &f) {
@@ -492,7 +495,7 @@ TEST(CapiMotion, EachFunctionOnALiveContext)
          0,
          {},
          [](F &f) {
-             EXPECT_TRUE(sameBytes(f.impl().relative_move, relativeOffset()));
+             EXPECT_TRUE(sameOffset(f.impl().relative_move.get(), relativeOffset()));
              EXPECT_TRUE(sameBytes(f.impl().relative_move_coord, userFrame()));
          }},
         // Arrival ahead.

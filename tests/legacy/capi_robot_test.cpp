@@ -811,7 +811,7 @@ TEST(CapiRobotFunctions, AnUnknownHandleTouchesNothing)
         {"rs_enable_regulate_speed_mode", [](Arguments &) { return rs_enable_regulate_speed_mode(h, true); }},
     };
     RobotCapiFixture f; // a live context next to the unknown handle: none of its state may change
-    const auto kept = f.impl().tool_dynamics;
+    const ovra::ToolDynamicsParam kept = f.impl().tool_dynamics;
     std::set<std::string> functions;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.function);

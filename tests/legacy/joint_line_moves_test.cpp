@@ -121,7 +121,7 @@ TEST(LegacyJointLineMoves, CallsInOrderWithTheirResults)
     const auto globalOffset = [](int frameType) {
         return [frameType](MovesFixture &f) {
             f.d().relative_move = offsetOf(0.01f, 0.0f, -0.02f);
-            f.d().relative_move_coord.frame_type = frameType;
+            f.d().relative_move_coord.update([&](auto &coord) { coord.frame_type = frameType; });
             f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
             f.rpc().once(kJointPositions, RpcReply::withResult(kTargetAngles));
         };
@@ -235,7 +235,7 @@ TEST(LegacyJointLineMoves, NullAnglesSendNothing)
     EXPECT_EQ(f.service.robotServiceLineMove(profile, nullptr, true), 10002);
     EXPECT_EQ(f.service.robotServiceFollowModeJointMove(nullptr), 10002);
     EXPECT_TRUE(f.calls().empty());
-    EXPECT_EQ(f.d().joint_max_acc[0], 25.0); // the profile is not taken either
+    EXPECT_EQ(f.d().joint_max_acc.get()[0], 25.0); // the profile is not taken either
 }
 
 TEST(LegacyJointLineMoves, BlockingMovesEndWithTheMotion)
@@ -383,7 +383,7 @@ TEST(LegacyProfileJointMove, PathOffsetRefusalsEndTheMoveAndTheOffsetIsDisabledO
             expectCalls(f.rpc(), calls);
         }
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(f.d().joint_max_acc[i], profile.joint_max_acc[i]);
+            EXPECT_EQ(f.d().joint_max_acc.get()[i], profile.joint_max_acc[i]);
         EXPECT_EQ(f.d().blend_radius, 0.01f);
     }
 }

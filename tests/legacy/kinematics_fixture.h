@@ -60,6 +60,22 @@ bool sameBytes(const A &a, const B &b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+/// Whether two relative offsets (C or C++ records) hold the same fields: their padding bytes mean
+/// nothing, and a copy need not keep them.
+template <class A, class B>
+bool sameOffset(const A &a, const B &b)
+{
+    return a.enabled == b.enabled && sameBytes(a.position_offset, b.position_offset) &&
+           sameBytes(a.orientation_offset, b.orientation_offset);
+}
+
+/// As sameBytes() above, for the record a member of the service keeps.
+template <class A, class B>
+bool sameBytes(const kest::legacy::Guarded<A> &a, const B &b)
+{
+    return sameBytes(a.get(), b);
+}
+
 /// A record filled with a recognisable pattern, to see that an operation left it untouched.
 template <class Record>
 Record marked()

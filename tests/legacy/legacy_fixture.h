@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -129,6 +130,23 @@ private:
 /// A joint limit of the move profile (degrees per second, or per second squared) as the joint
 /// commands carry it: radians.
 inline double radians(double degrees) { return degrees * kPi / 180.0; }
+
+/// The value a member of the service holds: a plain one's, an atomic's, or a guarded one's copy.
+template <class T>
+T plainValue(const T &member)
+{
+    return member;
+}
+template <class T>
+T plainValue(const std::atomic<T> &member)
+{
+    return member.load();
+}
+template <class T>
+T plainValue(const kest::legacy::Guarded<T> &member)
+{
+    return member.get();
+}
 
 /// `count` sleeps of `ms` milliseconds each.
 inline std::vector<std::chrono::milliseconds> sleepsOf(std::size_t count, int ms)

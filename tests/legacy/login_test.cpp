@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "legacy_fixture.h"
 
@@ -76,7 +77,7 @@ TEST(LegacyLogin, Table)
             row.setUp(f.controller);
         EXPECT_EQ(f.service.robotServiceLogin(row.host, f.controller.basePort(), "user", "secret"),
                   row.result);
-        EXPECT_EQ(f.impl().robot != nullptr, row.robotSet);
+        EXPECT_EQ(f.impl().robot.get() != nullptr, row.robotSet);
         EXPECT_EQ(f.output.out(), row.out);
         if (row.topicsAnnounced) {
             ASSERT_TRUE(f.controller.rtde().waitForRecords(2, std::chrono::seconds(10)));
@@ -99,7 +100,7 @@ TEST(LegacyLogin, SendsTheVersionCheckAndTheRobotNamesAndStoresTheFirstRobot)
                 ElementsAre("SystemInfo.getInterfaceVersionCode", "getRobotNames"));
     expectSent(f.controller.rpc(), "SystemInfo.getInterfaceVersionCode", "");
     expectSent(f.controller.rpc(), "getRobotNames", "");
-    ASSERT_TRUE(f.impl().robot);
+    ASSERT_TRUE(f.impl().robot.get());
     // The stored interface is the first name's: its calls carry that name.
     f.controller.rpc().on("arm_a.RobotManage.poweron", RpcReply::withResult(0));
     f.controller.rpc().on("arm_a.RobotState.getRobotModeType", RpcReply::withResult("Idle"));
@@ -122,7 +123,7 @@ TEST(LegacyLogin, HostThatIsNoNumericAddressSendsNothingAndThrowsNothing)
     EXPECT_EQ(f.controller.rpc().requestCount(), 0u);
     EXPECT_EQ(f.controller.rpc().connections(), 0u);
     EXPECT_EQ(f.controller.rtde().connections(), 0u);
-    EXPECT_FALSE(f.impl().robot);
+    EXPECT_FALSE(f.impl().robot.get());
 }
 
 TEST(LegacyLogin, NullTextsCountAsEmpty)
@@ -177,6 +178,98 @@ TEST(LegacyLogin, SecondLoginReplacesTheTopicsOfTheFirst)
     EXPECT_EQ(f.impl().message_topic, 2);
 }
 
+// A login to another controller ends the links a login opened to the first, logged in or
+// logged out: requests, robot and records then come from the second. The same controller keeps
+// its links.
+TEST(LegacyLogin, AnotherControllerEndsTheOpenLinksFirst)
+{
+    fake::LegacyController::Options armB;
+    armB.robots = {"arm_b"};
+    const struct
+    {
+        const char *name;
+        bool logOutFirst;
+        bool sameController;
+    } rows[] = {{"while logged in", false, false},
+                {"after a logout", true, false},
+                {"the same controller", false, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Received<int> counts; // outlives the service, whose threads call it
+        ServiceFixture f;
+        fake::LegacyController other(armB);
+        fake::LegacyController &second = row.sameController ? f.controller : other;
+        ASSERT_EQ(f.login(), 0);
+        if (row.logOutFirst) {
+            ASSERT_EQ(f.service.robotServiceLogout(), 0);
+        }
+        f.controller.rpc().clearRequests();
+        EXPECT_EQ(f.service.robotServiceLogin("127.0.0.1", second.basePort(), "user", "secret"), 0);
+
+        const std::size_t firstLinks = row.sameController ? 1u : 0u;
+        EXPECT_TRUE(support::waitUntil([&] { return f.controller.rpc().connections() == firstLinks; }));
+        EXPECT_TRUE(support::waitUntil([&] { return f.controller.rtde().connections() == firstLinks; }));
+        EXPECT_EQ(second.rpc().connections(), 1u);
+        EXPECT_EQ(second.rtde().connections(), 1u);
+        bool exist = false;
+        second.rpc().clearRequests();
+        EXPECT_EQ(f.service.robotServiceGetIsRealRobotExist(exist), 0);
+        const std::string robot = row.sameController ? "rob1" : "arm_b";
+        EXPECT_THAT(methodsOf(second.rpc()), ElementsAre(robot + ".RobotState.getRobotModeType"));
+        if (!row.sameController) {
+            EXPECT_THAT(methodsOf(f.controller.rpc()), ElementsAre()) << "nothing more reaches the first";
+        }
+        // The second controller's records reach the callbacks.
+        f.service.robotServiceRegisterRealTimeJointStatusCallback(
+            [](const JointStatus *, int count, void *arg) { static_cast<Received<int> *>(arg)->add(count); },
+            &counts);
+        EXPECT_TRUE(counts.waitFor(2));
+    }
+}
+
+TEST(LegacyLogin, AControllerWhereNothingListensFailsAndEndsTheOpenLinks)
+{
+    ServiceFixture f;
+    fake::LegacyController gone;
+    const int port = gone.basePort();
+    gone.closeRpc();
+    gone.closeRtde();
+    ASSERT_EQ(f.login(), 0);
+    EXPECT_EQ(f.service.robotServiceLogin("127.0.0.1", port, "user", "secret"), -1);
+    EXPECT_EQ(f.output.out(), "Set message topic fail!\n");
+    bool status = true;
+    f.service.robotServiceGetConnectStatus(status);
+    EXPECT_FALSE(status);
+    EXPECT_FALSE(f.impl().robot.get()) << "no robot of the first controller is kept";
+    EXPECT_TRUE(support::waitUntil([&] { return f.controller.rpc().connections() == 0; }));
+    EXPECT_TRUE(support::waitUntil([&] { return f.controller.rtde().connections() == 0; }));
+}
+
+// A base port whose links are no TCP ports is refused before anything is connected: never cut to
+// 16 bits (70000 would reach 4464), never an overflow of port + 10.
+TEST(LegacyLogin, BasePortsWhoseLinksAreNoTcpPorts)
+{
+    ServiceFixture f;
+    ASSERT_EQ(f.login(), 0);
+    for (const int port : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), -1, -10, 65526,
+                           70000, 65536 + static_cast<int>(f.controller.basePort())}) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(f.service.robotServiceLogin("127.0.0.1", port, "user", "secret"), 10002);
+    }
+    EXPECT_EQ(f.output.out() + f.output.err(), "");
+    EXPECT_EQ(f.controller.rpc().connections(), 1u) << "the open links stay";
+    bool status = false;
+    f.service.robotServiceGetConnectStatus(status);
+    EXPECT_TRUE(status);
+
+    ServiceFixture fresh;
+    RobotType type = ROBOT_TYPE_Q8;
+    RobotDhPara dh{};
+    EXPECT_EQ(fresh.service.robotServiceLogin("127.0.0.1", 70000, "user", "secret", type, dh), 10002);
+    EXPECT_EQ(type, ROBOT_TYPE_Q8);
+    EXPECT_EQ(fresh.controller.rpc().connections(), 0u);
+}
+
 TEST(LegacyLogin, ConnectStatusFollowsTheJsonRpcLogin)
 {
     ServiceFixture f;
@@ -220,14 +313,14 @@ TEST(LegacyService, StartValues)
     ServiceFixture f;
     auto &d = f.impl();
     EXPECT_TRUE(d.rpc && d.rtde);
-    EXPECT_FALSE(d.robot);
+    EXPECT_FALSE(d.robot.get());
     EXPECT_FALSE(d.rpc->hasLogined());
     EXPECT_FALSE(d.rtde->hasConnected());
     EXPECT_EQ(d.end_max_line_acc, 1.0);
     EXPECT_EQ(d.end_max_line_velc, 1.0);
     EXPECT_EQ(d.end_max_angle_acc, 1.0);
     EXPECT_EQ(d.end_max_angle_velc, 1.0);
-    EXPECT_EQ(d.joint_max_acc[0], 0.0);
+    EXPECT_EQ(d.joint_max_acc.get()[0], 0.0);
     EXPECT_EQ(d.blend_radius, 0.0f);
     EXPECT_TRUE(d.global_waypoints.empty());
     EXPECT_TRUE(d.offline_track.empty());
@@ -239,8 +332,8 @@ TEST(LegacyService, StartValues)
     EXPECT_TRUE(d.startup_flag2);
     EXPECT_TRUE(d.offline_track_running);
     EXPECT_TRUE(d.tcp2canbus_mode);
-    EXPECT_EQ(d.joint_range_min, (std::array<double, 6>{}));
-    EXPECT_EQ(d.joint_range_max, (std::array<double, 6>{}));
+    EXPECT_EQ(d.joint_range_min.get(), (std::array<double, 6>{}));
+    EXPECT_EQ(d.joint_range_max.get(), (std::array<double, 6>{}));
     EXPECT_EQ(d.interrupted, 0);
     EXPECT_EQ(d.joint_status_callback.function, nullptr);
     EXPECT_EQ(d.event_info_callback.arg, nullptr);

@@ -33,14 +33,16 @@ TEST(LegacyMoveProfile, InitialisationSetsTheDefaults)
 {
     ServiceFixture f;
     auto &d = f.impl();
-    d.relative_move.enabled = true;
-    d.relative_move_coord.frame_type = 2;
-    d.relative_move_coord.calibration_method = 4;
+    d.relative_move.update([](MoveRelative &relative) { relative.enabled = true; });
+    d.relative_move_coord.update([](CoordCalibrateByJointAngleAndTool &coord) {
+        coord.frame_type = 2;
+        coord.calibration_method = 4;
+    });
     d.blend_radius = 0.02f;
     d.circular_loop_times = 5;
     d.end_max_angle_acc = 0.5;
     d.jerk_ratio = 0.25;
-    d.profile_tool.position.x = 1.0;
+    d.profile_tool.update([](ToolInEndDesc &tool) { tool.position.x = 1.0; });
     wayPoint_S point{};
     f.service.robotServiceAddGlobalWayPoint(point);
 
@@ -66,14 +68,17 @@ TEST(LegacyMoveProfile, InitialisationSetsTheDefaults)
     std::vector<wayPoint_S> points(3);
     f.service.robotServiceGetGlobalWayPointVector(points);
     EXPECT_TRUE(points.empty());
-    EXPECT_FALSE(d.relative_move.enabled);
-    EXPECT_EQ(d.relative_move.position_offset[0], 0.0f);
-    EXPECT_EQ(d.relative_move.orientation_offset.w, 1.0);
-    EXPECT_EQ(d.relative_move.orientation_offset.z, 0.0);
-    EXPECT_EQ(d.relative_move_coord.frame_type, 0);
-    EXPECT_EQ(d.relative_move_coord.calibration_method, 4) << "only the frame type is reset";
-    EXPECT_EQ(d.profile_tool.position.x, 0.0);
-    EXPECT_EQ(d.profile_tool.orientation.w, 1.0);
+    const MoveRelative relative = d.relative_move;
+    const CoordCalibrateByJointAngleAndTool coord = d.relative_move_coord;
+    const ToolInEndDesc tool = d.profile_tool;
+    EXPECT_FALSE(relative.enabled);
+    EXPECT_EQ(relative.position_offset[0], 0.0f);
+    EXPECT_EQ(relative.orientation_offset.w, 1.0);
+    EXPECT_EQ(relative.orientation_offset.z, 0.0);
+    EXPECT_EQ(coord.frame_type, 0);
+    EXPECT_EQ(coord.calibration_method, 4) << "only the frame type is reset";
+    EXPECT_EQ(tool.position.x, 0.0);
+    EXPECT_EQ(tool.orientation.w, 1.0);
 
     // The default end-line limit lies above what its setter accepts.
     EXPECT_EQ(f.service.robotServiceSetGlobalMoveEndMaxLineAcc(3.0), 10018);
@@ -83,7 +88,7 @@ TEST(LegacyMoveProfile, InitialisationSetsTheDefaults)
 TEST(LegacyMoveProfile, JointLimitSettersAcceptOrRefuseWithTheirTexts)
 {
     using Setter = int (ServiceInterface::*)(const JointVelcAccParam &);
-    using Member = double(ServiceInterface::Impl::*)[6];
+    using Member = kest::legacy::Guarded<std::array<double, 6>> ServiceInterface::Impl::*;
     const Setter acc = &ServiceInterface::robotServiceSetGlobalMoveJointMaxAcc;
     const Setter velc = &ServiceInterface::robotServiceSetGlobalMoveJointMaxVelc;
     const Member accMember = &ServiceInterface::Impl::joint_max_acc;
@@ -112,14 +117,14 @@ TEST(LegacyMoveProfile, JointLimitSettersAcceptOrRefuseWithTheirTexts)
         EXPECT_EQ((f.service.*row.set)(row.values), row.result);
         EXPECT_EQ(f.output.out(), row.out);
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ((f.impl().*row.member)[i], row.result == 0 ? row.values.values[i] : 25.0) << i;
+            EXPECT_EQ((f.impl().*row.member).get()[i], row.result == 0 ? row.values.values[i] : 25.0) << i;
     }
 }
 
 TEST(LegacyMoveProfile, EndLimitSettersAcceptOrRefuseWithTheirTexts)
 {
     using Setter = int (ServiceInterface::*)(double);
-    using Member = double ServiceInterface::Impl::*;
+    using Member = std::atomic<double> ServiceInterface::Impl::*;
     using Impl = ServiceInterface::Impl;
     const char *const accText = "moveMaxAcc is greater than 2m/s2!\n";
     const char *const velcText = "moveMaxVelc is greater than 2m/s!\n";
@@ -206,14 +211,15 @@ TEST(LegacyMoveProfile, StoredValuesReadBack)
     relative.enabled = true;
     relative.position_offset[1] = 0.5f;
     EXPECT_EQ(f.service.robotServiceSetMoveRelativeParam(relative, coord), 0);
-    EXPECT_TRUE(d.relative_move.enabled);
-    EXPECT_EQ(d.relative_move_coord.calibration_points[2][5], 1.25);
+    EXPECT_TRUE(d.relative_move.get().enabled);
+    EXPECT_EQ(d.relative_move_coord.get().calibration_points[2][5], 1.25);
     EXPECT_EQ(f.service.robotServiceSetMoveRelativeParam(relative), 0);
-    EXPECT_EQ(d.relative_move_coord.frame_type, 0) << "the one-argument form is in the base frame";
-    EXPECT_EQ(d.relative_move.position_offset[1], 0.5f);
+    EXPECT_EQ(d.relative_move_coord.get().frame_type, 0) << "the one-argument form is in the base frame";
+    EXPECT_EQ(d.relative_move.get().position_offset[1], 0.5f);
 
     EXPECT_EQ(f.service.robotServiceSetTeachCoordinateSystem(coord), 0);
-    EXPECT_EQ(std::memcmp(&d.teach_coord, &coord, sizeof coord), 0);
+    const CoordCalibrateByJointAngleAndTool teach = d.teach_coord;
+    EXPECT_EQ(std::memcmp(&teach, &coord, sizeof coord), 0);
     EXPECT_EQ(f.output.out(), "");
 }
 
@@ -385,7 +391,7 @@ TEST(LegacyWaitArrive, SimulatedMotionEnds)
     ServiceFixture f;
     ASSERT_EQ(f.login(), 0);
     f.time.onSleep = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    auto motion = f.impl().robot->getMotionControl();
+    auto motion = f.impl().robot.get()->getMotionControl();
     ASSERT_EQ(motion->moveJoint({0.0, -0.2, 1.7, 0.4, 1.5, 0.1}, 1.0, 1.0, 0.0, 0.0), 0);
     EXPECT_EQ(f.service.waitarrive(), 0);
     EXPECT_EQ(motion->getExecId(), -1) << "the motion has ended";

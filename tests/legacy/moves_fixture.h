@@ -24,7 +24,7 @@ struct MovesFixture : KinematicsFixture
     }
     ServiceInterface::Impl &d() { return impl(); }
     /// The robot interface of the login.
-    kest::common_interface::RobotInterface &robot() { return *impl().robot; }
+    kest::common_interface::RobotInterface &robot() { return *impl().robot.get(); }
 
     fake::LegacyMotionAnswers motion{controller, &kinematics};
 };

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "legacy/service/kinematics.h"
+#include "legacy_fixture.h"
 #include "ovra_sdk/legacy/service_interface.h"
 
 using namespace ovra_robot_namespace;
@@ -66,7 +67,8 @@ Rpy recipe(const Ori &q)
                 H = toFloat(2 * (w * x + y * z));
     const auto result = [](float angle) {
         const float degrees = toFloat(angle * 180.0f);
-        return static_cast<double>(toFloat(static_cast<double>(degrees) / kPi)) / 180.0 * kPi;
+        return static_cast<double>(toFloat(static_cast<double>(degrees) / legacy_test::kPi)) / 180.0 *
+               legacy_test::kPi;
     };
     if (std::fabs(static_cast<double>(A)) < 1e-16 && std::fabs(static_cast<double>(B)) < 1e-16)
         return {result(std::atan2(-G, C)), result(std::atan2(-D, A)), 0.0};
@@ -87,7 +89,7 @@ TEST(LegacyOrientation, QuaternionToRpyCases)
     EXPECT_EQ(r.rz, 0.0);
 
     ServiceInterface::quaternionToRPY({0, 0, 0, 1}, r);
-    EXPECT_EQ(r.rz, kPi) << "a half turn about z is exactly π";
+    EXPECT_EQ(r.rz, legacy_test::kPi) << "a half turn about z is exactly π";
     EXPECT_EQ(r.rx, 0.0);
     EXPECT_EQ(r.ry, 0.0);
 
@@ -101,12 +103,12 @@ TEST(LegacyOrientation, QuaternionToRpyCases)
 TEST(LegacyOrientation, RpyToQuaternionIsNotNormalised)
 {
     Ori q{};
-    ServiceInterface::RPYToQuaternion({0.0, 0.0, kPi / 2}, q);
+    ServiceInterface::RPYToQuaternion({0.0, 0.0, legacy_test::kPi / 2}, q);
     EXPECT_DOUBLE_EQ(q.w, std::sqrt(0.5));
     EXPECT_DOUBLE_EQ(q.z, std::sqrt(0.5));
     EXPECT_EQ(q.x, 0.0);
     EXPECT_EQ(q.y, 0.0);
-    ServiceInterface::RPYToQuaternion({kPi, 0.0, 0.0}, q);
+    ServiceInterface::RPYToQuaternion({legacy_test::kPi, 0.0, 0.0}, q);
     EXPECT_NEAR(q.w, 0.0, 1e-16);
     EXPECT_EQ(q.x, 1.0);
     // Each factor is a half angle: the formula as written, term by term.
@@ -134,7 +136,7 @@ TEST(LegacyOrientation, GimbalRoundTripsKeepTheRotation)
 {
     // At pitch ±π/2 roll and yaw share one axis: the angles may change, the rotation must not.
     const double pairs[][2] = {{1.0, -0.5}, {0.0, 0.0}, {0.3, 0.3}, {-2.0, 1.0}, {3.0, -3.0}, {0.7, 2.9}};
-    for (const double pitch : {kPi / 2, -kPi / 2}) {
+    for (const double pitch : {legacy_test::kPi / 2, -legacy_test::kPi / 2}) {
         for (const auto &pair : pairs) {
             const Rpy rpy{pair[0], pitch, pair[1]};
             SCOPED_TRACE(testing::Message() << rpy.rx << " " << rpy.ry << " " << rpy.rz);
@@ -148,7 +150,7 @@ TEST(LegacyOrientation, GimbalRoundTripsKeepTheRotation)
 TEST(LegacyOrientation, AwayFromGimbalEveryResultIsTheRecipesBitForBit)
 {
     std::mt19937_64 random(20240611);
-    std::uniform_real_distribution<double> angle(-kPi, kPi), pitch(-1.5, 1.5);
+    std::uniform_real_distribution<double> angle(-legacy_test::kPi, legacy_test::kPi), pitch(-1.5, 1.5);
     std::uniform_real_distribution<double> component(-1.0, 1.0);
     for (int i = 0; i < 20000; ++i) {
         Ori q;

@@ -23,7 +23,6 @@ using legacy_test::kNaN;
 using Pose = std::vector<double>;
 
 const double kHalfPi = 1.5707963267948966;
-const double kPi = 3.141592653589793;
 const Pose kZeros(6, 0.0);
 
 // Rz(rz)*Ry(ry)*Rx(rx) from rotation matrices, independent of the quaternion path under test.
@@ -294,7 +293,7 @@ TEST(PoseArithmetic, GimbalPosesRoundTripAsRotations)
 TEST(PoseArithmetic, AwayFromGimbalTheAnglesAreThePlainFormulas)
 {
     std::mt19937_64 random(20240611);
-    std::uniform_real_distribution<double> angle(-kPi, kPi);
+    std::uniform_real_distribution<double> angle(-legacy_test::kPi, legacy_test::kPi);
     std::uniform_real_distribution<double> pitch(-kHalfPi + 1e-3, kHalfPi - 1e-3);
     std::uniform_real_distribution<double> nearGimbal(1e-5, 1e-3); // still outside the 1e-12 band of s
     std::uniform_real_distribution<double> coordinate(-2, 2);

@@ -205,7 +205,7 @@ TEST(LegacyRobotControl, CommandsWithoutRemoteCalls)
     const struct
     {
         RobotControlCommand command;
-        bool ServiceInterface::Impl::*flag;
+        std::atomic<bool> ServiceInterface::Impl::*flag;
         bool value;
     } flags[] = {
         {ROBOT_CONTROL_CLEAR_STARTUP_FLAG1, &ServiceInterface::Impl::startup_flag1, false},
@@ -246,7 +246,8 @@ TEST(LegacyRobotControl, StoredToolDynamicsAndCollisionClass)
     EXPECT_EQ(c.service().robotServiceGetToolDynamicsParam(out), 0);
     EXPECT_EQ(std::memcmp(&out, &dynamics, sizeof out), 0) << "stored before the call";
     EXPECT_EQ(c.service().robotServiceSetNoneToolDynamicsParam(), 0);
-    EXPECT_EQ(std::memcmp(&d.tool_dynamics, &dynamics, sizeof out), 0) << "no tool leaves the stored one";
+    out = d.tool_dynamics;
+    EXPECT_EQ(std::memcmp(&out, &dynamics, sizeof out), 0) << "no tool leaves the stored one";
 
     c.rpc().once(robotMethod("RobotConfig.setCollisionLevel"), RpcReply::withError(-32000, "no"));
     EXPECT_EQ(c.service().robotServiceSetRobotCollisionClass(9), 10008);
@@ -355,13 +356,13 @@ std::vector<Call> startupCalls(std::size_t polls)
 // Checks what a start-up sets whatever its result.
 void expectStartupMembers(ServiceInterface::Impl &d)
 {
-    const ToolDynamicsParam dynamics = someDynamics();
-    EXPECT_EQ(std::memcmp(&d.tool_dynamics, &dynamics, sizeof dynamics), 0);
+    const ToolDynamicsParam dynamics = someDynamics(), kept = d.tool_dynamics;
+    EXPECT_EQ(std::memcmp(&kept, &dynamics, sizeof dynamics), 0);
     EXPECT_EQ(d.collision_class, 200);
     EXPECT_FALSE(d.startup_flag1);
     EXPECT_TRUE(d.startup_flag2);
     EXPECT_EQ(d.startup_arg, -42);
-    EXPECT_EQ(d.joint_max_acc[3], 25.0) << "the global move profile is initialised";
+    EXPECT_EQ(d.joint_max_acc.get()[3], 25.0) << "the global move profile is initialised";
 }
 
 int startup(ControlFixture &c, ROBOT_SERVICE_STATE &state)

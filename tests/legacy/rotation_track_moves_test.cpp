@@ -286,7 +286,7 @@ TEST(LegacyRotateMove, BadAxesAndAnglesChangeNothing)
         CoordCalibrateByJointAngleAndTool coord{};
         coord.frame_type = 1;
         EXPECT_EQ(f.service.robotServiceRotateMove(coord, row.axis, row.angle, true), 10002);
-        EXPECT_EQ(f.d().relative_move_coord.frame_type, 0);
+        EXPECT_EQ(f.d().relative_move_coord.get().frame_type, 0);
         EXPECT_TRUE(f.calls().empty());
     }
     MovesFixture f;

@@ -6,8 +6,10 @@ ovra_sources(legacy
   capi_layout_test.cpp
   capi_motion_checks_test.cpp
   capi_motion_test.cpp
+  capi_reentry_test.cpp
   capi_robot_limits_test.cpp
   capi_robot_test.cpp
+  capi_threads_test.cpp
   circle_points_test.cpp
   fake_executable_test.cpp
   frame_conversions_test.cpp
@@ -30,10 +32,14 @@ ovra_sources(legacy
   unit_orientation_test.cpp
   user_frame_test.cpp
 )
-# The C programs of the flat functions (C99): one linked to the shared library, one that loads it.
+# The C programs of the flat functions (C99): one linked to the shared library, one that loads it,
+# one that exits while a thread is inside the library.
 ovra_sources(legacy_c_program
   capi_c_program.c
 )
 ovra_sources(legacy_unload_program
   capi_unload_program.c
+)
+ovra_sources(legacy_exit_program
+  capi_exit_program.c
 )

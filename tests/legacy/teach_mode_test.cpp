@@ -66,8 +66,7 @@ TEST(LegacyTeach, StartByModeAndDirection)
         SCOPED_TRACE(row.name);
         MovesFixture f;
         auto &d = f.d();
-        d.joint_max_velc[2] = 25.5;
-        d.joint_max_velc[5] = 30.0;
+        d.joint_max_velc = {25, 25, 25.5, 25, 25, 30.0};
         d.end_max_line_velc = 0.75;
         d.end_max_line_acc = 0.25;
         d.end_max_angle_velc = 0.125;

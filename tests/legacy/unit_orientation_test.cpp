@@ -338,7 +338,7 @@ TEST(LegacyUnitOrientation, EveryOperationThatWouldSendNoRotationRefusesWithNoth
         for (const Ori &none : {kNoRotations[0], kNoRotations[1], kNoRotations[3]}) {
             SCOPED_TRACE(std::string(row.name) + " with " + text(none));
             MovesFixture f;
-            const auto kept = f.impl().tool_kinematics;
+            const ToolInEndDesc kept = f.impl().tool_kinematics;
             EXPECT_EQ(row.call(f, none), 10002);
             EXPECT_EQ(f.rpc().requestCount(), 0u) << testing::PrintToString(methodsOf(f.rpc()));
             EXPECT_TRUE(sameBytes(f.impl().tool_kinematics, kept));

@@ -265,7 +265,7 @@ TEST(LegacyUserFrame, CalibrationWritesBothDirections)
 TEST(LegacyUserFrame, FromJointAnglesWithoutTool)
 {
     KinematicsFixture f;
-    auto &robot = *f.impl().robot;
+    auto &robot = *f.impl().robot.get();
     const auto angles = kest::legacy::calibrationAngles(userCoord());
     std::vector<double> frame = {7.0};
 
@@ -331,7 +331,7 @@ TEST(LegacyUserFrame, EveryCalibrationMethodGivesARightHandedFrame)
         answerPoints(f.rpc(), points);
         std::vector<double> fromAngles;
         ASSERT_EQ(kest::legacy::userFrameFromJointAngles(
-                      *f.impl().robot, row.method, kest::legacy::calibrationAngles(userCoord()), fromAngles),
+                      *f.impl().robot.get(), row.method, kest::legacy::calibrationAngles(userCoord()), fromAngles),
                   0);
         expectAxes(fromAngles, row.axes);
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <stdexcept>
 
 #include "script_fixture.h"
+#include "support/watchdog.h"
 
 namespace wire {
 namespace script_link_test {
@@ -261,39 +261,6 @@ TEST_P(ScriptLink, AHandlerMayDestroyItsOwnClient)
     EXPECT_EQ(observer.eventList(), std::vector<int>{1});
 }
 
-// Ends the test binary when a call has not returned in time: a deadlocked call cannot be undone,
-// and the binary would otherwise hang until the test runner gives up on it.
-class Watchdog
-{
-public:
-    Watchdog(const std::string &what, std::chrono::seconds limit)
-        : thread_([this, what, limit] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
-                  std::fprintf(stderr, "%s did not return within %llds: deadlock\n", what.c_str(),
-                               static_cast<long long>(limit.count()));
-                  std::_Exit(EXIT_FAILURE);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            finished_ = true;
-        }
-        done_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
-
 TEST_P(ScriptLink, AnEventHandlerMayDestroyItsClientOnEveryPath)
 {
     kest::ovra_sdk::detail::setScriptSendWait(200ms);
@@ -361,7 +328,7 @@ TEST_P(ScriptLink, AnEventHandlerMayDestroyItsClientOnEveryPath)
         // thread has ended then), or once the handler has run on the polling thread.
         std::size_t settled;
         if (c.call) {
-            Watchdog watchdog(c.what, 60s);
+            support::Watchdog watchdog(c.what, 60s);
             EXPECT_EQ(c.call(*running), c.result);
             EXPECT_TRUE(destroyed) << "the handler ran within the call";
             settled = observer.messages().size();

@@ -1,28 +1,56 @@
 /* The flat function interface of the legacy robot service, for C and C++ programs.
  *
  * A program creates a context (rs_create_context), logs it in to a controller (rs_login) and passes
- * the context's handle to every further function; rs_destory_context ends it. Each function returns
- * a result code: 0 success, 1001 the context table is full (32 contexts), 1002 no context has this
- * handle or a required pointer is null, 1003 an argument is out of its range, 30000 not implemented,
- * else the legacy code of the operation (10000 and up, see rs_get_error_information_by_errcode).
- * Five functions answer with a bool instead: true means failure. Nothing else crosses into the
- * caller: no function throws, ends the process or keeps a pointer it was given.
+ * the context's handle to every further function; rs_destory_context ends it. Nothing but a result
+ * crosses into the caller: no function throws, ends the process or keeps a pointer it was given.
+ *
+ * Results. Each function returns an int result code; five answer with a bool instead, true meaning
+ * failure. A result is one of:
+ *   0       success;
+ *   1001    the context table is full (32 contexts);
+ *   1002    no context has this handle, or a pointer the function needs is null; every function
+ *           that looks a handle up can give it, and then reads and writes nothing;
+ *   1003    an argument is out of its range (its comment says which);
+ *   10001   a failure the library does not foresee (no memory), which every function that looks a
+ *           handle up can give; or the failure its comment names;
+ *   10002 and up, the legacy codes (texts: rs_get_error_information_by_errcode) its comment names;
+ *   a failed remote call: a function marked "Remote." reaches the controller and also gives 10003
+ *           (no link), 10004 (no link or no login, also before rs_login; or the link held by
+ *           another thread's call for over 100 ms), 10007 (no answer in time), 10008 (refused by
+ *           the controller) or 10010 (an answer that cannot be read);
+ *   the controller's result: a function whose comment says so returns the controller's own answer
+ *           to its command unchanged: 0 for success, any other int (also a negative one) for failure;
+ *   -1      where a function's comment says so;
+ *   30000   not implemented.
+ *
+ * Threads and callbacks. Any thread may call any function, also for a context another thread uses
+ * at the same time; each call sees whole records (a record set by one thread is never read half
+ * old, half new by another). The real-time functions an application registers run on the
+ * context's own polling thread, one record at a time; they may call any function of the library,
+ * for their own context or another, without deadlocking: a registration there takes effect from
+ * the next record, an end of a context (rs_destory_context, rs_uninitialize) returns without
+ * waiting and its teardown finishes on a thread of the library. Blocking calls made from a
+ * callback hold up that context's records until they return.
  *
  * Conventions:
- * - C99; every declaration has C linkage.
+ * - C99 or later, or C++; every declaration has C linkage.
  * - Handles are int16_t.
  * - Texts are const char * (zero-ended, UTF-8).
  * - Records are passed by pointer, const where the function only reads them; a list is a pointer
- *   to its first record and a count (and a capacity where the function writes a list).
+ *   to its first record and a count (and a capacity where the function writes a list). An array
+ *   parameter of fixed length has it in its declaration (const double joint_angles[6]): the caller
+ *   passes at least that many values.
  * - Lengths are in metres, angles in radians, unless a function says otherwise.
  * - Every record has the layout of the C++ record of the same name in ovra_sdk/legacy/records.h
  *   (namespace ovra_robot_namespace); the C names carry the rs_ prefix, the enumeration members
  *   the RS_ prefix, so both can be used in one C++ program.
- * - A context's functions may be called from several threads; the real-time callbacks run on the
- *   context's own polling thread.
  */
 #ifndef OVRA_SDK_LEGACY_CAPI_H
 #define OVRA_SDK_LEGACY_CAPI_H
+
+#if !defined(__cplusplus) && (!defined(__STDC_VERSION__) || __STDC_VERSION__ < 199901L)
+#  error "ovra_sdk/legacy/capi.h needs C99 or later"
+#endif
 
 #include <stdbool.h>
 #include <stddef.h>
@@ -604,7 +632,8 @@ typedef enum rs_POSITION_ORIENTATION_TYPE RS_INT_ENUM
 } rs_POSITION_ORIENTATION_TYPE;
 
 // ---------------------------------------------------------------------------------------------
-// Functions the application registers; each gets back the user argument given with it.
+// Functions the application registers; each gets back the user argument given with it. What they
+// are handed by pointer (records, arrays, texts) lives for the call only: copy what is kept.
 
 /// Receives the six joints' status (an array of `count`), 50 times a second.
 typedef void (*rs_RealTimeJointStatusCallback)(const rs_JointStatus *joint_status, int count, void *arg);
@@ -612,11 +641,11 @@ typedef void (*rs_RealTimeJointStatusCallback)(const rs_JointStatus *joint_statu
 typedef void (*rs_RealTimeRoadPointCallback)(const rs_wayPoint_S *way_point, void *arg);
 /// Receives the end speed (never called).
 typedef void (*rs_RealTimeEndSpeedCallback)(double speed, void *arg);
-/// Receives each robot event.
+/// Receives each robot event; its text lives for the call only.
 typedef void (*rs_RobotEventCallback)(const rs_RobotEventInfo *event, void *arg);
 /// Receives the step number (0), 50 times a second.
 typedef void (*rs_RealTimeMovepStepNumNotifyCallback)(int step, void *arg);
-/// Receives each log record of the JSON-RPC client.
+/// Receives each log record of the JSON-RPC client; `message` lives for the call only.
 typedef void (*rs_RobotLogPrintCallback)(rs_LOG_LEVEL level, const char *message, void *arg);
 
 // ---------------------------------------------------------------------------------------------
@@ -624,35 +653,54 @@ typedef void (*rs_RobotLogPrintCallback)(rs_LOG_LEVEL level, const char *message
 
 /// Returns 0; nothing to set up.
 OVRA_SDK_API int rs_initialize(void);
-/// Ends every context (each logs out and disconnects) and empties the table; handles keep counting
-/// from the last one given out, and no callback runs once this returns. Not to be called from a
-/// callback. Returns 0.
+/// Ends every context as rs_destory_context does (each logs out and disconnects, also when called
+/// from a callback) and empties the table; handles keep counting from the last one given out.
+/// Returns 0.
 OVRA_SDK_API int rs_uninitialize(void);
 /// Creates a context and writes its handle. Returns 0; 1001 when 32 contexts exist (handle
 /// untouched); 1002 for a null handle pointer.
 OVRA_SDK_API int rs_create_context(int16_t *handle);
-/// Ends a context: it logs out and disconnects, and none of its callbacks runs after this returns.
-/// A call on the context still running on another thread keeps it until that call returns. Not
-/// to be called from a callback of the same context. Returns 0, or 1002 when no context has this
-/// handle.
+/// Ends a context: its handle is gone at once (1002 from then on), no function registered with it
+/// (the real-time functions and the log function) starts once this returns, and it logs out and
+/// disconnects. A call on the context still running on another thread keeps it until that call
+/// returns.
+/// - From an application thread: also waits for a real-time function of the context that is
+///   running, so none runs once this returns; the context is destroyed before this returns unless
+///   a call still keeps it.
+/// - From a callback (of this context or another, on any polling thread): waits for nothing. The
+///   callback that called it may go on; a real-time function of the ended context running on
+///   another polling thread at that moment may still finish; the library destroys the context on
+///   a thread of its own once the callbacks and calls that keep it have returned.
+/// Returns 0, or 1002 when no context has this handle.
 OVRA_SDK_API int rs_destory_context(int16_t handle);
 /// Sets the login credential, a setting of the library: the text rs_login passes as user name and
 /// password, for every context (default "KVTQ7R"). Safe from any thread; the text is copied and
 /// never logged or printed. Returns 0, or 1002 for a null or empty text.
 OVRA_SDK_API int rs_set_login_credential(const char *credential);
-/// Connects and logs in to the controller at host (a numeric address) and base port.
+/// Connects and logs in to the controller at host (a numeric address) and base port: JSON-RPC on
+/// port + 4, the real-time link on port + 10, then registers the real-time topics of the
+/// callbacks. Links open to another host or base port (logged in or out) are closed first; a
+/// login to the same host and base port reuses them. Remote.
+/// Returns 0; 1003 for a base port whose links are no TCP ports (below 0 or above 65525; nothing is
+/// connected); 10003 when a link cannot be opened or logged in, for a host that is no numeric
+/// address, or while another login of the context runs; 10004 when the controller names no robot;
+/// -1 when the real-time topics cannot be set (the real-time link is down; "Set message topic
+/// fail!" goes to the standard output stream).
+/// Blocks while it waits for the controller: about 13 s against one that accepts the links but
+/// never answers, 20 s against an address where no connection opens (10 s for each link), and
+/// about 36 s at the very most (every step waiting for its deadline).
 OVRA_SDK_API int rs_login(int16_t handle, const char *host, int port);
-/// Logs out; the links stay open.
+/// Logs out; the links and topics stay open. Returns 0.
 OVRA_SDK_API int rs_logout(int16_t handle);
-/// Writes whether the context is logged in.
+/// Writes whether the context is logged in. Returns 0.
 OVRA_SDK_API int rs_get_login_status(int16_t handle, bool *connected);
 
 // ---------------------------------------------------------------------------------------------
 // Real-time callbacks.
 //
 // A registered function runs on the context's polling thread with the user argument given with
-// it; a null function keeps the one registered before (result 0). A callback may call rs_
-// functions, except the registrations and the end of its own context.
+// it; a null function keeps the one registered before (result 0). Registered from a callback, a
+// function takes effect from the next record. Each returns 0, or 1002 once the context has ended.
 
 /// Registers the function that receives the current way point.
 OVRA_SDK_API int rs_setcallback_realtime_roadpoint(int16_t handle, rs_RealTimeRoadPointCallback function,
@@ -721,39 +769,48 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
                                                  double joint5_min, double joint5_max, double joint6_min,
                                                  double joint6_max);
 /// Moves the joints to six joint angles with the global profile; with is_block true, returns once
-/// the motion has ended.
-OVRA_SDK_API int rs_move_joint(int16_t handle, const double *joint_angles, bool is_block);
+/// the motion has ended. Remote. Returns 0; 10001 when the controller refuses the move; with the
+/// global relative offset on, 10011, 21104 or 10010 when the kinematics of the offset target
+/// fails; blocking, -1 when a controller message comes while the motion starts.
+OVRA_SDK_API int rs_move_joint(int16_t handle, const double joint_angles[6], bool is_block);
 /// As rs_move_joint with the profile's limits, blend radius, tool and relative offset (the limits,
-/// blend radius and tool stay for later moves).
-OVRA_SDK_API int rs_move_joint_ex(int16_t handle, const rs_MoveProfile_t *profile, const double *joint_angles,
-                                  bool is_block);
-/// Makes the joints follow six joint angles (never waits).
-OVRA_SDK_API int rs_follow_mode_move_joint(int16_t handle, const double *joint_angles);
-/// Moves the flange along a line to the pose of six joint angles with the global profile.
-OVRA_SDK_API int rs_move_line(int16_t handle, const double *joint_angles, bool is_block);
-/// As rs_move_line with the profile's limits, blend radius, tool and relative offset.
-OVRA_SDK_API int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile, const double *joint_angles,
-                                 bool is_block);
-/// Writes to base_axis (three values) the axis user_axis (three values) turned by the orientation
-/// of a user frame. Returns 0, or 10002 for an orientation of no length.
+/// blend radius and tool stay for later moves). Remote. Returns as rs_move_joint.
+OVRA_SDK_API int rs_move_joint_ex(int16_t handle, const rs_MoveProfile_t *profile,
+                                  const double joint_angles[6], bool is_block);
+/// Makes the joints follow six joint angles (never waits). Remote; the controller's result.
+OVRA_SDK_API int rs_follow_mode_move_joint(int16_t handle, const double joint_angles[6]);
+/// Moves the flange along a line to the pose of six joint angles with the global profile. Remote.
+/// Returns as rs_move_joint.
+OVRA_SDK_API int rs_move_line(int16_t handle, const double joint_angles[6], bool is_block);
+/// As rs_move_line with the profile's limits, blend radius, tool and relative offset. Remote.
+/// Returns 0; 10001 when the controller refuses the move; 10011 or 10010 when the kinematics of
+/// the target fails; blocking, 21104 when no joint target can be found to wait for (the arm is
+/// stopped), 10021 when the arm stops short of its target.
+OVRA_SDK_API int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile,
+                                 const double joint_angles[6], bool is_block);
+/// Writes to base_axis the axis user_axis turned by the orientation of a user frame. Returns 0, or
+/// 10002 for an orientation of no length.
 OVRA_SDK_API int rs_get_rotateaxis_user_to_Base(int16_t handle, const rs_Ori *orientation,
-                                                const double *user_axis, double *base_axis);
-/// Moves along a line to the joint angles of the way point.
+                                                const double user_axis[3], double base_axis[3]);
+/// Moves along a line to the joint angles of the way point. Remote. Returns as rs_move_line.
 OVRA_SDK_API int rs_move_rotate_to_waypoint(int16_t handle, const rs_wayPoint_S *waypoint, bool is_block);
 /// Writes to target the origin with its orientation fields holding the angle (w) and the three
 /// values of the axis (x, y, z); no rotation is computed. Returns 0.
 OVRA_SDK_API int rs_get_rotate_target_waypiont(int16_t handle, const rs_wayPoint_S *origin,
-                                               const double *rotate_axis, double rotate_angle,
+                                               const double rotate_axis[3], double rotate_angle,
                                                rs_wayPoint_S *target);
-/// Turns the tool about an axis (three values, in the frame of coord) through the tool-centre
-/// point by rotate_angle radians. Returns 10002 for an axis of no length.
+/// Turns the tool about an axis (in the frame of coord) through the tool-centre point by
+/// rotate_angle radians. Remote. Returns 0; 10002 for an axis of no length or an angle that is no
+/// number; the codes of the user frame of coord (see rs_check_user_coord); 10010; the controller's
+/// result when it refuses the move; blocking, -1 when a controller message comes while the motion
+/// starts.
 OVRA_SDK_API int rs_move_rotate(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord,
-                                const double *rotate_axis, double rotate_angle, bool is_block);
+                                const double rotate_axis[3], double rotate_angle, bool is_block);
 /// Empties the global way-point list. Returns 0.
 OVRA_SDK_API int rs_remove_all_waypoint(int16_t handle);
 /// Appends the way point of six joint angles (its pose from the controller's forward kinematics)
-/// to the global list. Returns 0, or 10001 when the kinematics fails (nothing appended).
-OVRA_SDK_API int rs_add_waypoint(int16_t handle, const double *joint_angles);
+/// to the global list. Remote. Returns 0, or 10001 when the kinematics fails (nothing appended).
+OVRA_SDK_API int rs_add_waypoint(int16_t handle, const double joint_angles[6]);
 /// Sets the blend radius of the global profile. Returns 0, or 1003 unless 0 < radius <= 0.05.
 OVRA_SDK_API int rs_set_blend_radius(int16_t handle, float radius);
 /// Sets how often a circle track goes round. Returns 0, or 1003 unless 1 <= times <= 1000.
@@ -763,19 +820,23 @@ OVRA_SDK_API int rs_set_circular_loop_times(int16_t handle, unsigned int times);
 OVRA_SDK_API int rs_set_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
 /// Makes the base frame the context's user frame. Returns 0.
 OVRA_SDK_API int rs_set_base_coord(int16_t handle);
-/// Checks that the three calibration points of coord make a user frame.
+/// Checks that the three calibration points of coord make a user frame. Remote. Returns 0; 10002
+/// unless coord is a user frame (type 2); 10015 when the points make no frame; 10011 or 10010
+/// when their forward kinematics fails.
 OVRA_SDK_API int rs_check_user_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
-/// The user frame of coord: the base origin in the user frame (three values), the base
-/// orientation in the user frame as a rotation matrix row by row (nine) and the user frame's origin
-/// in the base frame (three).
+/// The user frame of coord: the base origin in the user frame, the base orientation in the user
+/// frame as a rotation matrix row by row and the user frame's origin in the base frame. Remote.
+/// Returns as rs_check_user_coord; the outputs are written on 0 only.
 OVRA_SDK_API int rs_user_coord_calibrate(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord,
-                                         double *base_origin_in_user, double *base_rotation_in_user,
-                                         double *user_origin_in_base);
+                                         double base_origin_in_user[3], double base_rotation_in_user[9],
+                                         double user_origin_in_base[3]);
 /// Identifies the tool from the first position_count position and orientation_count orientation
-/// way points of points. Returns 1003 for a count below 0 or above its array (4, 3).
+/// way points of points. Remote. Returns the controller's result of the identification (0 when it
+/// succeeded); 1003 for a count below 0 or above its array (4, 3); 10022 for more orientation than
+/// position way points; 10010 when the answer holds no tool.
 OVRA_SDK_API int rs_tool_calibration(int16_t handle, const rs_ToolCalibrationWaypoints *points,
                                      rs_ToolInEndDesc *tool);
-/// Sets the relative offset of the joint and line moves, in the base frame.
+/// Sets the relative offset of the joint and line moves, in the base frame. Returns 0.
 OVRA_SDK_API int rs_set_relative_offset_on_base(int16_t handle, const rs_MoveRelative *relative);
 /// Sets the relative offset of the joint and line moves, in the frame of coord. Returns 0.
 OVRA_SDK_API int rs_set_relative_offset_on_user(int16_t handle, const rs_MoveRelative *relative,
@@ -789,21 +850,27 @@ OVRA_SDK_API int rs_set_arrival_ahead_time(int16_t handle, double time);
 /// Stores the arrival-ahead blend distance (the arrival mode stays). Returns 0.
 OVRA_SDK_API int rs_set_arrival_ahead_blend(int16_t handle, double distance);
 /// Runs the global way points as lines, a spline, an arc or a circle (an enum rs_move_track value).
+/// Remote. Returns 0; 30000 for another kind; 10002 for too few way points for the kind; 10010;
+/// the controller's result when it refuses a move or a check of the track; blocking, -1 when a
+/// controller message comes while the motion starts.
 OVRA_SDK_API int rs_move_track(int16_t handle, enum rs_move_track sub_move_mode, bool is_block);
 /// Moves the tool end along a line to target (in the context's user frame, see rs_set_user_coord)
-/// keeping the current orientation.
+/// keeping the current orientation. Remote. Returns the results of rs_move_line, and the codes of
+/// the target: 10002 for a flange frame, those of the user frame (see rs_check_user_coord), 10010,
+/// or the controller's result of its inverse kinematics.
 OVRA_SDK_API int rs_move_line_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
                                  bool is_block);
-/// As rs_move_line_to with a joint move.
+/// As rs_move_line_to with a joint move (the results of rs_move_joint). Remote.
 OVRA_SDK_API int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
                                   bool is_block);
-/// Stops the motion: the program when it runs, else the joints.
+/// Stops the motion: the program when it runs, else the joints. Remote; the controller's result.
 OVRA_SDK_API int rs_move_stop(int16_t handle);
-/// As rs_move_stop, aborting a running program instead of stopping it.
+/// As rs_move_stop, aborting a running program instead of stopping it. Remote; the controller's
+/// result.
 OVRA_SDK_API int rs_move_fast_stop(int16_t handle);
-/// Pauses the controller's program.
+/// Pauses the controller's program. Remote; the controller's result.
 OVRA_SDK_API int rs_move_pause(int16_t handle);
-/// Resumes the controller's paused program.
+/// Resumes the controller's paused program. Remote; the controller's result.
 OVRA_SDK_API int rs_move_continue(int16_t handle);
 
 // ---------------------------------------------------------------------------------------------
@@ -812,24 +879,31 @@ OVRA_SDK_API int rs_move_continue(int16_t handle);
 /// Sets the frame of the teach moves. Returns 0.
 OVRA_SDK_API int rs_set_teach_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
 /// Jogs one joint or along or about one axis of the teach frame, in the positive direction when
-/// direction is true, until rs_teach_move_stop.
+/// direction is true, until rs_teach_move_stop. Remote; the controller's result, or, for a user
+/// teach frame that cannot be built, its code (see rs_check_user_coord; "Failed to set teaching
+/// coordinate system" goes to the standard error stream).
 OVRA_SDK_API int rs_teach_move_start(int16_t handle, rs_teach_mode mode, bool direction);
-/// Stops the jog of the last teach start.
+/// Stops the jog of the last teach start. Remote; the controller's result.
 OVRA_SDK_API int rs_teach_move_stop(int16_t handle);
-/// Empties the offline track and frees the controller's path buffer; returns the freeing's result.
+/// Empties the offline track and frees the controller's path buffer. Remote; returns the
+/// freeing's result.
 OVRA_SDK_API int rs_clear_offline_track(int16_t handle);
 /// Appends count sets of six joint angles to the offline track, each with its pose from the
-/// controller's forward kinematics. Returns 0; 1003 for a count outside 0..3000; the code of the
-/// first failed forward kinematics. Nothing is appended unless the result is 0. joint_angles may be
-/// null when count is 0.
+/// controller's forward kinematics. Remote. Returns 0; 1003 for a count outside 0..3000; the code
+/// of the first failed forward kinematics. Nothing is appended unless the result is 0.
+/// joint_angles may be null when count is 0.
 OVRA_SDK_API int rs_append_offline_track_waypoint(int16_t handle, const rs_JointParam *joint_angles,
                                                   int count);
 /// Appends the way points of a text file to the offline track: one line of six joint angles
-/// (radians) each, separated by one character such as a comma.
+/// (radians) each, separated by one character such as a comma. Returns 0; 10002 for a file that
+/// cannot be read or a line that is not six numbers (nothing appended); 10001 for a file without
+/// way points.
 OVRA_SDK_API int rs_append_offline_track_file(int16_t handle, const char *file_name);
-/// Loads the offline track into the controller and plays it.
+/// Loads the offline track into the controller and plays it. Remote; the controller's result of
+/// the first step it refuses (loading, evaluating, playing), or 10019 when the loaded track never
+/// becomes valid.
 OVRA_SDK_API int rs_startup_offline_track(int16_t handle);
-/// Stops the offline track; returns the stop's result.
+/// Stops the offline track. Remote; returns as rs_move_stop.
 OVRA_SDK_API int rs_stop_offline_track(int16_t handle);
 /// Not implemented: writes a notice to the standard output stream and returns 30000. The arguments
 /// are not read (traj may be null).
@@ -845,65 +919,73 @@ OVRA_SDK_API bool rs_get_dynidentify_results(int16_t handle, int *results, int c
 OVRA_SDK_API int rs_enter_tcp2canbus_mode(int16_t handle);
 /// Leaves the Tcp2Canbus mode, also from another thread, ending a list being sent. Returns 0.
 OVRA_SDK_API int rs_leave_tcp2canbus_mode(int16_t handle);
-/// Sends six joint angles as a servo target.
-OVRA_SDK_API int rs_set_waypoint_to_canbus(int16_t handle, const double *joint_angles);
+/// Sends six joint angles as a servo target. Remote; the controller's result.
+OVRA_SDK_API int rs_set_waypoint_to_canbus(int16_t handle, const double joint_angles[6]);
 /// Sends count sets of six joint angles in turn as servo targets, each with its pose from the
-/// controller's forward kinematics, until one is refused or the mode is left. Returns 1003 for a
-/// negative count, or the code of the first failed forward kinematics (then nothing is sent).
-/// joint_angles may be null when count is 0.
+/// controller's forward kinematics, until one is refused or the mode is left. Remote. Returns 0;
+/// 1003 for a negative count; the code of the first failed forward kinematics (then nothing is
+/// sent); the controller's result for the target it refused. joint_angles may be null when count
+/// is 0.
 OVRA_SDK_API int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam *joint_angles, int count);
 
 // ---------------------------------------------------------------------------------------------
 // Kinematics, frames and tools.
 
 /// The way point of six joint angles: the flange pose of the controller's forward kinematics.
-OVRA_SDK_API int rs_forward_kin(int16_t handle, const double *joint_angles, rs_wayPoint_S *waypoint);
-/// The joint angles nearest to six reference angles that put the flange at the pose.
-OVRA_SDK_API int rs_inverse_kin(int16_t handle, const double *reference_joint_angles, const rs_Pos *position,
-                                const rs_Ori *orientation, rs_wayPoint_S *waypoint);
+/// Remote. Returns 0, 10011 when the controller refuses, or 10010.
+OVRA_SDK_API int rs_forward_kin(int16_t handle, const double joint_angles[6], rs_wayPoint_S *waypoint);
+/// The joint angles nearest to six reference angles that put the flange at the pose. Remote. Returns
+/// the controller's result of the inverse kinematics (0 when solved), or 10010.
+OVRA_SDK_API int rs_inverse_kin(int16_t handle, const double reference_joint_angles[6],
+                                const rs_Pos *position, const rs_Ori *orientation, rs_wayPoint_S *waypoint);
 /// Every joint solution of the flange pose. On 0 the record gets the first eight solutions the
-/// controller gives and the number it kept; else it is untouched.
+/// controller gives and the number it kept; else it is untouched. Remote. Returns as
+/// rs_inverse_kin.
 OVRA_SDK_API int rs_inverse_kin_closed_form(int16_t handle, const rs_Pos *position, const rs_Ori *orientation,
                                             rs_InverseKinSolutions *solutions);
-/// The tool end in the frame of `coord` of a flange pose in the base frame.
+/// The tool end in the frame of `coord` of a flange pose in the base frame. Returns 0; for a frame
+/// type other than the base (0) and the flange (1), the results of rs_check_user_coord (remote).
 OVRA_SDK_API int rs_base_to_user(int16_t handle, const rs_Pos *flange_position,
                                  const rs_Ori *flange_orientation,
                                  const rs_CoordCalibrateByJointAngleAndTool *coord,
                                  const rs_ToolInEndDesc *tool, rs_Pos *tool_end_position,
                                  rs_Ori *tool_end_orientation);
-/// The flange pose in the base frame of a tool end in the frame of `coord`.
+/// The flange pose in the base frame of a tool end in the frame of `coord`. Returns 0; 10002 for a
+/// frame type other than the base (0) and a user frame (2); for a user frame, the results of
+/// rs_check_user_coord (remote).
 OVRA_SDK_API int rs_user_to_base(int16_t handle, const rs_Pos *tool_end_position,
                                  const rs_Ori *tool_end_orientation,
                                  const rs_CoordCalibrateByJointAngleAndTool *coord,
                                  const rs_ToolInEndDesc *tool, rs_Pos *flange_position,
                                  rs_Ori *flange_orientation);
-/// The tool end in the base frame of a flange pose in the base frame.
+/// The tool end in the base frame of a flange pose in the base frame. Returns 0.
 OVRA_SDK_API int rs_base_to_base_additional_tool(int16_t handle, const rs_Pos *flange_position,
                                                  const rs_Ori *flange_orientation,
                                                  const rs_ToolInEndDesc *tool, rs_Pos *tool_end_position,
                                                  rs_Ori *tool_end_orientation);
 /// The way point that brings the tool end to a position in the frame of `coord`, keeping the
-/// source way point's flange orientation.
+/// source way point's flange orientation. Remote. Returns the results of rs_inverse_kin, those of
+/// rs_user_to_base, or 10002 for a frame that is neither the base (0) nor a user frame (2).
 OVRA_SDK_API int rs_get_target_waypoint_by_position(int16_t handle, const rs_wayPoint_S *source,
                                                     const rs_CoordCalibrateByJointAngleAndTool *coord,
                                                     const rs_Pos *tool_end_position,
                                                     const rs_ToolInEndDesc *tool, rs_wayPoint_S *target);
-/// The quaternion of roll, pitch and yaw (not normalised), computed here: no login needed.
+/// The quaternion of roll, pitch and yaw (not normalised), computed here: no login needed. Returns 0.
 OVRA_SDK_API int rs_rpy_to_quaternion(int16_t handle, const rs_Rpy *rpy, rs_Ori *orientation);
-/// Roll, pitch and yaw of a quaternion, computed here: no login needed.
+/// Roll, pitch and yaw of a quaternion, computed here: no login needed. Returns 0.
 OVRA_SDK_API int rs_quaternion_to_rpy(int16_t handle, const rs_Ori *orientation, rs_Rpy *rpy);
-/// Sends the tool as the controller's tool offset and keeps it; 0, or -1 when the controller does
-/// not confirm it.
+/// Sends the tool as the controller's tool offset and keeps it. Remote. Returns 0, or -1 when the
+/// controller does not confirm it.
 OVRA_SDK_API int rs_set_tool_end_param(int16_t handle, const rs_ToolInEndDesc *tool);
 /// The same as rs_set_tool_end_param.
 OVRA_SDK_API int rs_set_tool_kinematics_param(int16_t handle, const rs_ToolInEndDesc *tool);
-/// Sends a tool of no mass; the kept tool dynamics stay.
+/// Sends a tool of no mass; the kept tool dynamics stay. Remote; the controller's result.
 OVRA_SDK_API int rs_set_none_tool_dynamics_param(int16_t handle);
-/// Sends and keeps the tool dynamics.
+/// Keeps and sends the tool dynamics. Remote; the controller's result.
 OVRA_SDK_API int rs_set_tool_dynamics_param(int16_t handle, const rs_ToolDynamicsParam *dynamics);
 /// The tool dynamics last kept. Returns 0.
 OVRA_SDK_API int rs_get_tool_dynamics_param(int16_t handle, rs_ToolDynamicsParam *dynamics);
-/// Sends a tool offset of zero; the kept tool stays.
+/// Sends a tool offset of zero; the kept tool stays. Remote; the controller's result.
 OVRA_SDK_API int rs_set_none_tool_kinematics_param(int16_t handle);
 /// The tool last kept. Returns 0.
 OVRA_SDK_API int rs_get_tool_kinematics_param(int16_t handle, rs_ToolInEndDesc *tool);
@@ -912,91 +994,108 @@ OVRA_SDK_API int rs_get_tool_kinematics_param(int16_t handle, rs_ToolInEndDesc *
 // Robot control and status.
 
 /// Powers the arm on, releases the brakes, waits for it to run, then sets the tool dynamics, the
-/// collision class and the start-up values and writes the arm's state. 10001 when the brakes stay
-/// on or the arm never runs.
+/// collision class and the start-up values and writes the arm's state. Remote. Returns 0, or 10001
+/// when the brakes stay on or the arm never runs.
 OVRA_SDK_API int rs_robot_startup(int16_t handle, const rs_ToolDynamicsParam *dynamics,
                                   uint8_t collision_class, bool startup_flag1, bool startup_flag2,
                                   int32_t startup_value, rs_ROBOT_SERVICE_STATE *state);
-/// Stops the program and powers the arm off, waiting for the power to go. Returns 0.
+/// Stops the program and powers the arm off, waiting for the power to go. Remote. Returns 0.
 OVRA_SDK_API int rs_robot_shutdown(int16_t handle);
-/// Recovers from a collision stop.
+/// Recovers from a collision stop. Remote; the controller's result.
 OVRA_SDK_API int rs_collision_recover(int16_t handle);
-/// Writes the run state of the controller's program.
+/// Writes the run state of the controller's program. Remote. Returns 0.
 OVRA_SDK_API int rs_get_robot_state(int16_t handle, rs_RobotState *state);
-/// Starts the controller's program. Returns true when that failed or the handle is unknown.
+/// Starts the controller's program. Remote. Returns true when that failed (any result but 0 of
+/// the start) or the handle is unknown.
 OVRA_SDK_API bool rs_project_startup(int16_t handle);
-/// Stops the controller's program. Returns true when that failed or the handle is unknown.
+/// Stops the controller's program. Remote. Returns true when that failed or the handle is unknown.
 OVRA_SDK_API bool rs_project_stop(int16_t handle);
-/// Simulates the arm or drives the real one.
+/// Simulates the arm or drives the real one. Remote; the controller's result (0 without a call for
+/// a mode that is neither).
 OVRA_SDK_API int rs_set_work_mode(int16_t handle, rs_RobotWorkMode mode);
-/// Writes whether the arm is simulated or real.
+/// Writes whether the arm is simulated or real. Remote. Returns 0.
 OVRA_SDK_API int rs_get_work_mode(int16_t handle, rs_RobotWorkMode *mode);
-/// Sets the collision class.
+/// Sets the collision class. Remote; the controller's result.
 OVRA_SDK_API int rs_set_collision_class(int16_t handle, int collision_class);
-/// Sets the collision class `grade | (second_value << 5)`.
+/// Sets the collision class `grade | (second_value << 5)`. Remote; the controller's result.
 OVRA_SDK_API int rs_set_collision_class2(int16_t handle, int grade, int second_value);
-/// Writes the collision class.
+/// Writes the collision class. Remote. Returns 0.
 OVRA_SDK_API int rs_get_collision_class(int16_t handle, int *collision_class);
-/// Writes the versions of the joints and the tool.
+/// Writes the versions of the joints and the tool. Remote. Returns 0, or 10010.
 OVRA_SDK_API int rs_get_device_info(int16_t handle, rs_RobotDevInfo *info);
-/// Writes whether the controller reports an arm.
+/// Writes whether the controller reports an arm. Remote. Returns 0.
 OVRA_SDK_API int rs_is_have_real_robot(int16_t handle, bool *exist);
-/// Writes whether the online mode is on (link input CI00).
+/// Writes whether the online mode is on (link input CI00). Remote. Returns 0, or 10002 when the
+/// controller has no such input.
 OVRA_SDK_API int rs_is_online_mode(int16_t handle, bool *online);
-/// Writes whether this controller is the online master (link input CI01).
+/// Writes whether this controller is the online master (link input CI01); true when it cannot be
+/// read. Remote. Returns as rs_is_online_mode.
 OVRA_SDK_API int rs_is_online_master_mode(int16_t handle, bool *master);
-/// Fills an array of six joint statuses as the controller reads them.
-OVRA_SDK_API int rs_get_joint_status(int16_t handle, rs_JointStatus *joint_status);
-/// Writes the way point of the current joint angles.
+/// Fills the six joint statuses as the controller reads them. Remote. Returns 0, or 10010.
+OVRA_SDK_API int rs_get_joint_status(int16_t handle, rs_JointStatus joint_status[6]);
+/// Writes the way point of the current joint angles. Remote. Returns 0; 10006 when the joint
+/// angles cannot be read ("get joint angle error!" goes to the standard output stream); 10011 or
+/// 10010 when their forward kinematics fails.
 OVRA_SDK_API int rs_get_current_waypoint(int16_t handle, rs_wayPoint_S *waypoint);
-/// Writes the diagnosis values of the arm.
+/// Writes the diagnosis values of the arm. Remote. Returns 0, or 10010.
 OVRA_SDK_API int rs_get_diagnosis_info(int16_t handle, rs_RobotDiagnosis *diagnosis);
 /// Writes the end speed of the diagnosis (0: the controller does not report it) when it is read.
+/// Remote. Returns as rs_get_diagnosis_info.
 OVRA_SDK_API int rs_get_robot_end_speed(int16_t handle, float *end_speed);
-/// Pauses the controller's program.
+/// Pauses the controller's program. Remote; the controller's result.
 OVRA_SDK_API int rs_set_client_status_pause(int16_t handle);
-/// Sends the controller's program the same pause request as rs_set_client_status_pause.
+/// Sends the controller's program the same pause request as rs_set_client_status_pause. Remote;
+/// the controller's result.
 OVRA_SDK_API int rs_set_client_status_continue(int16_t handle);
-/// Stops the controller's program.
+/// Stops the controller's program. Remote; the controller's result.
 OVRA_SDK_API int rs_set_client_status_stop(int16_t handle);
-/// Sends nothing and returns -1: the program command it asks for (2) is not one the controller has.
+/// Sends nothing and returns -1 (1002 for an unknown handle): the program command it asks for (2)
+/// is not one the controller has.
 OVRA_SDK_API int rs_set_client_status_run(int16_t handle);
-/// Starts (0) or stops (1) the controller's program; -1 for another command up to 255, 1003 for
-/// one outside 0..255 (nothing sent).
+/// Starts (0) or stops (1) the controller's program. Remote; the controller's result; -1 for
+/// another command up to 255, 1003 for one outside 0..255 (nothing sent).
 OVRA_SDK_API int rs_set_robot_tesq_stop(int16_t handle, int command);
-/// Carries out a robot control command (brakes, power, force control, start-up flags).
+/// Carries out a robot control command: releasing the brakes, powering off, switching force
+/// control (remote; the controller's result), or setting and clearing the start-up flags (0).
+/// Returns 0 without doing anything for another command up to 15, and -1 for one above 15.
 OVRA_SDK_API int rs_robot_control(int16_t handle, rs_RobotControlCommand command);
 
 // ---------------------------------------------------------------------------------------------
 // Board and tool IO.
 
 /// Lists the board IO of one kind (values -1.0) into `configs`: at most `capacity` entries, their
-/// number in `count`. Returns the listing's result; 1003 for a negative capacity.
+/// number in `count`. Remote. Returns 0; 1003 for a negative capacity; 10002 for a kind without
+/// board IO.
 OVRA_SDK_API int rs_get_board_io_config(int16_t handle, rs_RobotIoType type, rs_RobotIoDesc *configs,
                                         int capacity, int *count);
-/// Drives the standard digital or analog output of that name.
+/// Drives the standard digital or analog output of that name. Remote; the controller's result, or
+/// 10002 for a name or kind that is no standard output.
 OVRA_SDK_API int rs_set_board_io_status_by_name(int16_t handle, rs_RobotIoType type, const char *name,
                                                 double value);
-/// Drives the standard digital or analog output at an address.
+/// Drives the standard digital or analog output at an address. Remote; the controller's result, or
+/// 10002 for a kind that is no standard output.
 OVRA_SDK_API int rs_set_board_io_status_by_addr(int16_t handle, rs_RobotIoType type, int address,
                                                 double value);
-/// Reads the board IO of that name.
+/// Reads the board IO of that name. Remote. Returns 0, or 10002 for a name the kind does not have.
 OVRA_SDK_API int rs_get_board_io_status_by_name(int16_t handle, rs_RobotIoType type, const char *name,
                                                 double *value);
-/// Reads the board IO at an address.
+/// Reads the board IO at an address. Remote. Returns 0, or 10002 for an address or kind the board
+/// does not have.
 OVRA_SDK_API int rs_get_board_io_status_by_addr(int16_t handle, rs_RobotIoType type, int address,
                                                 double *value);
-/// Supplies the tool with 0, 12 or 24 V.
+/// Supplies the tool with 0, 12 or 24 V. Remote; the controller's result.
 OVRA_SDK_API int rs_set_tool_power_type(int16_t handle, rs_ToolPowerType type);
-/// Writes the tool's supply.
+/// Writes the tool's supply. Remote. Returns 0.
 OVRA_SDK_API int rs_get_tool_power_type(int16_t handle, rs_ToolPowerType *type);
-/// Makes a tool digital IO an input or an output.
+/// Makes a tool digital IO an input or an output. Remote; the controller's result.
 OVRA_SDK_API int rs_set_tool_io_type(int16_t handle, rs_ToolDigitalIOAddr address, rs_ToolIOType type);
-/// Writes the tool's supply in volts.
+/// Writes the tool's supply in volts. Remote. Returns 0.
 OVRA_SDK_API int rs_get_tool_power_voltage(int16_t handle, double *voltage);
-/// Reads the tool digital input of that name (T_DI/O_00 .. T_DI/O_03) as 1.0 or 0.0.
+/// Reads the tool digital input of that name (T_DI/O_00 .. T_DI/O_03) as 1.0 or 0.0. Remote.
+/// Returns 0, or 10002 for a name that is not nine characters long.
 OVRA_SDK_API int rs_get_tool_io_status(int16_t handle, const char *name, double *value);
-/// Drives the tool output of that name high (0) or low (other).
+/// Drives the tool output of that name high (0) or low (other). Remote; the controller's result, or
+/// 10002 for another name.
 OVRA_SDK_API int rs_set_tool_do_status(int16_t handle, const char *name, rs_IO_STATUS status);
 
 // ---------------------------------------------------------------------------------------------
@@ -1006,7 +1105,8 @@ OVRA_SDK_API int rs_set_tool_do_status(int16_t handle, const char *name, rs_IO_S
 OVRA_SDK_API int rs_set_robot_recognition_param(int16_t handle, const rs_RobotRecongnitionParam *param);
 /// The recognition parameters last kept (`unused` is not read). Returns 0.
 OVRA_SDK_API int rs_get_robot_recognition_param(int16_t handle, int unused, rs_RobotRecongnitionParam *param);
-/// Sends the safety limits and the operational mode.
+/// Sends the safety limits and the operational mode. Remote. Returns 0, or 10001 when the
+/// controller refuses them.
 OVRA_SDK_API int rs_set_robot_safety_config(int16_t handle, const rs_RobotSafetyConfig *config);
 /// Keeps the base parameters; nothing is sent. Returns 30000.
 OVRA_SDK_API int rs_set_robot_base_parameters(int16_t handle, const rs_RobotBaseParameters *param);
@@ -1021,6 +1121,8 @@ OVRA_SDK_API int rs_set_regulate_speed_param(int16_t handle, const rs_RegulateSp
 /// The speed-regulation parameters last kept. Returns 0.
 OVRA_SDK_API int rs_get_regulate_speed_param(int16_t handle, rs_RegulateSpeedModeParamConfig_t *param);
 /// With `enable`, sets the speed fraction to the first joint's speed over the reference speed.
+/// Remote. Returns 0 (also without `enable`, doing nothing), or 10002 when no fraction can be made
+/// (no speed, or a reference speed that is not above the joint's).
 OVRA_SDK_API int rs_enable_regulate_speed_mode(int16_t handle, bool enable);
 
 // ---------------------------------------------------------------------------------------------
@@ -1067,5 +1169,7 @@ OVRA_SDK_API int rs_get_socket_status(int16_t handle, bool *connected);
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
+
+#undef RS_INT_ENUM
 
 #endif /* OVRA_SDK_LEGACY_CAPI_H */

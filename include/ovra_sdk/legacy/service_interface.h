@@ -23,8 +23,9 @@
 /// The legacy robot service.
 ///
 /// Copies share one service (links, callbacks, profile); the last copy logs out and disconnects.
-/// One service is used from one application thread at a time; the registered callbacks run on its
-/// real-time polling thread.
+/// Any thread may call a service's methods, also while another thread uses it: each kept value or
+/// record is read and written whole, and a login while another login of the service runs returns
+/// 10003. The registered callbacks run on its real-time polling thread.
 class OVRA_SDK_API ServiceInterface
 {
 public:
@@ -49,8 +50,10 @@ public:
     /// real-time state (50 Hz) and message (200 Hz) topics for the callbacks. Null texts count as
     /// empty. Returns 0; 10003 when a link cannot be opened or logged in (also for a host that is
     /// no numeric address); 10004 when the controller names no robot; -1 when the message topic
-    /// cannot be set (the real-time link is down); or the code of a failed remote call. Calling it
-    /// again on a logged-in or logged-out service logs in again and replaces the two topics.
+    /// cannot be set (the real-time link is down); 10002 for a base port whose links are no TCP ports
+    /// (below 0 or above 65525; nothing is connected); or the code of a failed remote call. Calling
+    /// it again with the same host and port on a logged-in or logged-out service logs in again and
+    /// replaces the two topics; with another host or port it first closes the links to the first.
     int robotServiceLogin(const char *host, int port, const char *userName, const char *password);
     /// As the first form, then reads the arm's DH parameters and model. Returns the first form's
     /// result when not 0 (outputs untouched); -1 when the DH parameters are incomplete (outputs
@@ -73,8 +76,10 @@ public:
 
     // -----------------------------------------------------------------------------------------
     // Real-time callbacks and log forwarding. A null function keeps the function registered
-    // before; each registration returns 0. The functions run on the real-time polling thread and
-    // must not call a registration method of the same service.
+    // before; each registration returns 0. The functions run on the real-time polling thread, one
+    // record at a time, and may call any method of this service or another: a registration made
+    // there takes effect from the next record (the current one calls what was registered when it
+    // began), and never waits for the record's other functions.
 
     /// Joint status of the six joints, 50 times a second.
     int robotServiceRegisterRealTimeJointStatusCallback(

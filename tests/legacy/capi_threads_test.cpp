@@ -1,0 +1,199 @@
+// Several application threads on one context while its callbacks read it: setters, readers,
+// blocking moves of the simulated arm and logins again. Each call gives one of its results, the
+// context ends up with what was set last, and (under ThreadSanitizer) no two threads race.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capi_motion_fixture.h"
+#include "support/watchdog.h"
+
+using namespace legacy_test;
+
+namespace capi_threads_test {
+
+constexpr int kRounds = 12;
+
+/// Results a call gave that it may not give, by call.
+struct Unexpected
+{
+    void check(const char *call, long result, const std::set<long> &allowed)
+    {
+        if (allowed.count(result) == 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            found.push_back(std::string(call) + ": " + std::to_string(result));
+        }
+    }
+    std::mutex mutex;
+    std::vector<std::string> found;
+};
+
+// Local setters and readers answer 0; a call that reaches the controller may also meet a busy
+// link (another thread's request) or a move that does not arrive while another one runs.
+const std::set<long> kLocal = {0};
+const std::set<long> kRemote = {0, 10004, 10007, 10008, 10021};
+
+/// What the context's callbacks read, on its polling thread.
+struct Readers
+{
+    std::int16_t handle = kUnknownHandle;
+    Unexpected *unexpected = nullptr;
+    std::atomic<int> calls{0};
+
+    void read()
+    {
+        ++calls;
+        rs_JointVelcAccParam limits;
+        double value = 0.0;
+        bool connected = false;
+        rs_ToolDynamicsParam dynamics;
+        rs_RobotRecongnitionParam recognition;
+        unexpected->check("get joint accelerations (callback)", rs_get_global_joint_maxacc(handle, &limits),
+                          kLocal);
+        unexpected->check("get end-line velocity (callback)", rs_get_global_end_max_line_velc(handle, &value),
+                          kLocal);
+        unexpected->check("get tool dynamics (callback)", rs_get_tool_dynamics_param(handle, &dynamics),
+                          kLocal);
+        unexpected->check("get recognition (callback)",
+                          rs_get_robot_recognition_param(handle, 0, &recognition), kLocal);
+        unexpected->check("login status (callback)", rs_get_login_status(handle, &connected), kLocal);
+    }
+    static void onJoints(const rs_JointStatus *, int, void *arg) { static_cast<Readers *>(arg)->read(); }
+    static void onWayPoint(const rs_wayPoint_S *, void *arg) { static_cast<Readers *>(arg)->read(); }
+};
+
+TEST(CapiThreads, SeveralThreadsAndCallbacksOnOneContext)
+{
+    Unexpected unexpected;
+    Readers readers; // outlives the context, whose polling thread calls it
+    MotionCapiFixture f;
+    // The simulated arm moves in real time: let each poll of a blocking move wait a little.
+    f.time.onSleep = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    const std::int16_t h = f.handle;
+    readers.handle = h;
+    readers.unexpected = &unexpected;
+    ASSERT_EQ(rs_setcallback_realtime_joint_status(h, Readers::onJoints, &readers), 0);
+    ASSERT_EQ(rs_setcallback_realtime_roadpoint(h, Readers::onWayPoint, &readers), 0);
+
+    // Local calls run in tight loops for as long as the calls that reach the controller run.
+    const std::vector<std::function<void(int)>> local = {
+        [&](int round) { // the move profile and the relative offset
+            const float radius = 0.01f + 0.001f * static_cast<float>(round % 10);
+            unexpected.check("blend radius", rs_set_blend_radius(h, radius), kLocal);
+            const double limit = 20 + round % 10;
+            const rs_JointVelcAccParam limits = {{limit, limit, limit, limit, limit, limit}};
+            unexpected.check("joint accelerations", rs_set_global_joint_maxacc(h, &limits), kLocal);
+            unexpected.check("joint velocities", rs_set_global_joint_maxvelc(h, &limits), kLocal);
+            unexpected.check("end-line acceleration", rs_set_global_end_max_line_acc(h, 1.0), kLocal);
+            unexpected.check("end-angle velocity", rs_set_global_end_max_angle_velc(h, 1.5), kLocal);
+            rs_MoveRelative relative{};
+            relative.enabled = false;
+            relative.position_offset[2] = 0.001f * static_cast<float>(round % 10);
+            relative.orientation_offset.w = 1.0;
+            const rs_CoordCalibrateByJointAngleAndTool frame = userFrame();
+            unexpected.check("relative offset", rs_set_relative_offset_on_user(h, &relative, &frame), kLocal);
+            unexpected.check("arrival ahead", rs_set_arrival_ahead_distance(h, 0.001 * (round % 10)), kLocal);
+            unexpected.check("loop times", rs_set_circular_loop_times(h, 1 + round % 10), kLocal);
+            unexpected.check("playback cycle", rs_set_track_playback_cycle(h, 0.01), kLocal);
+        },
+        [&](int round) { // frames, kept records and flags
+            const rs_CoordCalibrateByJointAngleAndTool frame = userFrame();
+            unexpected.check("user frame", round % 2 ? rs_set_user_coord(h, &frame) : rs_set_base_coord(h),
+                             kLocal);
+            unexpected.check("teach frame", rs_set_teach_coord(h, &frame), kLocal);
+            rs_RobotRecongnitionParam recognition;
+            std::memset(&recognition, round % 256, sizeof recognition);
+            unexpected.check("recognition", rs_set_robot_recognition_param(h, &recognition), kLocal);
+            unexpected.check("joint ranges",
+                             rs_set_robot_joint_motion_range(h, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6),
+                             kLocal);
+            unexpected.check("tcp2canbus",
+                             round % 2 ? rs_enter_tcp2canbus_mode(h) : rs_leave_tcp2canbus_mode(h), kLocal);
+            unexpected.check("start-up flag",
+                             rs_robot_control(h, round % 2 ? RS_ROBOT_CONTROL_SET_STARTUP_FLAG1
+                                                           : RS_ROBOT_CONTROL_CLEAR_STARTUP_FLAG1),
+                             kLocal);
+        },
+        [&](int) { // readers: each record is whole, never part old and part new
+            rs_JointVelcAccParam limits;
+            double value = 0.0;
+            rs_ToolInEndDesc tool;
+            rs_RobotRecongnitionParam recognition;
+            unexpected.check("get joint velocities", rs_get_global_joint_maxvelc(h, &limits), kLocal);
+            unexpected.check("whole joint velocities",
+                             std::count(std::begin(limits.values), std::end(limits.values), limits.values[0]),
+                             {6});
+            unexpected.check("get end-line acceleration", rs_get_global_end_max_line_acc(h, &value), kLocal);
+            unexpected.check("get tool", rs_get_tool_kinematics_param(h, &tool), kLocal);
+            unexpected.check("get recognition", rs_get_robot_recognition_param(h, 0, &recognition), kLocal);
+            unexpected.check(
+                "whole recognition",
+                std::count(std::begin(recognition.data), std::end(recognition.data), recognition.data[0]),
+                {static_cast<int>(sizeof recognition.data)});
+        },
+    };
+    const std::vector<std::function<void(int)>> remote = {
+        [&](int round) { // blocking moves, a move to a position in the user frame, a teach jog
+            unexpected.check("joint move", rs_move_joint(h, round % 2 ? kJoints : kOtherJoints, true),
+                             kRemote);
+            const rs_Pos target = {0.3, 0.1, 0.4};
+            const rs_ToolInEndDesc tool = {{0, 0, 0}, {1, 0, 0, 0}};
+            const int toTarget = rs_move_line_to(h, &target, &tool, false);
+            unexpected.check("line move to a position", toTarget == 21104 ? 0 : toTarget, kRemote);
+            unexpected.check("teach start", rs_teach_move_start(h, RS_TEACH_JOINT2, true), kRemote);
+            unexpected.check("teach stop", rs_teach_move_stop(h), kRemote);
+        },
+        [&](int round) { // a kept record that is also sent, a reader of the arm
+            rs_ToolDynamicsParam dynamics{};
+            dynamics.payload = 0.1 * round;
+            unexpected.check("tool dynamics", rs_set_tool_dynamics_param(h, &dynamics), kRemote);
+            rs_wayPoint_S wayPoint;
+            unexpected.check("current way point", rs_get_current_waypoint(h, &wayPoint), kRemote);
+        },
+        [&](int round) { // logins again to the same controller, now and then
+            if (round % 4 == 0)
+                unexpected.check("login", rs_login(h, "127.0.0.1", f.controller.basePort()),
+                                 {0, 10003, 10004});
+        },
+    };
+    {
+        const support::Watchdog watchdog("several threads on one context", std::chrono::seconds(120));
+        std::atomic<int> remoteRunning{static_cast<int>(remote.size())};
+        std::vector<std::thread> threads;
+        for (const auto &job : remote)
+            threads.emplace_back([&job, &remoteRunning] {
+                for (int round = 0; round < kRounds; ++round)
+                    job(round);
+                --remoteRunning;
+            });
+        for (const auto &job : local)
+            threads.emplace_back([&job, &remoteRunning] {
+                for (int round = 0; round < kRounds || remoteRunning.load() > 0; ++round)
+                    job(round);
+            });
+        for (auto &thread : threads)
+            thread.join();
+    }
+    EXPECT_TRUE(unexpected.found.empty()) << testing::PrintToString(unexpected.found);
+    EXPECT_TRUE(support::waitUntil([&] { return readers.calls.load() >= 2; }));
+
+    // What was set last is what the context holds.
+    ASSERT_EQ(rs_set_blend_radius(h, 0.02f), 0);
+    const rs_JointVelcAccParam limits = {{1, 2, 3, 4, 5, 6}};
+    ASSERT_EQ(rs_set_global_joint_maxacc(h, &limits), 0);
+    rs_JointVelcAccParam read{};
+    ASSERT_EQ(rs_get_global_joint_maxacc(h, &read), 0);
+    EXPECT_EQ(std::memcmp(&read, &limits, sizeof read), 0);
+    EXPECT_EQ(f.impl().blend_radius.load(), 0.02f);
+}
+
+} // namespace capi_threads_test
