@@ -330,8 +330,9 @@ TEST(LegacyUserFrame, EveryCalibrationMethodGivesARightHandedFrame)
         // The moves' user frame of joint angles is the same frame.
         answerPoints(f.rpc(), points);
         std::vector<double> fromAngles;
-        ASSERT_EQ(kest::legacy::userFrameFromJointAngles(
-                      *f.impl().robot.get(), row.method, kest::legacy::calibrationAngles(userCoord()), fromAngles),
+        ASSERT_EQ(kest::legacy::userFrameFromJointAngles(*f.impl().robot.get(), row.method,
+                                                         kest::legacy::calibrationAngles(userCoord()),
+                                                         fromAngles),
                   0);
         expectAxes(fromAngles, row.axes);
 
