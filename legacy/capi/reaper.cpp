@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "legacy/capi/context_table.h"
+#include "legacy/service/callbacks.h"
 
 namespace kest {
 namespace legacy {
@@ -41,8 +42,9 @@ public:
         changed_.wait(lock, [&] { return done_ >= target || stopping_; });
     }
 
-    /// Ends the thread at process exit or library unload: a destruction under way finishes, the
-    /// contexts still queued are left alive, as the table's are.
+    /// Ends the thread at process exit or library unload: a destruction under way is waited for
+    /// (except by an exit called in a callback), the contexts still queued are left alive, as the
+    /// table's are.
     void stop()
     {
         {
@@ -52,7 +54,12 @@ public:
             stopping_ = true;
         }
         changed_.notify_all();
-        if (thread_.joinable())
+        if (!thread_.joinable())
+            return;
+        // exit() called in a callback: the destruction under way may be joining this very thread.
+        if (onTopicHandler())
+            thread_.detach();
+        else
             thread_.join();
     }
 

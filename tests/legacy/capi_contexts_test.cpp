@@ -375,10 +375,11 @@ TEST(CapiContexts, ProcessExitsCleanlyWithContextsOpen)
 
 // A program exits while one of its threads is inside the library: its exit handler waits for the
 // thread, which goes on after the library's exit handlers ran (capi_exit_program.c). Under the
-// sanitizers, any static the thread still uses and that is gone by then is reported.
+// sanitizers, any static the thread still uses and that is gone by then is reported. Or a callback
+// ends its own context and exits: the exit must not wait for the end, which waits for the callback.
 TEST(CapiContexts, ExitWhileAThreadIsInsideTheLibrary)
 {
-    for (const char *scenario : {"login", "move", "callback"}) {
+    for (const char *scenario : {"login", "move", "callback", "end-and-exit"}) {
         SCOPED_TRACE(scenario);
         fake::LegacyController controller;
         fake::LegacyKinematics kinematics(controller);
@@ -392,7 +393,7 @@ TEST(CapiContexts, ExitWhileAThreadIsInsideTheLibrary)
         ASSERT_TRUE(finished.ended);
         EXPECT_TRUE(finished.exitedWith(0)) << "status " << finished.status << "\n" << finished.errors;
         EXPECT_EQ(finished.errors.find("did not finish"), std::string::npos) << finished.errors;
-        if (std::string(scenario) != "callback") {
+        if (std::string(scenario) == "login" || std::string(scenario) == "move") {
             EXPECT_NE(finished.errors.find(std::string(scenario) + " during exit: 0"), std::string::npos)
                 << finished.errors;
         }

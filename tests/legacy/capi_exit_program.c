@@ -2,9 +2,10 @@
  * blocking move, or in a callback on a polling thread. An exit handler registered before the
  * library is used waits for that thread, so the library's own exit handlers have run by the time
  * the thread goes on: nothing the thread uses may be gone (a sanitizer build reports it if it is).
+ * Or a callback ends its own context and then exits the program itself (end-and-exit).
  * Against a controller at <host> <base_port> whose robot names come late (login) and whose arm
  * moves (move).
- *   capi_exit_program <login|move|callback> <host> <base_port>
+ *   capi_exit_program <login|move|callback|end-and-exit> <host> <base_port>
  * Exit status 0 when the thread finished and nothing was reported.
  */
 #define _POSIX_C_SOURCE 200809L
@@ -118,13 +119,26 @@ static void on_joint_status(const rs_JointStatus *joints, int count, void *arg)
     }
 }
 
+/* Ends its own context, whose destruction then waits for this thread, and exits the program. */
+static void end_and_exit(const rs_JointStatus *joints, int count, void *arg)
+{
+    (void)joints;
+    (void)count;
+    (void)arg;
+    if (rs_destory_context(handle) != 0)
+        fprintf(stderr, "capi_exit_program: the end of the context failed\n");
+    pause_ms(100); /* the reaper is joining this thread by now */
+    set(&worker_done, 1);
+    exit(0);
+}
+
 int main(int argc, char **argv)
 {
     pthread_t worker;
     const char *scenario;
 
     if (argc < 4) {
-        fprintf(stderr, "usage: %s <login|move|callback> <host> <base_port>\n", argv[0]);
+        fprintf(stderr, "usage: %s <login|move|callback|end-and-exit> <host> <base_port>\n", argv[0]);
         return 2;
     }
     scenario = argv[1];
@@ -155,6 +169,13 @@ int main(int argc, char **argv)
         set(&worker_inside, 1);
         if (!wait_for(&worker_inside, 2))
             return 1;
+    } else if (strcmp(scenario, "end-and-exit") == 0) {
+        if (rs_setcallback_realtime_joint_status(handle, end_and_exit, NULL) != 0)
+            return 1;
+        wait_for(&worker_done, 1);
+        pause_ms(20000); /* the callback's exit ends the program */
+        fprintf(stderr, "capi_exit_program: the callback did not exit\n");
+        return 1;
     } else {
         fprintf(stderr, "capi_exit_program: unknown scenario %s\n", scenario);
         return 2;
