@@ -29,19 +29,22 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
     std::vector<double> speed(6, 0.0);
     const double sign = direction ? 1.0 : -1.0;
     const int m = static_cast<int>(mode);
+    // The kind this start commands, read once: another thread's teach start may store its own
+    // meanwhile. A mode of neither kind keeps the kind of the last start.
+    int kind = d.teach_state;
     if (m >= TEACH_JOINT1 && m <= TEACH_JOINT6) {
         speed[m - 1] = sign * kest::legacy::jointLimitInRadians(d.joint_max_velc.get()[m - 1]);
-        d.teach_state = kJointTeach;
+        d.teach_state = kind = kJointTeach;
     } else if (m >= TEACH_MOV_X && m <= TEACH_MOV_Z) {
         speed[m - 7] = sign * d.end_max_line_velc;
-        d.teach_state = kCartesianTeach;
+        d.teach_state = kind = kCartesianTeach;
     } else if (m >= TEACH_ROT_X && m <= TEACH_ROT_Z) {
         speed[m - 7] = sign * d.end_max_angle_velc;
-        d.teach_state = kCartesianTeach;
+        d.teach_state = kind = kCartesianTeach;
     }
 
     const CoordCalibrateByJointAngleAndTool teachCoord = d.teach_coord;
-    if (teachCoord.frame_type != 0 && d.teach_state == kCartesianTeach) {
+    if (teachCoord.frame_type != 0 && kind == kCartesianTeach) {
         // The speeds are given in the teach frame: turn them into base-frame speeds.
         ToolInEndDesc flange{};
         flange.orientation = Ori{1.0, 0.0, 0.0, 0.0};
@@ -61,7 +64,7 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
 
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto motion = robot.getMotionControl();
-        if (d.teach_state == kJointTeach)
+        if (kind == kJointTeach)
             return motion->speedJoint(speed, d.end_max_angle_acc, kTeachTime);
         return motion->speedLine(speed, d.end_max_line_acc, kTeachTime);
     });

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "moves_fixture.h"
 
@@ -98,6 +100,33 @@ TEST(LegacyTeach, SpeedsInAUserFrameAreTurnedIntoTheBase)
     const auto request = f.rpc().last(kSpeedLine);
     expectNear(request.params["xd"].get<std::vector<double>>(), {0.0, 0.5, 0.0, 0.0, 0.0, 0.0}, 1e-9);
     EXPECT_EQ(f.output.err(), "");
+}
+
+// A teach start in a user frame converts its speeds remotely: a joint teach started meanwhile on
+// another thread must not turn its Cartesian speeds into joint speeds.
+TEST(LegacyTeach, ATeachStartedMeanwhileKeepsTheKindOfEachStart)
+{
+    MovesFixture f;
+    CoordCalibrateByJointAngleAndTool coord{};
+    coord.frame_type = 2;
+    coord.tool.orientation.w = 1.0;
+    for (int i = 0; i < 3; ++i)
+        coord.calibration_points[i][0] = 0.1 * (i + 1);
+    EXPECT_EQ(f.service.robotServiceSetTeachCoordinateSystem(coord), 0);
+    f.rpc().once(kFk, RpcReply::withResult({kTurned[0], 0}).delayed(std::chrono::milliseconds(400)));
+    answerPoints(f.rpc(), {kTurned[1], kTurned[2]});
+    answerPoints(f.rpc(), kTurned);
+    f.d().end_max_line_velc = 0.5;
+    int cartesian = -1;
+    std::thread converting([&] { cartesian = f.service.robotServiceTeachStart(TEACH_MOV_X, true); });
+    ASSERT_TRUE(support::waitUntil([&] { return f.rpc().requestCount() >= 1; }));
+    // The link is busy with the conversion: this start stores its kind, then fails on the link.
+    f.service.robotServiceTeachStart(TEACH_JOINT1, true);
+    converting.join();
+    EXPECT_EQ(cartesian, 0);
+    ASSERT_THAT(f.calls(), testing::Contains(kSpeedLine));
+    const auto request = f.rpc().last(kSpeedLine);
+    expectNear(request.params["xd"].get<std::vector<double>>(), {0.0, 0.5, 0.0, 0.0, 0.0, 0.0}, 1e-9);
 }
 
 TEST(LegacyTeach, FrameThatCannotBeConvertedSendsNothing)
