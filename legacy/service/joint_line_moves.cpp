@@ -68,15 +68,16 @@ int applyGlobalOffset(ServiceInterface::Impl &d, RobotInterface &robot, std::vec
     return jointsOf(robot, target, q);
 }
 
-// Sends the joint move to `q` (global offset applied) with the profile's limits: 0, 10001 when
-// refused, or the offset's code.
-int sendJointMove(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<double> q)
+// Sends the joint move to `q` (global offset applied) with `limits`: 0, 10001 when refused, or the
+// offset's code.
+int sendJointMove(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<double> q,
+                  const kest::legacy::JointMoveLimits &limits)
 {
     const int r = applyGlobalOffset(d, robot, q);
     if (r != ERR_SUCCESS)
         return r;
-    return kest::legacy::moveJointWithProfile(d, *robot.getMotionControl(), q) == 0 ? ERR_SUCCESS
-                                                                                    : ERR_FAILED;
+    return kest::legacy::moveJointWithLimits(*robot.getMotionControl(), q, limits) == 0 ? ERR_SUCCESS
+                                                                                        : ERR_FAILED;
 }
 
 } // namespace
@@ -85,7 +86,8 @@ int ServiceInterface::robotServiceJointMove(const wayPoint_S &wayPoint, bool isB
 {
     Impl &d = *d_;
     return withRobot(d.robot, [&](RobotInterface &robot) {
-        const int r = sendJointMove(d, robot, anglesOf(wayPoint.joint_angles));
+        const int r =
+            sendJointMove(d, robot, anglesOf(wayPoint.joint_angles), kest::legacy::profileLimits(d));
         if (r != ERR_SUCCESS || !isBlock)
             return r;
         return waitarrive();
@@ -113,6 +115,10 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
     d.joint_max_velc = kest::legacy::sixOf(moveProfile.joint_max_velc);
     d.blend_radius = static_cast<float>(moveProfile.blend_radius);
     d.profile_tool = moveProfile.tool;
+    // The move sends this profile's limits, not the global ones read later: another thread may set
+    // those meanwhile.
+    const kest::legacy::JointMoveLimits limits{moveProfile.joint_max_acc[0], moveProfile.joint_max_velc[0],
+                                               static_cast<float>(moveProfile.blend_radius)};
     return withRobot(d.robot, [&](RobotInterface &robot) {
         auto offset = kest::legacy::relativeOffsetUserToBase(robot, moveProfile.relative_move,
                                                              moveProfile.relative_move_coord);
@@ -128,7 +134,7 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
             const int r = jointsOf(robot, pose::composePoses(pose, offset), q);
             if (r != ERR_SUCCESS)
                 return r;
-            const int sent = sendJointMove(d, robot, q);
+            const int sent = sendJointMove(d, robot, q, limits);
             return sent != ERR_SUCCESS || !isBlock ? sent : waitarrive();
         }
         // The controller applies the offset while it is enabled: the arm does not end at the joint
@@ -136,7 +142,7 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
         const int sent = kest::legacy::withPathOffset(*motion, offset, [&] {
             std::vector<double> q;
             const int r = jointsOf(robot, pose, q);
-            return r != ERR_SUCCESS ? r : sendJointMove(d, robot, q);
+            return r != ERR_SUCCESS ? r : sendJointMove(d, robot, q, limits);
         });
         return sent != ERR_SUCCESS || !isBlock ? sent : waitarrive();
     });
@@ -180,6 +186,8 @@ int ServiceInterface::robotServiceLineMove(const MoveProfile_t &moveProfile, con
     d.end_max_line_velc = moveProfile.end_max_line_velc;
     d.blend_radius = static_cast<float>(moveProfile.blend_radius);
     d.profile_tool = moveProfile.tool;
+    // This profile's limits, as the joint move with a profile sends its own.
+    const float blendRadius = static_cast<float>(moveProfile.blend_radius);
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto offset = kest::legacy::relativeOffsetUserToBase(robot, moveProfile.relative_move,
                                                                    moveProfile.relative_move_coord);
@@ -189,8 +197,8 @@ int ServiceInterface::robotServiceLineMove(const MoveProfile_t &moveProfile, con
             return r;
         for (std::size_t i = 0; i < target.size(); ++i)
             target[i] += offset[i];
-        if (robot.getMotionControl()->moveLine(target, d.end_max_line_acc, d.end_max_line_velc,
-                                               d.blend_radius, 0.0) != 0)
+        if (robot.getMotionControl()->moveLine(target, moveProfile.end_max_line_acc,
+                                               moveProfile.end_max_line_velc, blendRadius, 0.0) != 0)
             return static_cast<int>(ERR_FAILED);
         if (!isBlock)
             return static_cast<int>(ERR_SUCCESS);

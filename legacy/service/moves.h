@@ -45,13 +45,35 @@ relativeOffsetUserToBase(common_interface::RobotInterface &robot,
 /// setters take it, in the radians the controller's joint commands take.
 inline double jointLimitInRadians(double degrees) { return degrees * 3.141592653589793 / 180.0; }
 
-/// moveJoint to `q` with the first joint's limits of the profile `d` (in radians), its blend radius
-/// and no duration: the controller's result. Remote failures throw.
+/// What a joint move sends besides its target: the first joint's limits, kept in degrees, and the
+/// blend radius.
+struct JointMoveLimits
+{
+    double acc;
+    double velc;
+    float blendRadius;
+};
+
+/// The limits of the global profile of `d` as they are now.
+inline JointMoveLimits profileLimits(const ServiceInterface::Impl &d)
+{
+    return {d.joint_max_acc.get()[0], d.joint_max_velc.get()[0], d.blend_radius};
+}
+
+/// moveJoint to `q` with `limits` (the joint limits in radians) and no duration: the controller's
+/// result. Remote failures throw.
+inline int moveJointWithLimits(common_interface::MotionControl &motion, const std::vector<double> &q,
+                               const JointMoveLimits &limits)
+{
+    return motion.moveJoint(q, jointLimitInRadians(limits.acc), jointLimitInRadians(limits.velc),
+                            limits.blendRadius, 0.0);
+}
+
+/// moveJoint to `q` with the limits of the profile `d` (profileLimits()).
 inline int moveJointWithProfile(const ServiceInterface::Impl &d, common_interface::MotionControl &motion,
                                 const std::vector<double> &q)
 {
-    return motion.moveJoint(q, jointLimitInRadians(d.joint_max_acc.get()[0]),
-                            jointLimitInRadians(d.joint_max_velc.get()[0]), d.blend_radius, 0.0);
+    return moveJointWithLimits(motion, q, profileLimits(d));
 }
 
 /// Sends a motion while the controller's path offset `offset` (type 1) is enabled: pathOffsetEnable,

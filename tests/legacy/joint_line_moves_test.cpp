@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <iterator>
+#include <thread>
 
 #include "fake_controller/legacy_joints.h"
 #include "legacy/service/moves.h"
@@ -499,6 +503,53 @@ TEST(LegacyProfileLineMove, WaitEndsOnAStallNotOnJitterNorOnASlowApproach)
 }
 
 // --- The shared helpers ----------------------------------------------------------------------------
+
+// A move with a profile sends that profile's limits, also when another thread sets the global ones
+// while the move computes its target.
+TEST(LegacyProfileMoves, SendTheirOwnLimitsWhileAnotherThreadSetsTheGlobalOnes)
+{
+    const struct
+    {
+        const char *name;
+        std::function<int(MovesFixture &, const MoveProfile_t &)> move;
+        std::string method;
+        double a, v;
+    } rows[] = {
+        {"joint move",
+         [](MovesFixture &f, const MoveProfile_t &p) {
+             return f.service.robotServiceJointMove(p, kTargetAngles.data(), false);
+         },
+         kMoveJoint, radians(1.5), radians(0.5)},
+        {"line move",
+         [](MovesFixture &f, const MoveProfile_t &p) {
+             return f.service.robotServiceLineMove(p, kTargetAngles.data(), false);
+         },
+         kMoveLine, 0.75, 0.25},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        const MoveProfile_t profile = profileOf(0, offsetOf(0.0f, 0.0f, 0.0f));
+        f.rpc().once(kFk, RpcReply::withResult({kPose, 0}).delayed(std::chrono::milliseconds(400)));
+        int result = -1;
+        std::thread moving([&] { result = row.move(f, profile); });
+        EXPECT_TRUE(support::waitUntil([&] { return f.rpc().requestCount() >= 1; }));
+        JointVelcAccParam fastest{};
+        std::fill(std::begin(fastest.values), std::end(fastest.values), 180.0);
+        EXPECT_EQ(f.service.robotServiceSetGlobalMoveJointMaxAcc(fastest), 0);
+        EXPECT_EQ(f.service.robotServiceSetGlobalMoveJointMaxVelc(fastest), 0);
+        EXPECT_EQ(f.service.robotServiceSetGlobalMoveEndMaxLineAcc(2.0), 0);
+        EXPECT_EQ(f.service.robotServiceSetGlobalMoveEndMaxLineVelc(2.0), 0);
+        EXPECT_EQ(f.service.robotServiceSetGlobalBlendRadius(0.05f), 0);
+        moving.join();
+        EXPECT_EQ(result, 0);
+        ASSERT_THAT(f.calls(), testing::Contains(row.method));
+        const auto sent = f.rpc().last(row.method).params;
+        EXPECT_EQ(sent["a"].get<double>(), row.a);
+        EXPECT_EQ(sent["v"].get<double>(), row.v);
+        EXPECT_EQ(sent["blend_radius"].get<double>(), static_cast<double>(0.01f));
+    }
+}
 
 TEST(LegacyMoveHelpers, JointTargetAttempts)
 {
