@@ -2,6 +2,7 @@
 // hand-shake.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,17 +113,30 @@ int setUpRealtime(ServiceInterface::Impl &d, const std::string &host, int port, 
     return result;
 }
 
+// The robot handle the service keeps: one of its own on `robot`, so that its use count is the
+// member's plus one for each operation running on it (withRobot holds a copy for its run).
+std::shared_ptr<RobotInterface> serviceHandle(std::shared_ptr<RobotInterface> robot)
+{
+    const auto owner = std::make_shared<std::shared_ptr<RobotInterface>>(std::move(robot));
+    return std::shared_ptr<RobotInterface>(owner, owner->get());
+}
+
 // Readies the links for a login to `host` and base port `port`. Links a login opened to another
-// address are ended first: one that is up would answer for the new address. False when they
-// cannot be ended (another thread's request holds the JSON-RPC link).
+// address are ended first: one that is up would answer for the new address. False, with nothing
+// changed, when they cannot be ended: an operation still runs on the robot of the other controller
+// (its remaining steps would reach the new one's arm) or another thread's request holds the
+// JSON-RPC link.
 bool linksReadyFor(ServiceInterface::Impl &d, const std::string &host, int port)
 {
     const auto wanted = std::make_pair(host, port);
     const auto previous = d.link_address.get();
     if (previous.second >= 0 && previous != wanted) {
-        d.robot = nullptr; // the robot of the other controller
-        if (d.rpc->disconnect() != 0)
+        std::shared_ptr<RobotInterface> robot = d.robot;
+        d.robot = nullptr; // no operation starts on the other controller's robot from now on
+        if (robot.use_count() > 1 || d.rpc->disconnect() != 0) {
+            d.robot = std::move(robot);
             return false;
+        }
         d.rtde->disconnect(); // forgets its topics
         d.registered_state_topic = -1;
         d.registered_message_topic = -1;
@@ -177,7 +191,7 @@ int ServiceInterface::robotServiceLogin(const char *host, int port, const char *
             if (loggedIn == 0) {
                 const std::vector<std::string> names = rpc.getRobotNames();
                 noRobot = names.empty();
-                d.robot = noRobot ? nullptr : rpc.getRobotInterface(names.front());
+                d.robot = noRobot ? nullptr : serviceHandle(rpc.getRobotInterface(names.front()));
             }
 
             int result = ERR_SUCCESS;

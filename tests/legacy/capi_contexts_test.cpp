@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -204,6 +205,45 @@ TEST(CapiContexts, LoginToAnotherController)
     EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
     EXPECT_FALSE(connected);
     EXPECT_TRUE(support::waitUntil([&] { return second.rpc().connections() == 0; }));
+}
+
+// A login to another controller while a call of the context still runs on the first (here in the
+// wait after a track's first line) is refused with nothing changed: the call's remaining lines would
+// reach the other arm. Once the call has returned, the login goes ahead.
+TEST(CapiContexts, LoginToAnotherControllerWhileACallRunsOnTheFirstIsRefused)
+{
+    CapiFixture f;
+    fake::LegacyController second; // its robot has the first one's name
+    fake::LegacyKinematics secondKinematics(second);
+    fake::LegacyMotionAnswers secondMotion(second, &secondKinematics);
+    const double lines[2][6] = {{0.1, -0.4, 0.8, -0.3, 0.5, 0.2}, {0.2, -0.3, 0.7, -0.2, 0.4, 0.1}};
+    for (const auto &angles : lines)
+        ASSERT_EQ(rs_add_waypoint(f.handle, angles), 0);
+    constexpr int kNotTried = -12345;
+    int login = kNotTried;
+    f.time.onSleep = [&](std::size_t) {
+        if (login == kNotTried)
+            login = rs_login(f.handle, "127.0.0.1", second.basePort());
+    };
+    EXPECT_EQ(rs_move_track(f.handle, RS_TRACK_LINE, true), 0);
+    f.time.onSleep = nullptr;
+    EXPECT_EQ(login, 10003);
+    const auto moveLines = [](const fake::RpcService &rpc) {
+        const auto methods = methodsOf(rpc);
+        return std::count(methods.begin(), methods.end(), "rob1.MotionControl.moveLine");
+    };
+    EXPECT_EQ(moveLines(f.rpc()), 2);
+    EXPECT_EQ(moveLines(second.rpc()), 0);
+    EXPECT_EQ(second.rpc().connections(), 0u);
+    bool connected = false;
+    EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
+    EXPECT_TRUE(connected);
+
+    ASSERT_EQ(rs_login(f.handle, "127.0.0.1", second.basePort()), 0);
+    EXPECT_EQ(rs_move_track(f.handle, RS_TRACK_LINE, true), 0);
+    EXPECT_EQ(second.rpc().connections(), 1u);
+    EXPECT_EQ(moveLines(second.rpc()), 2);
+    EXPECT_EQ(moveLines(f.rpc()), 2) << "nothing more reaches the first arm";
 }
 
 TEST(CapiContexts, BasePortsWhoseLinksAreNoTcpPortsGive1003)

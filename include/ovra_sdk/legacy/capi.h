@@ -683,9 +683,10 @@ OVRA_SDK_API int rs_set_login_credential(const char *credential);
 /// login to the same host and base port reuses them. Remote.
 /// Returns 0; 1003 for a base port whose links are no TCP ports (below 0 or above 65525; nothing is
 /// connected); 10003 when a link cannot be opened or logged in, for a host that is no numeric
-/// address, or while another login of the context runs; 10004 when the controller names no robot;
-/// -1 when the real-time topics cannot be set (the real-time link is down; "Set message topic
-/// fail!" goes to the standard output stream).
+/// address, while another login of the context runs, or, for another host or base port, while
+/// another call of the context still runs on the open links (the context is left as it was);
+/// 10004 when the controller names no robot; -1 when the real-time topics cannot be set (the
+/// real-time link is down; "Set message topic fail!" goes to the standard output stream).
 /// Blocks while it waits for the controller: about 13 s against one that accepts the links but
 /// never answers, 20 s against an address where no connection opens (10 s for each link), and
 /// about 36 s at the very most (every step waiting for its deadline).

@@ -53,7 +53,9 @@ public:
     /// cannot be set (the real-time link is down); 10002 for a base port whose links are no TCP ports
     /// (below 0 or above 65525; nothing is connected); or the code of a failed remote call. Calling
     /// it again with the same host and port on a logged-in or logged-out service logs in again and
-    /// replaces the two topics; with another host or port it first closes the links to the first.
+    /// replaces the two topics; with another host or port it first closes the links to the first,
+    /// and returns 10003 with nothing changed while another operation of the service (on any
+    /// thread) still runs on them.
     int robotServiceLogin(const char *host, int port, const char *userName, const char *password);
     /// As the first form, then reads the arm's DH parameters and model. Returns the first form's
     /// result when not 0 (outputs untouched); -1 when the DH parameters are incomplete (outputs
