@@ -234,10 +234,11 @@ public:
     /// As the way-point form for six joint angles.
     int robotServiceJointMove(const double *jointAngle, bool isBlock);
     /// Stores the profile's joint limits, blend radius and tool for later moves, then moves the
-    /// joints to the angles with the profile's offset: composed after the pose for the flange
-    /// frame (`frame_type` 1), else applied by the controller's path offset, which is disabled
-    /// again on every way out once enabled, before the wait. A refused path-offset call gives
-    /// 10001, with no motion when it is the enable or the set.
+    /// joints, with those limits and blend radius (whatever another thread sets meanwhile), to the
+    /// angles with the profile's offset: composed after the pose for the flange frame
+    /// (`frame_type` 1), else applied by the controller's path offset, which is disabled again on
+    /// every way out once enabled, before the wait. A refused path-offset call gives 10001, with
+    /// no motion when it is the enable or the set.
     int robotServiceJointMove(const ovra_robot_namespace::MoveProfile_t &moveProfile,
                               const double *jointAngle, bool isBlock);
     /// Moves the flange along a line to the forward kinematics of the way point's joint angles.
@@ -245,9 +246,10 @@ public:
     /// As the way-point form for six joint angles.
     int robotServiceLineMove(const double *jointAngle, bool isBlock);
     /// Stores the profile's line limits, blend radius and tool for later moves, then moves along a
-    /// line to the pose of the angles plus the profile's offset (value by value). A blocking move
-    /// waits for the joints to reach that pose: 10021 when the arm stops short of it; when no joint
-    /// target is found for it the motion is stopped (robotMoveStop) and the result is 21104.
+    /// line, with those limits and blend radius, to the pose of the angles plus the profile's
+    /// offset (value by value). A blocking move waits for the joints to reach that pose: 10021
+    /// when the arm stops short of it; when no joint target is found for it the motion is stopped
+    /// (robotMoveStop) and the result is 21104.
     int robotServiceLineMove(const ovra_robot_namespace::MoveProfile_t &moveProfile, const double *jointAngle,
                              bool isBlock);
     /// Follows the six joint angles; returns the controller's result, 10002 for a null array,
