@@ -25,6 +25,17 @@ std::string speedParams(const char *name, const std::vector<double> &speeds, dou
            R"(,"t":100.0})";
 }
 
+// A user teach frame of three calibration points along x.
+CoordCalibrateByJointAngleAndTool userTeachFrame()
+{
+    CoordCalibrateByJointAngleAndTool coord{};
+    coord.frame_type = 2;
+    coord.tool.orientation.w = 1.0;
+    for (int i = 0; i < 3; ++i)
+        coord.calibration_points[i][0] = 0.1 * (i + 1);
+    return coord;
+}
+
 } // namespace
 
 TEST(LegacyTeach, StartByModeAndDirection)
@@ -86,12 +97,7 @@ TEST(LegacyTeach, StartByModeAndDirection)
 TEST(LegacyTeach, SpeedsInAUserFrameAreTurnedIntoTheBase)
 {
     MovesFixture f;
-    CoordCalibrateByJointAngleAndTool coord{};
-    coord.frame_type = 2;
-    coord.tool.orientation.w = 1.0;
-    for (int i = 0; i < 3; ++i)
-        coord.calibration_points[i][0] = 0.1 * (i + 1);
-    EXPECT_EQ(f.service.robotServiceSetTeachCoordinateSystem(coord), 0);
+    EXPECT_EQ(f.service.robotServiceSetTeachCoordinateSystem(userTeachFrame()), 0);
     // Each of the two conversions computes the frame from the three points.
     answerPoints(f.rpc(), kTurned);
     answerPoints(f.rpc(), kTurned);
@@ -107,12 +113,7 @@ TEST(LegacyTeach, SpeedsInAUserFrameAreTurnedIntoTheBase)
 TEST(LegacyTeach, ATeachStartedMeanwhileKeepsTheKindOfEachStart)
 {
     MovesFixture f;
-    CoordCalibrateByJointAngleAndTool coord{};
-    coord.frame_type = 2;
-    coord.tool.orientation.w = 1.0;
-    for (int i = 0; i < 3; ++i)
-        coord.calibration_points[i][0] = 0.1 * (i + 1);
-    EXPECT_EQ(f.service.robotServiceSetTeachCoordinateSystem(coord), 0);
+    EXPECT_EQ(f.service.robotServiceSetTeachCoordinateSystem(userTeachFrame()), 0);
     f.rpc().once(kFk, RpcReply::withResult({kTurned[0], 0}).delayed(std::chrono::milliseconds(400)));
     answerPoints(f.rpc(), {kTurned[1], kTurned[2]});
     answerPoints(f.rpc(), kTurned);
