@@ -138,13 +138,22 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
             return sent != ERR_SUCCESS || !isBlock ? sent : waitarrive();
         }
         // The controller applies the offset while it is enabled: the arm does not end at the joint
-        // target, so a blocking move waits for the motion's end, not for the joints.
-        const int sent = kest::legacy::withPathOffset(*motion, offset, [&] {
-            std::vector<double> q;
-            const int r = jointsOf(robot, pose, q);
-            return r != ERR_SUCCESS ? r : sendJointMove(d, robot, q, limits);
+        // target, so a blocking move waits for the motion's end, not for the joints; also when the
+        // disable after an accepted motion fails.
+        bool accepted = false;
+        const int sent = kest::legacy::guarded([&] {
+            return kest::legacy::withPathOffset(*motion, offset, [&] {
+                std::vector<double> q;
+                int r = jointsOf(robot, pose, q);
+                if (r == ERR_SUCCESS)
+                    r = sendJointMove(d, robot, q, limits);
+                accepted = r == ERR_SUCCESS;
+                return r;
+            });
         });
-        return sent != ERR_SUCCESS || !isBlock ? sent : waitarrive();
+        if (!isBlock || (sent != ERR_SUCCESS && !accepted))
+            return sent;
+        return sent == ERR_SUCCESS ? waitarrive() : kest::legacy::waitAfterFailure(*this, sent);
     });
 }
 
@@ -203,12 +212,17 @@ int ServiceInterface::robotServiceLineMove(const MoveProfile_t &moveProfile, con
         if (!isBlock)
             return static_cast<int>(ERR_SUCCESS);
         std::vector<double> q;
-        if (!kest::legacy::jointTargetOf(robot, target, q)) {
-            // The arm must not run on towards a target no wait can follow.
+        const int found = kest::legacy::guarded([&] {
+            return kest::legacy::jointTargetOf(robot, target, q) ? static_cast<int>(ERR_SUCCESS)
+                                                                 : static_cast<int>(ERR_NO_IK_SOLUTION);
+        });
+        if (found == ERR_SUCCESS)
+            return kest::legacy::waitJointArrive(robot, q);
+        // The arm must not run on towards a target no joint wait can follow: stopped, it is waited
+        // for until its motion has ended.
+        if (found != ERR_SOCKET_DISCONNECT)
             robotMoveStop();
-            return static_cast<int>(ERR_NO_IK_SOLUTION);
-        }
-        return kest::legacy::waitJointArrive(robot, q);
+        return kest::legacy::waitAfterFailure(*this, found);
     });
 }
 

@@ -21,17 +21,30 @@ namespace {
 // enabled, and disables it again whatever happened after the enabling; then, for a blocking move,
 // waits for the motion's end. The arm does not end at a target the caller could wait for, so the
 // wait follows the controller's execution id. Returns the first failure: 10001 for a refused path
-// offset call, the command's code for a motion refused or not sent; else the wait's result.
+// offset call, the command's code for a motion refused or not sent, the code of a failed remote
+// call (after the wait when the motion had been accepted); else the wait's result.
 template <class Command>
 int offsetMotion(ServiceInterface &service, RobotInterface &robot, const std::vector<double> &offset,
                  bool block, Command &&command)
 {
     const auto motion = robot.getMotionControl();
-    const int result = kest::legacy::withPathOffset(*motion, offset, [&] { return command(*motion); });
-    if (!block)
+    bool accepted = false, threw = true;
+    const int result = kest::legacy::guarded([&] {
+        const int r = kest::legacy::withPathOffset(*motion, offset, [&] {
+            const int sent = command(*motion);
+            accepted = sent == ERR_SUCCESS;
+            return sent;
+        });
+        threw = false;
+        return r;
+    });
+    // A remote call failing before the motion was accepted ends the move at once; a refusal still
+    // waits, as does any failure after the motion was accepted.
+    if (!block || (threw && !accepted))
         return result;
-    const int waited = service.waitarrive();
-    return result != ERR_SUCCESS ? result : waited;
+    if (result != ERR_SUCCESS)
+        return kest::legacy::waitAfterFailure(service, result);
+    return service.waitarrive();
 }
 
 } // namespace

@@ -141,8 +141,11 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto math = d.rpc->getMath();
         const auto motion = robot.getMotionControl();
-        int r = ERR_NOT_IMPLEMENTED;
-        {
+        // Set once a motion command of a spline, arc or circle was accepted: a blocking call then
+        // waits for the motion's end, whatever failed after it.
+        bool accepted = false;
+        const int result = kest::legacy::guarded([&] {
+            int r = ERR_NOT_IMPLEMENTED;
             std::lock_guard<std::mutex> lock(d.waypoint_mutex);
             const auto &list = d.global_waypoints;
             if (!kest::legacy::allRotations(list))
@@ -182,6 +185,7 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                     const auto &q = list[i].joint_angles;
                     r = motion->moveSpline(std::vector<double>(std::begin(q), std::end(q)),
                                            d.end_max_line_acc, d.end_max_line_velc, 0.0);
+                    accepted = accepted || r == 0;
                     if (r == 0 && i + 1 == list.size()) {
                         r = motion->moveSpline({}, d.end_max_line_acc, d.end_max_line_velc, 0.0);
                         kest::legacy::writeLine(kest::legacy::Stream::Out, kEndSpline);
@@ -203,6 +207,7 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                 if (subMoveMode == TRACK_ARC) {
                     r = motion->moveCircle(poses[1], poses[2], d.end_max_line_acc, d.end_max_line_velc,
                                            d.blend_radius, 0.0);
+                    accepted = r == 0;
                 } else {
                     std::vector<double> fourth;
                     if (!circleFourthPoint(poses[0], poses[1], poses[2], fourth))
@@ -211,12 +216,16 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                     // The closing arc starts where the first one ends: nothing follows a refused first arc.
                     r = motion->moveCircle(poses[1], poses[2], d.end_max_line_acc, d.end_max_line_velc,
                                            d.blend_radius, 0.0);
+                    accepted = r == 0;
                     if (r == 0)
                         r = motion->moveCircle(fourth, poses[0], d.end_max_line_acc, d.end_max_line_velc,
                                                d.blend_radius, 0.0);
                 }
             }
-        }
-        return r == 0 && isBlock ? waitarrive() : r;
+            return r;
+        });
+        if (!isBlock || !accepted)
+            return result;
+        return result == 0 ? waitarrive() : kest::legacy::waitAfterFailure(*this, result);
     });
 }

@@ -48,6 +48,11 @@ public:
     /// Every joint solution (up to four) that puts the TCP at `pose`.
     std::vector<std::vector<double>> inverseAll(const std::vector<double> &pose) const;
 
+    /// As forward() and inverseAll(), at the TCP offset `offset`.
+    static std::vector<double> forwardAt(const std::vector<double> &q, const std::vector<double> &offset);
+    static std::vector<std::vector<double>> inverseAt(const std::vector<double> &pose,
+                                                      const std::vector<double> &offset);
+
 private:
     /// Shared with the installed answers, which may outlive this object.
     struct State
@@ -56,10 +61,6 @@ private:
         std::vector<double> offset = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
         std::vector<double> get() const;
     };
-    static std::vector<double> forwardAt(const std::vector<double> &q, const std::vector<double> &offset);
-    static std::vector<std::vector<double>> inverseAt(const std::vector<double> &pose,
-                                                      const std::vector<double> &offset);
-
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

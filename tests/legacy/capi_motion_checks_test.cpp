@@ -4,12 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "capi_motion_fixture.h"
+#include "fake_controller/legacy_joints.h"
 #include "legacy/capi/records_view.h"
 
 using namespace legacy_test;
@@ -499,4 +502,58 @@ TEST(CapiMotionChecks, BlockingJointMoveEndsWithTheMotion)
     EXPECT_EQ(f.rpc().requests().back().method, kExecId);
     const auto joints = f.impl().robot.get()->getRobotState()->getJointPositions();
     expectNear(joints, kOtherJointList, 1e-9);
+}
+
+// What the blocking flat moves with a profile guarantee: once the controller took the motion, they
+// return only when the arm stands still, whatever failed after it; and they follow an arm whose
+// joints move away from their target before they arrive.
+TEST(CapiMotionChecks, BlockingMovesWithAProfileReturnOnceTheArmStandsStill)
+{
+    // The ends of a 0.5 m vertical line of the tool, whose joints move away from their target for
+    // 1.3 s of the 5 s it takes at 0.1 m/s.
+    const double lineStart[6] = {0.0, -0.45, 0.3, -0.3, 0.5, 0.2};
+    const double lineEnd[6] = {0.0, 0.2, 0.25, -0.3, 0.5, 0.2};
+    const struct
+    {
+        const char *name;
+        std::function<int(F &, rs_MoveProfile_t &)> call;
+        int result;
+    } rows[] = {
+        {"joint move, the path offset's disable refused after the motion",
+         [](F &f, rs_MoveProfile_t &profile) {
+             f.rpc().once(kOffsetDisable, RpcReply::withResult(4));
+             return rs_move_joint_ex(f.handle, &profile, kJoints, true);
+         },
+         10001},
+        {"line move without a joint target to follow: stopped, the arm slowing down for 0.3 s",
+         [](F &f, rs_MoveProfile_t &profile) {
+             fake::answerInTurn(f.rpc(), kIk, {json::array({json::array(), -1})});
+             f.rpc().on(kStopJoint, slowingStop(f.controller));
+             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+         },
+         21104},
+        {"line move whose joints first move away from their target",
+         [&](F &f, rs_MoveProfile_t &profile) {
+             fake::LegacyJointReadings readings(f.controller, [&f] { return f.time.elapsed(); });
+             readings.line(f.kinematics, std::vector<double>(std::begin(lineStart), std::end(lineStart)),
+                           std::vector<double>(std::begin(lineEnd), std::end(lineEnd)), 0.1);
+             f.rpc().once(kMoveLine, RpcReply::withResult(0)); // accepted, the arm is scripted
+             const auto start = f.time.elapsed();
+             const int r = rs_move_line_ex(f.handle, &profile, lineEnd, true);
+             EXPECT_GE(f.time.elapsed() - start, std::chrono::milliseconds(4900));
+             EXPECT_LE(f.time.elapsed() - start, std::chrono::milliseconds(5100));
+             return r;
+         },
+         0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        F f;
+        rs_MoveProfile_t profile = moveProfile();
+        // The simulated arm moves at 180 degrees a second: a joint move takes about half a second.
+        std::fill(std::begin(profile.joint_max_velc), std::end(profile.joint_max_velc), 180.0);
+        EXPECT_EQ(row.call(f, profile), row.result);
+        expectArmStill(f.controller);
+        EXPECT_EQ(f.rpc().requests().back().method, row.result == 0 ? kJointPositions : kExecId);
+    }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fake_controller/legacy_joints.h"
+#include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
 #include "moves_fixture.h"
 
@@ -24,6 +25,9 @@ namespace {
 const std::vector<double> kTargetAngles = {0.1, -0.4, 0.8, -0.3, 0.5, 0.2};
 const std::vector<double> kPose = {0.3, -0.1, 0.4, 3.0, 0.1, 0.2};
 const std::vector<double> kSolution = {0.11, -0.41, 0.79, -0.31, 0.52, 0.21};
+// The ends of a vertical line of the tool, 0.5 m long, in front of the arm.
+const std::vector<double> kLineStart = {0.0, -0.45, 0.3, -0.3, 0.5, 0.2};
+const std::vector<double> kLineEnd = {0.0, 0.2, 0.25, -0.3, 0.5, 0.2};
 
 wayPoint_S wayPointOf(const std::vector<double> &angles)
 {
@@ -287,6 +291,7 @@ TEST(LegacyProfileJointMove, PathOffsetRefusalsEndTheMoveAndTheOffsetIsDisabledO
     const Call fk{kFk, fkParams(kTargetAngles)};
     const Call enable{kOffsetEnable, ""}, set{kOffsetSet, offsetParams}, disable{kOffsetDisable, ""};
     const Call positions{kJointPositions, ""}, ik{kIk, ikParams(kTargetAngles, kPose)};
+    const Call exec{kExecId, ""}; // the wait: four polls for a motion to start, two to end
     // The profile's joint limits are degrees per second (squared); the controller takes radians.
     const Call move{kMoveJoint,
                     moveJointParams(kSolution, radians(1.5), radians(0.5), static_cast<double>(0.01f))};
@@ -329,9 +334,30 @@ TEST(LegacyProfileJointMove, PathOffsetRefusalsEndTheMoveAndTheOffsetIsDisabledO
          {fk, enable},
          10001},
         {"set refused: no motion, disabled", refuse(kOffsetSet, 5), true, {fk, enable, set, disable}, 10001},
-        {"disable refused after an accepted motion: a failure, no wait",
+        {"disable refused after an accepted motion: the wait, then the failure",
          refuse(kOffsetDisable, 4),
          true,
+         {fk, enable, set, positions, ik, move, disable, exec, exec, exec, exec, exec, exec},
+         10001},
+        {"disable failing after an accepted motion: the wait, then its code",
+         [&](MovesFixture &f) {
+             solved(f);
+             f.rpc().once(kOffsetDisable, RpcReply::withError(-32000, "busy"));
+         },
+         true,
+         {fk, enable, set, positions, ik, move, disable, exec, exec, exec, exec, exec, exec},
+         10008},
+        {"link lost at the disable: its code at once, nothing to wait on",
+         [&](MovesFixture &f) {
+             solved(f);
+             f.rpc().once(kOffsetDisable, RpcReply::close());
+         },
+         true,
+         {fk, enable, set, positions, ik, move, disable},
+         10004},
+        {"disable refused, not blocking: no wait",
+         refuse(kOffsetDisable, 4),
+         false,
          {fk, enable, set, positions, ik, move, disable},
          10001},
         {"motion and disable refused: the motion's refusal",
@@ -392,6 +418,37 @@ TEST(LegacyProfileJointMove, PathOffsetRefusalsEndTheMoveAndTheOffsetIsDisabledO
     }
 }
 
+// Once the controller took the motion, a blocking move returns only when the arm stands still,
+// also when the path offset's disable after it fails.
+TEST(LegacyProfileJointMove, BlockingMoveReturnsOnceTheArmStandsStill)
+{
+    const struct
+    {
+        const char *name;
+        fake::RpcReply disable;
+        int result;
+    } rows[] = {
+        {"disable accepted", RpcReply::withResult(0), 0},
+        {"disable refused", RpcReply::withResult(4), 10001},
+        {"disable failing", RpcReply::withError(-32000, "busy"), 10008},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        // The simulated arm takes about half a second at 180 degrees a second.
+        MoveProfile_t profile = profileOf(0, offsetOf(0.0f, 0.0f, 0.0f));
+        std::fill(std::begin(profile.joint_max_velc), std::end(profile.joint_max_velc), 180.0);
+        f.rpc().once(kOffsetDisable, row.disable);
+        EXPECT_EQ(f.service.robotServiceJointMove(profile, kTargetAngles.data(), true), row.result);
+        expectArmStill(f.controller);
+        const auto methods = f.calls();
+        const auto disabled = std::find(methods.begin(), methods.end(), kOffsetDisable);
+        ASSERT_NE(disabled, methods.end());
+        EXPECT_THAT(std::vector<std::string>(disabled + 1, methods.end()), testing::Each(kExecId));
+        EXPECT_GE(methods.end() - disabled, 3);
+    }
+}
+
 TEST(LegacyProfileJointMove, FlangeFrameComposesTheOffsetWithoutPathOffset)
 {
     MovesFixture f;
@@ -438,7 +495,7 @@ TEST(LegacyProfileLineMove, BlockingMoveWaitsForTheJoints)
     expectNear(armPose(f), f.kinematics.forward(kTargetAngles), 1e-4);
 }
 
-TEST(LegacyProfileLineMove, NoJointTargetStopsTheMotionAndGives21104)
+TEST(LegacyProfileLineMove, NoJointTargetStopsTheMotionWaitsForItsEndAndGives21104)
 {
     MovesFixture f;
     fake::answerInTurn(f.rpc(), kIk, {json::array({json::array(), -1})});
@@ -447,44 +504,114 @@ TEST(LegacyProfileLineMove, NoJointTargetStopsTheMotionAndGives21104)
     const auto methods = f.calls();
     EXPECT_EQ(std::count(methods.begin(), methods.end(), kIk), 12);
     EXPECT_EQ(std::count(methods.begin(), methods.end(), kJointPositions), 12);
-    ASSERT_GE(methods.size(), 2u);
-    EXPECT_EQ(methods[methods.size() - 2], "RuntimeMachine.getStatus");
-    EXPECT_EQ(methods.back(), kStopJoint);
-    EXPECT_EQ(f.time.sleeps(), sleepsOf(11, 1));
+    // The stop, then the wait: four polls for a motion to start (the stop ended it), two to end.
+    const std::vector<std::string> tail = {
+        "RuntimeMachine.getStatus", kStopJoint, kExecId, kExecId, kExecId, kExecId, kExecId, kExecId};
+    ASSERT_GE(methods.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(methods.end() - 8, methods.end()), tail);
+    auto sleeps = sleepsOf(11, 1);
+    for (const auto poll : sleepsOf(4, 50))
+        sleeps.push_back(poll);
+    EXPECT_EQ(f.time.sleeps(), sleeps);
+    expectArmStill(f.controller);
 }
 
-TEST(LegacyProfileLineMove, WaitEndsOnAStallNotOnJitterNorOnASlowApproach)
+// The motion the controller took goes on after the stop (a real arm slows down) or despite it:
+// the move returns once the arm stands still. Only a lost link returns at once.
+TEST(LegacyProfileLineMove, NoJointTargetReturnsOnceTheArmStandsStill)
 {
-    using Readings = fake::LegacyJointReadings;
-    std::vector<double> nearTarget = kTargetAngles;
-    nearTarget[0] += 2e-3;
+    const auto slowingDown = [](MovesFixture &f) {
+        fake::answerInTurn(f.rpc(), kIk, {json::array({json::array(), -1})});
+        f.rpc().on(kStopJoint, slowingStop(f.controller));
+    };
     const struct
     {
         const char *name;
-        std::function<void(Readings &)> script;
+        std::function<void(MovesFixture &)> setup;
         int result;
-        std::chrono::milliseconds atLeast, atMost; // of virtual time in the wait
+        bool stopped; // a stop sent and waited for
     } rows[] = {
-        {"the arm stays", [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 0.0, 0); }, 10021,
-         std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)},
-        {"the arm stays, its readings jitter by 2e-6",
-         [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 2e-6, 6000); }, 10021,
-         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
-        {"the arm stays, its readings jitter by 1e-5",
-         [](Readings &r) { r.jitter(fake::RobotModel::homePosition(), 1e-5, 6000); }, 10021,
-         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
-        {"the arm creeps to the target at 5e-4 rad/s",
-         [&](Readings &r) { r.approach(nearTarget, kTargetAngles, 5e-4); }, 0,
-         std::chrono::milliseconds(3700), std::chrono::milliseconds(3900)},
+        {"the stop slows the arm down for 0.3 s", slowingDown, 21104, true},
+        {"the stop refused: the arm runs on to the line's end",
+         [](MovesFixture &f) {
+             fake::answerInTurn(f.rpc(), kIk, {json::array({json::array(), -1})});
+             f.rpc().once(kStopJoint, RpcReply::withResult(5));
+         },
+         21104, true},
+        {"the joint target's query failing",
+         [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::withError(-32000, "busy")); }, 10008, true},
+        {"the link lost at the joint target's query",
+         [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::close()); }, 10004, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        row.setup(f);
+        EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kTargetAngles.data(), true),
+                  row.result);
+        const auto methods = f.calls();
+        const auto stop = std::find(methods.begin(), methods.end(), kStopJoint);
+        if (!row.stopped) {
+            EXPECT_EQ(stop, methods.end());
+            EXPECT_THAT(methods, testing::Not(testing::Contains(kExecId)));
+            continue;
+        }
+        expectArmStill(f.controller);
+        ASSERT_NE(stop, methods.end());
+        EXPECT_THAT(std::vector<std::string>(stop + 1, methods.end()), testing::Each(kExecId));
+        EXPECT_GE(methods.end() - stop, 3);
+    }
+}
+
+TEST(LegacyProfileLineMove, WaitEndsWhenTheArmStandsStillShortNotWhileItMoves)
+{
+    using Readings = fake::LegacyJointReadings;
+    using Script = std::function<void(Readings &, const fake::LegacyKinematics &)>;
+    using std::chrono::milliseconds;
+    std::vector<double> nearTarget = kTargetAngles, short1 = kTargetAngles, short2 = kTargetAngles;
+    nearTarget[0] += 2e-3;
+    short1[0] += 1.2e-3;
+    short2[0] += 2e-4;
+    const auto standing = [](double amplitude) {
+        return [amplitude](Readings &r, const fake::LegacyKinematics &) {
+            r.jitter(fake::RobotModel::homePosition(), amplitude, 6000);
+        };
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<double> target;
+        Script script;
+        int result;
+        milliseconds atLeast, atMost; // of virtual time in the wait
+    } rows[] = {
+        {"the arm stays", kTargetAngles, standing(0.0), 10021, milliseconds(2000), milliseconds(2000)},
+        {"the arm stays, its readings jitter by 2e-6", kTargetAngles, standing(2e-6), 10021,
+         milliseconds(2000), milliseconds(3000)},
+        {"the arm stays, its readings jitter by 1e-5", kTargetAngles, standing(1e-5), 10021,
+         milliseconds(2000), milliseconds(3000)},
+        {"the arm stays, its readings jitter by 1e-4", kTargetAngles, standing(1e-4), 10021,
+         milliseconds(2000), milliseconds(3000)},
+        {"the arm creeps to the target at 5e-4 rad/s", kTargetAngles,
+         [&](Readings &r, const fake::LegacyKinematics &) { r.approach(nearTarget, kTargetAngles, 5e-4); }, 0,
+         milliseconds(3700), milliseconds(3900)},
+        {"the arm creeps, then stops short of the target", kTargetAngles,
+         [&](Readings &r, const fake::LegacyKinematics &) { r.approach(short1, short2, 5e-4); }, 10021,
+         milliseconds(3000), milliseconds(4100)},
+        // Its joints move away from their target for 1.3 s and are back as far from it only after
+        // 2.7 s.
+        {"the tool goes 0.5 m along a line at 0.1 m/s", kLineEnd,
+         [](Readings &r, const fake::LegacyKinematics &k) { r.line(k, kLineStart, kLineEnd, 0.1); }, 0,
+         milliseconds(4900), milliseconds(5100)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         MovesFixture f;
         Readings readings(f.controller, [&f] { return f.time.elapsed(); });
-        row.script(readings);
+        row.script(readings, f.kinematics);
         f.rpc().once(kMoveLine, RpcReply::withResult(0)); // accepted, the arm is scripted
         const auto start = f.time.elapsed();
-        EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), kTargetAngles.data(), true),
+        EXPECT_EQ(f.service.robotServiceLineMove(profileOf(0, offsetOf(0, 0, 0)), row.target.data(), true),
                   row.result);
         const auto waited = f.time.elapsed() - start;
         EXPECT_GE(waited, row.atLeast);
@@ -495,6 +622,8 @@ TEST(LegacyProfileLineMove, WaitEndsOnAStallNotOnJitterNorOnASlowApproach)
         const auto methods = f.calls();
         ASSERT_GE(methods.size(), before.size());
         EXPECT_EQ(std::vector<std::string>(methods.begin(), methods.begin() + 7), before);
+        expectNear(f.rpc().requests()[6].params["pose"].get<std::vector<double>>(),
+                   f.kinematics.forward(row.target), 1e-12);
         EXPECT_EQ(std::count(methods.begin() + 7, methods.end(), kJointPositions),
                   static_cast<std::ptrdiff_t>(methods.size() - 7));
         EXPECT_EQ(methods.size() - 7, static_cast<std::size_t>(waited.count()) + 1);
@@ -619,48 +748,74 @@ TEST(LegacyMoveHelpers, WaitJointArriveEnds)
     }
 }
 
-TEST(LegacyMoveHelpers, WaitJointArriveDecidesAStallByNetProgress)
+TEST(LegacyMoveHelpers, WaitJointArriveFindsAStallOnlyInAnArmThatStandsStill)
 {
     using Readings = fake::LegacyJointReadings;
-    const std::vector<double> target = {0, 0, 0, 0, 0, 0};
+    using Script = std::function<void(Readings &, const fake::LegacyKinematics &)>;
+    using std::chrono::milliseconds;
+    const std::vector<double> origin = {0, 0, 0, 0, 0, 0};
     const std::vector<double> away = {0.01, 0.02, 0, 0, 0, 0};
+    const auto jitter = [&](double amplitude) {
+        return
+            [&, amplitude](Readings &r, const fake::LegacyKinematics &) { r.jitter(away, amplitude, 6000); };
+    };
     const struct
     {
         const char *name;
-        std::function<void(Readings &)> script;
+        std::vector<double> target;
+        Script script;
         int result;
-        std::chrono::milliseconds atLeast, atMost; // of virtual time
+        milliseconds atLeast, atMost; // of virtual time
     } rows[] = {
         // Jitter that goes on for 6 s of readings, then stops: a stall is found while it lasts.
-        {"jitter of 2e-6 on every joint", [&](Readings &r) { r.jitter(away, 2e-6, 6000); }, 10021,
-         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
-        {"jitter of 1e-5 on every joint", [&](Readings &r) { r.jitter(away, 1e-5, 6000); }, 10021,
-         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
-        {"jitter of 1e-4 on every joint", [&](Readings &r) { r.jitter(away, 1e-4, 6000); }, 10021,
-         std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)},
-        {"a slow steady approach of 2 mrad at 5e-4 rad/s",
-         [&](Readings &r) {
-             r.approach({0.002, 0, 0, 0, 0, 0}, target, 5e-4);
+        {"jitter of 2e-6 on every joint", origin, jitter(2e-6), 10021, milliseconds(2000),
+         milliseconds(3000)},
+        {"jitter of 1e-5 on every joint", origin, jitter(1e-5), 10021, milliseconds(2000),
+         milliseconds(3000)},
+        {"jitter of 1e-4 on every joint", origin, jitter(1e-4), 10021, milliseconds(2000),
+         milliseconds(3000)},
+        {"a slow steady approach of 2 mrad at 5e-4 rad/s", origin,
+         [](Readings &r, const fake::LegacyKinematics &) {
+             r.approach({0.002, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 5e-4);
          },
-         0, std::chrono::milliseconds(3700), std::chrono::milliseconds(3900)},
-        {"a slow approach that stops short of the target",
-         [&](Readings &r) {
+         0, milliseconds(3700), milliseconds(3900)},
+        {"a slow approach that stops short of the target", origin,
+         [](Readings &r, const fake::LegacyKinematics &) {
              r.approach({0.0012, 0, 0, 0, 0, 0}, {0.0002, 0, 0, 0, 0, 0}, 5e-4);
          },
-         10021, std::chrono::milliseconds(3000), std::chrono::milliseconds(4100)},
-        {"an arm going away from the target",
-         [&](Readings &r) {
-             r.approach(away, {0.5, 0.5, 0, 0, 0, 0}, 0.1);
+         10021, milliseconds(3000), milliseconds(4100)},
+        {"an arm going away from the target for 1.35 s, then standing", origin,
+         [&](Readings &r, const fake::LegacyKinematics &) {
+             r.approach(away, {0.1, 0.12, 0, 0, 0, 0}, 0.1);
          },
-         10021, std::chrono::milliseconds(2000), std::chrono::milliseconds(2001)},
+         10021, milliseconds(3340), milliseconds(3360)},
+        // Its joints move away from their target for 1.3 s and are back as far from it only after
+        // 2.7 s.
+        {"the tool going 0.5 m along a line at 0.1 m/s", kLineEnd,
+         [](Readings &r, const fake::LegacyKinematics &k) { r.line(k, kLineStart, kLineEnd, 0.1); }, 0,
+         milliseconds(4900), milliseconds(5100)},
+        {"the tool going along that line, stopping halfway", kLineEnd,
+         [](Readings &r, const fake::LegacyKinematics &k) {
+             const auto start = k.forward(kLineStart), end = k.forward(kLineEnd);
+             auto half = start;
+             for (std::size_t i = 0; i < half.size(); ++i)
+                 half[i] = (start[i] + end[i]) / 2.0;
+             const auto all = k.inverseAll(half);
+             const auto nearest = *std::min_element(all.begin(), all.end(), [](const auto &a, const auto &b) {
+                 return kest::legacy::jointDistance(a, kLineStart) <
+                        kest::legacy::jointDistance(b, kLineStart);
+             });
+             r.line(k, kLineStart, nearest, 0.1);
+         },
+         10021, milliseconds(4400), milliseconds(4600)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         MovesFixture f;
         Readings readings(f.controller, [&f] { return f.time.elapsed(); });
-        row.script(readings);
+        row.script(readings, f.kinematics);
         const auto start = f.time.elapsed();
-        EXPECT_EQ(kest::legacy::waitJointArrive(f.robot(), target), row.result);
+        EXPECT_EQ(kest::legacy::waitJointArrive(f.robot(), row.target), row.result);
         const auto waited = f.time.elapsed() - start;
         EXPECT_GE(waited, row.atLeast);
         EXPECT_LE(waited, row.atMost);

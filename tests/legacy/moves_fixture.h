@@ -4,7 +4,11 @@
 // computes kinematics (fake_controller/legacy_kinematics.h) and accepts the motion commands
 // (fake_controller/legacy_motion.h), with the login's requests, texts and sleeps cleared.
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_controller/legacy_motion.h"
@@ -39,5 +43,50 @@ inline const std::string kStopJoint = "rob1.MotionControl.stopJoint";
 
 /// A JSON list of numbers, as the wire carries them.
 inline std::string listText(const std::vector<double> &values) { return json(values).dump(); }
+
+/// Sets the simulated arm moving to `q`, to arrive `seconds` later (real time): the motion an
+/// accepted command starts where the controller's answers do not move the arm by themselves.
+inline void setArmMoving(fake::LegacyController &controller, const std::vector<double> &q, double seconds)
+{
+    controller.model().call(kMoveJoint,
+                            {{"q", q}, {"a", 1.0}, {"v", 1.0}, {"blend_radius", 0.0}, {"duration", seconds}});
+}
+
+/// Answers the calls of a motion command with `results` in turn (the last one repeated); each
+/// accepted call (0) sets the arm moving to `q` for `seconds`.
+inline fake::RpcHandler movingInTurn(fake::LegacyController &controller, std::vector<int> results,
+                                     std::vector<double> q, double seconds)
+{
+    auto calls = std::make_shared<std::size_t>(0);
+    return [&controller, results, q, seconds, calls](const fake::RpcRequest &) {
+        const int result = results[std::min(*calls, results.size() - 1)];
+        ++*calls;
+        if (result == 0)
+            setArmMoving(controller, q, seconds);
+        return fake::RpcReply::withResult(result);
+    };
+}
+
+/// An accepted stop after which the arm moves on a little for 0.3 s, as a real arm slows down.
+inline fake::RpcHandler slowingStop(fake::LegacyController &controller)
+{
+    return [&controller](const fake::RpcRequest &) {
+        auto q = controller.model().call(kJointPositions, json()).get<std::vector<double>>();
+        q[0] += 0.02;
+        setArmMoving(controller, q, 0.3);
+        return fake::RpcReply::withResult(0);
+    };
+}
+
+/// Checks that the simulated arm stands still: its motion has ended (no execution id) and its
+/// joints read the same 20 ms apart.
+inline void expectArmStill(fake::LegacyController &controller)
+{
+    auto &model = controller.model();
+    EXPECT_EQ(model.call(kExecId, json()), json(-1)) << "the arm still moves";
+    const auto before = model.call(kJointPositions, json());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(model.call(kJointPositions, json()), before) << "the arm still moves";
+}
 
 } // namespace legacy_test

@@ -128,6 +128,27 @@ TEST(LegacyRelativeMoves, CallsInOrderAndThePathOffsetDisabledOnEveryPath)
          },
          {tcp, enable, execId, execId, execId, execId, execId, execId},
          10001},
+        {"disable failing after the line, blocking: the wait for its end, then the code",
+         lineMove,
+         true,
+         [](MovesFixture &f) {
+             f.rpc().once(kOffsetDisable, RpcReply::withError(-32000, "busy"));
+             fake::answerInTurn(f.rpc(), kExecId, {-1});
+         },
+         {tcp, enable, set, line, disable, execId, execId, execId, execId, execId, execId},
+         10008},
+        {"link lost at the disable, blocking: its code at once",
+         lineMove,
+         true,
+         [](MovesFixture &f) { f.rpc().once(kOffsetDisable, RpcReply::close()); },
+         {tcp, enable, set, line, disable},
+         10004},
+        {"enable failing, blocking: its code, no motion to wait for",
+         lineMove,
+         true,
+         [](MovesFixture &f) { f.rpc().once(kOffsetEnable, RpcReply::withError(-32000, "busy")); },
+         {tcp, enable},
+         10008},
         {"joint accepted",
          jointMove,
          false,
@@ -203,6 +224,40 @@ TEST(LegacyRelativeMoves, CallsInOrderAndThePathOffsetDisabledOnEveryPath)
         row.setup(f);
         EXPECT_EQ(row.call(f.service, row.block), row.result);
         expectCallsAfterFrame(f.rpc(), row.calls);
+    }
+}
+
+// Once the controller took the motion, a blocking relative move returns only when the arm stands
+// still, also when the path offset's disable after it fails.
+TEST(LegacyRelativeMoves, BlockingMovesReturnOnceTheArmStandsStill)
+{
+    const CoordCalibrateByJointAngleAndTool coord{};
+    const MoveRelative relative = offsetOf(0.01f, -0.02f, 0.03f);
+    const std::vector<double> ahead = {0.1, -0.3, 1.5, 0.4, 1.5, 0.1};
+    const struct
+    {
+        const char *name;
+        std::string command;
+        fake::RpcReply disable;
+        int result;
+    } rows[] = {
+        {"line, disable refused", kMoveLine, RpcReply::withResult(2), 10001},
+        {"line, disable failing", kMoveLine, RpcReply::withError(-32000, "busy"), 10008},
+        {"joint, disable refused", kMoveJoint, RpcReply::withResult(2), 10001},
+        {"joint, disable failing", kMoveJoint, RpcReply::withError(-32000, "busy"), 10008},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        // The commanded motion is the arm's own pose under the offset: the fake arm is set moving.
+        f.rpc().on(row.command, movingInTurn(f.controller, {0}, ahead, 0.4));
+        f.rpc().once(kOffsetDisable, row.disable);
+        const int result = row.command == kMoveLine
+                               ? f.service.robotMoveLineToTargetPositionByRelative(coord, relative, true)
+                               : f.service.robotMoveJointToTargetPositionByRelative(coord, relative, true);
+        EXPECT_EQ(result, row.result);
+        expectArmStill(f.controller);
+        EXPECT_EQ(f.calls().back(), kExecId);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "moves_fixture.h"
 
@@ -211,12 +212,13 @@ TEST(LegacyTrackMove, CircleSendsNothingAfterARefusedArc)
          [](MovesFixture &f) { f.rpc().once(kCircle, RpcReply::withError(-32000, "busy")); },
          {kCircle},
          10008},
-        {"closing arc refused: no wait",
+        {"closing arc refused: the wait for the first one's end, then the refusal",
          [](MovesFixture &f) {
              f.rpc().once(kCircle, RpcReply::withResult(0));
              f.rpc().once(kCircle, RpcReply::withResult(4));
+             fake::answerInTurn(f.rpc(), kExecId, {-1});
          },
-         {kCircle, kCircle},
+         {kCircle, kCircle, kExecId, kExecId, kExecId, kExecId, kExecId, kExecId},
          4},
         {"both arcs accepted: the wait",
          [](MovesFixture &f) { fake::answerInTurn(f.rpc(), kExecId, {-1}); },
@@ -236,6 +238,72 @@ TEST(LegacyTrackMove, CircleSendsNothingAfterARefusedArc)
                        .params["end_pose"]
                        .get<std::vector<double>>(),
                    {0.3, 0.2, 0.2, 0, 0, 0}, 1e-9);
+        EXPECT_TRUE(f.d().waypoint_mutex.try_lock());
+        f.d().waypoint_mutex.unlock();
+    }
+}
+
+// Once the controller took a part of a spline or circle, a blocking track returns only when the
+// arm stands still, whatever failed after it; only a lost link returns at once.
+TEST(LegacyTrackMove, ReturnsOnceTheArmStandsStillAfterALaterFailure)
+{
+    const std::vector<wayPoint_S> three = {at(0.3, 0.0, 0.2), at(0.3, 0.1, 0.3), at(0.3, 0.2, 0.2)};
+    const std::vector<double> ahead = {0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
+    // The first call of `method` is accepted and sets the arm moving for 0.4 s; later ones get `later`.
+    const auto movingThen = [&](const std::string &method, fake::RpcReply later) {
+        return [&, method, later](MovesFixture &f) {
+            fake::LegacyController &controller = f.controller;
+            f.rpc().on(method, [&controller, ahead, later,
+                                calls = std::make_shared<int>(0)](const fake::RpcRequest &) {
+                if ((*calls)++ > 0)
+                    return later;
+                setArmMoving(controller, ahead, 0.4);
+                return RpcReply::withResult(0);
+            });
+        };
+    };
+    const struct
+    {
+        const char *name;
+        int kind;
+        std::function<void(MovesFixture &)> setup;
+        int result;
+        bool waited;
+    } rows[] = {
+        {"spline: the second segment refused", TRACK_SPLINE, movingThen(kSpline, RpcReply::withResult(3)), 3,
+         true},
+        {"spline: the closing call refused", TRACK_SPLINE,
+         [&](MovesFixture &f) {
+             f.rpc().on(kSpline, movingInTurn(f.controller, {0, 0, 0, 5}, ahead, 0.4));
+         },
+         5, true},
+        {"spline: the second way point's pose unreadable", TRACK_SPLINE,
+         [&](MovesFixture &f) {
+             movingThen(kSpline, RpcReply::withResult(0))(f);
+             f.rpc().once(kQuaternionToRpy, RpcReply::withResult({0.0, 0.0, 0.0}));
+             f.rpc().once(kQuaternionToRpy, RpcReply::withResult({0.0}));
+         },
+         10010, true},
+        {"spline: the second segment failing", TRACK_SPLINE,
+         movingThen(kSpline, RpcReply::withError(-32000, "busy")), 10008, true},
+        {"circle: the closing arc refused", TRACK_CIRCLE, movingThen(kCircle, RpcReply::withResult(4)), 4,
+         true},
+        {"circle: the closing arc failing", TRACK_CIRCLE,
+         movingThen(kCircle, RpcReply::withError(-32000, "busy")), 10008, true},
+        {"circle: the link lost at the closing arc", TRACK_CIRCLE, movingThen(kCircle, RpcReply::close()),
+         10004, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        setList(f, three);
+        atStart(f);
+        row.setup(f);
+        EXPECT_EQ(f.service.robotServiceTrackMove(static_cast<move_track>(row.kind), true), row.result);
+        if (row.waited)
+            expectArmStill(f.controller);
+        const auto methods = f.calls();
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), kExecId) > 0, row.waited);
         EXPECT_TRUE(f.d().waypoint_mutex.try_lock());
         f.d().waypoint_mutex.unlock();
     }

@@ -769,6 +769,19 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
                                                  double joint3_max, double joint4_min, double joint4_max,
                                                  double joint5_min, double joint5_max, double joint6_min,
                                                  double joint6_max);
+/* Blocking moves: rs_move_joint, rs_move_joint_ex, rs_move_line, rs_move_line_ex,
+ * rs_move_rotate_to_waypoint, rs_move_rotate, rs_move_track, rs_move_line_to and rs_move_joint_to
+ * with is_block true. Once the controller has accepted a motion, such a call returns only when the
+ * motion has ended: the controller's execution id shows it done, or, for rs_move_line_ex, the
+ * joints are within 1e-4 rad of their target or have stood still short of it for 2 s (10021;
+ * joints that move, also away from their target as a line's may, are never cut short). A step that
+ * fails after the accepted motion (a refused path-offset disable, spline segment or closing arc, no
+ * joint target to follow, a failed remote call) gives its code only after that wait;
+ * rs_move_line_ex with no joint target to follow stops the arm first. Only two things end such a
+ * call while the arm may still move: a lost link, which no wait gets through (the call gives the
+ * code of the first failure, such as 10004), and a controller message that comes while the motion
+ * starts (-1). */
+
 /// Moves the joints to six joint angles with the global profile; with is_block true, returns once
 /// the motion has ended. Remote. Returns 0; 10001 when the controller refuses the move; with the
 /// global relative offset on, 10011, 21104 or 10010 when the kinematics of the offset target
@@ -786,7 +799,7 @@ OVRA_SDK_API int rs_move_line(int16_t handle, const double joint_angles[6], bool
 /// As rs_move_line with the profile's limits, blend radius, tool and relative offset. Remote.
 /// Returns 0; 10001 when the controller refuses the move; 10011 or 10010 when the kinematics of
 /// the target fails; blocking, 21104 when no joint target can be found to wait for (the arm is
-/// stopped), 10021 when the arm stops short of its target.
+/// stopped and waited for), 10021 when the arm has stood still short of its target for 2 s.
 OVRA_SDK_API int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile,
                                  const double joint_angles[6], bool is_block);
 /// Writes to base_axis the axis user_axis turned by the orientation of a user frame. Returns 0, or

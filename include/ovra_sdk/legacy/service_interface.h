@@ -222,6 +222,14 @@ public:
     int waitarrive();
 
     // -----------------------------------------------------------------------------------------
+    // Blocking moves (these and the relative, target-position, rotation and track moves below,
+    // with isBlock true): once the controller has accepted a motion, the call returns only when
+    // that motion has ended (waitarrive, or for the line move with a profile the joints' wait),
+    // also when a later step fails: that step's code comes after the wait. Only two things end
+    // such a call while the arm may still move: a lost link, which no wait gets through (the call
+    // gives the code of the first failure, such as 10004), and a controller message while the
+    // motion starts (-1).
+    //
     // Joint and line moves. A target is given as joint angles (a way point's pose is not read);
     // the global relative offset applies when enabled. A blocking move returns once the motion
     // has ended (waitarrive). Results: 0; 10001 when the controller refuses the motion; 10011
@@ -238,7 +246,7 @@ public:
     /// angles with the profile's offset: composed after the pose for the flange frame
     /// (`frame_type` 1), else applied by the controller's path offset, which is disabled again on
     /// every way out once enabled, before the wait. A refused path-offset call gives 10001, with
-    /// no motion when it is the enable or the set.
+    /// no motion when it is the enable or the set, after the wait when it is the disable.
     int robotServiceJointMove(const ovra_robot_namespace::MoveProfile_t &moveProfile,
                               const double *jointAngle, bool isBlock);
     /// Moves the flange along a line to the forward kinematics of the way point's joint angles.
@@ -247,9 +255,11 @@ public:
     int robotServiceLineMove(const double *jointAngle, bool isBlock);
     /// Stores the profile's line limits, blend radius and tool for later moves, then moves along a
     /// line, with those limits and blend radius, to the pose of the angles plus the profile's
-    /// offset (value by value). A blocking move waits for the joints to reach that pose: 10021
-    /// when the arm stops short of it; when no joint target is found for it the motion is stopped
-    /// (robotMoveStop) and the result is 21104.
+    /// offset (value by value). A blocking move waits for the joints to come within 1e-4 of that
+    /// pose's joint target: 10021 when they have stood still short of it for 2 s (joints that
+    /// move, also away from it as a line's may, are never cut short); when no joint target is
+    /// found for it the motion is stopped (robotMoveStop) and waited for (waitarrive), and the
+    /// result is 21104 (the code of a failed search for it likewise).
     int robotServiceLineMove(const ovra_robot_namespace::MoveProfile_t &moveProfile, const double *jointAngle,
                              bool isBlock);
     /// Follows the six joint angles; returns the controller's result, 10002 for a null array,
@@ -686,7 +696,8 @@ public:
     /// the first way point; 21104 when no joint target is found for it; 10010 when the current
     /// joints are not as many as its joint target; the first refused line (the others are still
     /// sent), the result of a failed wait between lines (nothing is sent after it), or the first
-    /// non-zero result of a spline or arc command (nothing after it).
+    /// non-zero result of a spline or arc command (nothing after it; when blocking, given after
+    /// the wait for what was accepted before it).
     int robotServiceTrackMove(ovra_robot_namespace::move_track subMoveMode, bool isBlock);
 
     // -----------------------------------------------------------------------------------------
