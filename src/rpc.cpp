@@ -4,6 +4,7 @@
 
 #include "connector_asio.h"
 #include "foundation/forced_unwind.h"
+#include "foundation/fork_locks.h"
 #include "foundation/log.h"
 #include "ovra_sdk/error_codes.h"
 #include "ovra_sdk/ovra_exception.h"
@@ -28,7 +29,7 @@ constexpr int kRequiredMajor = 0;
 constexpr int kLowestMinor = 22;
 constexpr int kVersionTries = 3;
 
-std::mutex pathMutex;
+std::mutex &pathMutex = kest::fork_locks::rpcSocketPath;
 std::string &socketPath()
 {
     // Never destroyed: a connect on another thread may read it while exit handlers run.

@@ -1,9 +1,12 @@
 #include "legacy/capi/context_table.h"
 
-#include <algorithm>
-#include <mutex>
-#include <vector>
+#include <pthread.h>
 
+#include <algorithm>
+#include <list>
+#include <mutex>
+
+#include "foundation/fork_locks.h"
 #include "legacy/capi/reaper.h"
 #include "legacy/service/callbacks.h"
 
@@ -19,11 +22,13 @@ struct Entry
     std::shared_ptr<Context> context;
 };
 
+// Lists, so that a forked child forgets the parent's contexts without allocating or touching them.
 struct Table
 {
     std::mutex mutex;
-    std::vector<Entry> entries;
+    std::list<Entry> entries;
     std::uint16_t counter = 0;
+    std::list<Entry> forgotten; // the contexts of the processes before a forked child: never used
 };
 
 // Never destroyed: the polling threads of contexts left open at process exit or library unload
@@ -121,7 +126,7 @@ int destroyContext(std::int16_t handle)
 
 int destroyAllContexts()
 {
-    std::vector<Entry> ended;
+    std::list<Entry> ended;
     {
         Table &t = table();
         std::lock_guard<std::mutex> lock(t.mutex);
@@ -138,6 +143,43 @@ void setNextHandle(std::uint16_t next)
     std::lock_guard<std::mutex> lock(t.mutex);
     t.counter = next;
 }
+
+namespace {
+
+// A process that forks while contexts are open: the child has only the thread that forked, so the
+// parent's contexts have no polling threads there, and a call, an end or the teardown of one would
+// send on the parent's links or join threads that do not exist. The child forgets them without
+// touching them: their handles are unknown there (1002), they are never destroyed. The table's
+// lock and the library-wide ones are held across the fork, so the child inherits none held by a
+// thread it does not have, and its own contexts work. The table's lock comes first: creating a
+// context takes library-wide ones under it.
+void beforeFork() noexcept
+{
+    table().mutex.lock();
+    fork_locks::lockAll();
+}
+
+void afterForkInParent() noexcept
+{
+    fork_locks::unlockAll();
+    table().mutex.unlock();
+}
+
+void afterForkInChild() noexcept
+{
+    kest::legacy::forgetOtherHandlerThreads();
+    fork_locks::unlockAll();
+    Table &t = table();
+    t.forgotten.splice(t.forgotten.end(), t.entries);
+    t.mutex.unlock();
+    forgetReaperAfterFork();
+}
+
+// Installed when the library is loaded.
+[[maybe_unused]] const bool forkHandlersInstalled =
+    ::pthread_atfork(beforeFork, afterForkInParent, afterForkInChild) == 0;
+
+} // namespace
 
 } // namespace capi
 } // namespace legacy

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/fork_locks.h"
 #include "legacy/capi/context_table.h"
 #include "legacy/service/login.h"
 #include "ovra_sdk/legacy/capi.h"
@@ -19,18 +20,17 @@ class LoginCredential
 public:
     void set(std::string value)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(kest::fork_locks::legacyLoginCredential);
         value_ = std::move(value);
     }
     std::string get() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(kest::fork_locks::legacyLoginCredential);
         return value_;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::string value_ = "KVTQ7R"; // the setting's default
+    std::string value_ = "KVTQ7R"; // the setting's default; guarded by fork_locks::legacyLoginCredential
 };
 
 // Never destroyed, like the context table: a callback may log in a context during process exit.

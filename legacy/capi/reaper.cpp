@@ -1,5 +1,6 @@
 #include "legacy/capi/reaper.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,8 @@ namespace {
 class Reaper
 {
 public:
+    Reaper *older = nullptr; // a reaper forgotten at a fork before this one's
+
     void take(std::unique_ptr<Context> context) noexcept
     {
         try {
@@ -109,15 +112,31 @@ private:
     std::thread thread_;
 };
 
+// This process's reaper, made on first use and never destroyed (see stopOnExit()). A forked child
+// forgets its parent's, whose thread does not exist there, and makes its own.
+std::atomic<Reaper *> current{nullptr};
+// The reapers forgotten at forks, the last first: never used again, kept reachable with what
+// they hold. Written only in a forked child, which has one thread then.
+Reaper *forgotten = nullptr;
+
 Reaper &reaper()
 {
-    static Reaper *const instance = new Reaper; // never destroyed: see stopOnExit()
-    return *instance;
+    Reaper *existing = current.load(std::memory_order_acquire);
+    if (existing)
+        return *existing;
+    std::unique_ptr<Reaper> made(new Reaper);
+    if (current.compare_exchange_strong(existing, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *existing; // another thread made it first
 }
 
 struct StopAtExit
 {
-    ~StopAtExit() { reaper().stop(); }
+    ~StopAtExit()
+    {
+        if (Reaper *r = current.load(std::memory_order_acquire))
+            r->stop();
+    }
 };
 
 void Reaper::stopOnExit() { static StopAtExit stop; }
@@ -134,6 +153,14 @@ void reap(std::unique_ptr<Context> context) noexcept
 }
 
 void waitForReaper() { reaper().waitIdle(); }
+
+void forgetReaperAfterFork() noexcept
+{
+    if (Reaper *r = current.exchange(nullptr, std::memory_order_acq_rel)) {
+        r->older = forgotten;
+        forgotten = r;
+    }
+}
 
 } // namespace capi
 } // namespace legacy

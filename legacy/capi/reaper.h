@@ -19,6 +19,10 @@ void reap(std::unique_ptr<Context> context) noexcept;
 /// Waits until every context queued so far is destroyed (tests).
 void waitForReaper();
 
+/// In a forked child: forgets the parent's reaper, whose thread does not exist there, without
+/// touching it (what it holds stays alive); the child's first context to reap makes a new one.
+void forgetReaperAfterFork() noexcept;
+
 } // namespace capi
 } // namespace legacy
 } // namespace kest

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/error_texts.h"
+#include "foundation/fork_locks.h"
 #include "foundation/json_forms.h"
 #include "legacy/service/guard.h"
 #include "rtde/record_access.h"
@@ -32,9 +33,9 @@ double degreesPerSecond(double radiansPerSecond) { return radiansPerSecond / kPi
 // The threads running a topic handler now (see onTopicHandler()). A list rather than a
 // thread_local: the polling threads of a library unloaded with contexts open run on, and thread
 // storage of an unloaded library is no place to keep state. Never destroyed: they run at exit too.
+// Guarded by fork_locks::legacyHandlerThreads.
 struct HandlerThreads
 {
-    std::mutex mutex;
     std::vector<std::thread::id> ids;
 };
 
@@ -51,13 +52,13 @@ public:
     HandlerScope()
     {
         HandlerThreads &threads = handlerThreads();
-        std::lock_guard<std::mutex> lock(threads.mutex);
+        std::lock_guard<std::mutex> lock(fork_locks::legacyHandlerThreads);
         threads.ids.push_back(std::this_thread::get_id());
     }
     ~HandlerScope()
     {
         HandlerThreads &threads = handlerThreads();
-        std::lock_guard<std::mutex> lock(threads.mutex);
+        std::lock_guard<std::mutex> lock(fork_locks::legacyHandlerThreads);
         threads.ids.erase(std::find(threads.ids.begin(), threads.ids.end(), std::this_thread::get_id()));
     }
     HandlerScope(const HandlerScope &) = delete;
@@ -177,8 +178,16 @@ void stopCallbacks(ServiceInterface::Impl &d) noexcept
 bool onTopicHandler()
 {
     HandlerThreads &threads = handlerThreads();
-    std::lock_guard<std::mutex> lock(threads.mutex);
+    std::lock_guard<std::mutex> lock(fork_locks::legacyHandlerThreads);
     return std::find(threads.ids.begin(), threads.ids.end(), std::this_thread::get_id()) != threads.ids.end();
+}
+
+void forgetOtherHandlerThreads() noexcept
+{
+    std::vector<std::thread::id> &ids = handlerThreads().ids;
+    const auto self = std::this_thread::get_id();
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [&](std::thread::id id) { return id != self; }),
+              ids.end());
 }
 
 ovra_sdk::RtdeClient::Subscriber messageHandler(ServiceInterface::Impl &d)

@@ -54,6 +54,11 @@ void stopCallbacks(ServiceInterface::Impl &d) noexcept;
 /// callback_mutex), as it does in the application's real-time functions.
 bool onTopicHandler();
 
+/// In a forked child, with fork_locks::legacyHandlerThreads held: forgets the threads of the parent
+/// that ran a topic handler at the fork. They do not exist in the child, whose new threads may get
+/// their ids.
+void forgetOtherHandlerThreads() noexcept;
+
 /// The subscriber of the state topic: six JointStatus, the way point and the step number.
 ovra_sdk::RtdeClient::Subscriber stateHandler(ServiceInterface::Impl &d);
 /// The subscriber of the message topic: one robot event per controller message.

@@ -3,11 +3,13 @@
 #include <iostream>
 #include <mutex>
 
+#include "foundation/fork_locks.h"
+
 namespace kest {
 namespace legacy {
 
 namespace {
-std::mutex sinkMutex;
+std::mutex &sinkMutex = kest::fork_locks::legacyOutput;
 // Never destroyed: the threads of contexts left open at process exit may still write.
 OutputSink &installed()
 {

@@ -4,11 +4,13 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/fork_locks.h"
+
 namespace kest {
 namespace legacy {
 
 namespace {
-std::mutex seamMutex;
+std::mutex &seamMutex = kest::fork_locks::legacyTime;
 // Never destroyed: a legacy wait on another thread sleeps through it while exit handlers run.
 TimeSeam &installed()
 {

@@ -2,6 +2,7 @@ ovra_sources(foundation
   deadline_io.cpp
   error_stack.cpp
   error_texts.cpp
+  fork_locks.cpp
   json_forms.cpp
   json_number.cpp
   json_text.cpp

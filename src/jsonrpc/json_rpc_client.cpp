@@ -4,6 +4,7 @@
 #include <mutex>
 #include <random>
 
+#include "foundation/fork_locks.h"
 #include "foundation/json_number.h"
 #include "foundation/json_text.h"
 
@@ -164,7 +165,7 @@ JsonRpcReply JsonRpcClient::call(const id_type &id, const std::string &method, c
 std::string generateRequestId()
 {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    static std::mutex mutex;
+    std::mutex &mutex = kest::fork_locks::requestIds;
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, 61);
 

@@ -2,12 +2,14 @@
 
 #include <mutex>
 
+#include "foundation/fork_locks.h"
+
 namespace kest {
 namespace ovra_sdk {
 namespace rtde {
 
 namespace {
-std::mutex seamMutex;
+std::mutex &seamMutex = kest::fork_locks::rtdeSeams;
 Periods currentPeriods;
 std::string &currentPath()
 {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "foundation/fork_locks.h"
+
 namespace kest {
 namespace ovra_sdk {
 namespace detail {
@@ -14,7 +16,7 @@ constexpr std::chrono::microseconds kLoginWait{1000000};
 constexpr std::chrono::milliseconds kSendWait{10000};
 constexpr std::size_t kPendingCap = std::size_t(16) << 20;
 
-std::mutex pathMutex;
+std::mutex &pathMutex = kest::fork_locks::scriptSocketPath;
 std::string &socketPath()
 {
     // Never destroyed: a connect on another thread may read it while exit handlers run.

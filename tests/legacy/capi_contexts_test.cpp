@@ -1,12 +1,18 @@
 // The context table of the flat functions: capacity, handles, the end of contexts while calls and
-// callbacks run, threads, the login credential and a process that exits with contexts open.
+// callbacks run, threads, the login credential, a process that exits with contexts open and one that
+// forks.
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +20,7 @@
 
 #include "capi_fixture.h"
 #include "fake_controller/legacy_control.h"
+#include "foundation/fork_locks.h"
 #include "legacy/capi/reaper.h"
 #include "support/child_process.h"
 
@@ -437,6 +444,81 @@ TEST(CapiContexts, ExitWhileAThreadIsInsideTheLibrary)
             EXPECT_NE(finished.errors.find(std::string(scenario) + " during exit: 0"), std::string::npos)
                 << finished.errors;
         }
+    }
+}
+
+// A program forks while its contexts are open and busy (capi_fork_program.c): a logged-in one with
+// its callback running and a thread calling on it, one never logged in. The children have none of
+// their threads. The parent's context goes on working.
+void runForkProgram(const char *scenario)
+{
+    fake::LegacyController controller;
+    fake::LegacyKinematics kinematics(controller);
+    fake::LegacyMotionAnswers motion(controller, &kinematics);
+    const auto finished = support::runProgram(OVRA_CAPI_FORK_PROGRAM,
+                                              {scenario, "127.0.0.1", std::to_string(controller.basePort())},
+                                              std::chrono::seconds(110));
+    ASSERT_TRUE(finished.ended);
+    EXPECT_TRUE(finished.exitedWith(0)) << "status " << finished.status << "\n" << finished.errors;
+    EXPECT_EQ(finished.errors.find("capi_fork_program:"), std::string::npos) << finished.errors;
+}
+
+// In each child a context of its own logs in, calls, receives records, ends and uninitialises.
+TEST(CapiContexts, AForkedChildsOwnContextsWork)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow threads started in a child forked from a process "
+                    "with threads: it finds their ids taken by the parent's";
+#endif
+    runForkProgram("own");
+}
+
+// In each child the parent's handles are unknown (1002), and ending them or uninitialising touches
+// nothing of the parent's.
+TEST(CapiContexts, AForkedChildFindsNoneOfTheParentsContexts) { runForkProgram("parent"); }
+
+// A process forks while another of its threads holds a library-wide lock (a seam, the request-id
+// generator, a list of the legacy layer): the fork waits for it, so the child finds it free.
+TEST(CapiContexts, ForkWhileALibraryWideLockIsHeld)
+{
+    const struct
+    {
+        const char *name;
+        std::mutex &lock;
+    } rows[] = {{"real-time seams", kest::fork_locks::rtdeSeams},
+                {"request ids", kest::fork_locks::requestIds},
+                {"JSON-RPC socket path", kest::fork_locks::rpcSocketPath},
+                {"script socket path", kest::fork_locks::scriptSocketPath},
+                {"legacy output", kest::fork_locks::legacyOutput},
+                {"legacy time", kest::fork_locks::legacyTime},
+                {"legacy handler threads", kest::fork_locks::legacyHandlerThreads},
+                {"login credential", kest::fork_locks::legacyLoginCredential}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> held{false};
+        std::atomic<bool> forked{false};
+        std::thread holder([&] {
+            {
+                std::lock_guard<std::mutex> lock(row.lock);
+                held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the fork comes meanwhile
+            }
+            // Running until after the fork: ThreadSanitizer takes a thread that ended unjoined
+            // before it for a leak of the child.
+            while (!forked)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        while (!held)
+            std::this_thread::yield();
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(row.lock.try_lock() ? 0 : 1);
+        forked = true;
+        holder.join();
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
 

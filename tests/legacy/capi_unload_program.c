@@ -5,40 +5,12 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include <dlfcn.h>
-#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
+#include "capi_program_records.h"
 #include "ovra_sdk/legacy/capi.h"
-
-static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-static int records = 0;
-
-static void on_joint_status(const rs_JointStatus *joints, int count, void *arg)
-{
-    (void)joints;
-    (void)count;
-    (void)arg;
-    pthread_mutex_lock(&mutex);
-    ++records;
-    pthread_mutex_unlock(&mutex);
-}
-
-/* Waits up to 10 s until more than `count` records arrived. */
-static int more_records_than(int count)
-{
-    const struct timespec pause = {0, 10 * 1000 * 1000};
-    int i, seen = 0;
-    for (i = 0; i < 1000 && seen <= count; ++i) {
-        nanosleep(&pause, NULL);
-        pthread_mutex_lock(&mutex);
-        seen = records;
-        pthread_mutex_unlock(&mutex);
-    }
-    return seen > count ? seen : -1;
-}
 
 /* The library's function `name`, or NULL. */
 static void (*function(void *library, const char *name))(void)
@@ -80,7 +52,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (create_context(&handle) != 0 || login(handle, argv[2], atoi(argv[3])) != 0 ||
-        set_callback(handle, on_joint_status, NULL) != 0) {
+        set_callback(handle, count_record, NULL) != 0) {
         fprintf(stderr, "no logged-in context\n");
         return 1;
     }

@@ -33,7 +33,7 @@ ovra_sources(legacy
   user_frame_test.cpp
 )
 # The C programs of the flat functions (C99): one linked to the shared library, one that loads it,
-# one that exits while a thread is inside the library.
+# one that exits while a thread is inside the library, one that forks while contexts are open.
 ovra_sources(legacy_c_program
   capi_c_program.c
 )
@@ -42,4 +42,7 @@ ovra_sources(legacy_unload_program
 )
 ovra_sources(legacy_exit_program
   capi_exit_program.c
+)
+ovra_sources(legacy_fork_program
+  capi_fork_program.c
 )

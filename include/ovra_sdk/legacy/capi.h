@@ -32,6 +32,14 @@
  * waiting and its teardown finishes on a thread of the library. Blocking calls made from a
  * callback hold up that context's records until they return.
  *
+ * Processes that fork. A child forked while contexts are open has only the thread that forked,
+ * none of the contexts' threads: it must not use, end or uninitialise the parent's contexts. There
+ * their handles are unknown (1002, also to rs_destory_context) and rs_uninitialize leaves them
+ * alone: nothing of them is destroyed or sent on their links, so the parent's contexts go on as
+ * they were. Contexts the child creates work as in any process. A child forked inside a function
+ * the library called (a callback, the log function) must not return into the library: it execs or
+ * calls _exit().
+ *
  * Conventions:
  * - C99 or later, or C++; every declaration has C linkage.
  * - Handles are int16_t.
@@ -40,7 +48,12 @@
  *   to its first record and a count (and a capacity where the function writes a list). An array
  *   parameter of fixed length has it in its declaration (const double joint_angles[6]): the caller
  *   passes at least that many values.
- * - Lengths are in metres, angles in radians, unless a function says otherwise.
+ * - Lengths are in metres, angles in radians, speeds and accelerations in those per second and per
+ *   second squared, unless a function or field says otherwise (the joint limits of the move profile
+ *   are in degrees: see "Global move profile").
+ * - Orientations (rs_Ori) are scaled to unit length before they are used. One that is zero or holds
+ *   NaN or an infinity is no rotation: a conversion gives NaN angles for it, and a function that
+ *   would send it to the controller (as a pose, an offset or a tool) returns 10002 with nothing sent.
  * - Every record has the layout of the C++ record of the same name in ovra_sdk/legacy/records.h
  *   (namespace ovra_robot_namespace); the C names carry the rs_ prefix, the enumeration members
  *   the RS_ prefix, so both can be used in one C++ program.
@@ -145,7 +158,7 @@ typedef struct rs_ToolDynamicsParam
 } rs_ToolDynamicsParam;
 
 /// Six joint limits: velocities in degrees per second or accelerations in degrees per second
-/// squared.
+/// squared, converted to radians when sent to the controller.
 typedef struct rs_JointVelcAccParam
 {
     double values[6]; ///< joint 1 first
@@ -187,13 +200,13 @@ typedef struct rs_RobotDhPara
     double theta[6];    ///< joint angle offsets
 } rs_RobotDhPara;
 
-/// A move profile given to a single call.
+/// A move profile given to a single call. Its joint limits are converted to radians when sent.
 typedef struct rs_MoveProfile_t
 {
-    double joint_max_acc[6];                                  ///< joint accelerations
-    double joint_max_velc[6];                                 ///< joint velocities
-    double end_max_line_acc;                                  ///< end-line acceleration
-    double end_max_line_velc;                                 ///< end-line velocity
+    double joint_max_acc[6];                                  ///< joint accelerations, degrees/s²
+    double joint_max_velc[6];                                 ///< joint velocities, degrees/s
+    double end_max_line_acc;                                  ///< end-line acceleration, m/s²
+    double end_max_line_velc;                                 ///< end-line velocity, m/s
     rs_MoveRelative relative_move;                            ///< relative offset
     rs_CoordCalibrateByJointAngleAndTool relative_move_coord; ///< frame of the relative offset
     double blend_radius;                                      ///< blend radius
@@ -654,8 +667,8 @@ typedef void (*rs_RobotLogPrintCallback)(rs_LOG_LEVEL level, const char *message
 /// Returns 0; nothing to set up.
 OVRA_SDK_API int rs_initialize(void);
 /// Ends every context as rs_destory_context does (each logs out and disconnects, also when called
-/// from a callback) and empties the table; handles keep counting from the last one given out.
-/// Returns 0.
+/// from a callback) and empties the table; handles keep counting from the last one given out. In a
+/// forked child, the parent's contexts are not among them (see "Processes that fork"). Returns 0.
 OVRA_SDK_API int rs_uninitialize(void);
 /// Creates a context and writes its handle. Returns 0; 1001 when 32 contexts exist (handle
 /// untouched); 1002 for a null handle pointer.
@@ -681,12 +694,23 @@ OVRA_SDK_API int rs_set_login_credential(const char *credential);
 /// port + 4, the real-time link on port + 10, then registers the real-time topics of the
 /// callbacks. Links open to another host or base port (logged in or out) are closed first; a
 /// login to the same host and base port reuses them. Remote.
-/// Returns 0; 1003 for a base port whose links are no TCP ports (below 0 or above 65525; nothing is
-/// connected); 10003 when a link cannot be opened or logged in, for a host that is no numeric
-/// address, while another login of the context runs, or, for another host or base port, while
-/// another call of the context still runs on the open links (the context is left as it was);
-/// 10004 when the controller names no robot; -1 when the real-time topics cannot be set (the
-/// real-time link is down; "Set message topic fail!" goes to the standard output stream).
+/// Returns the first of these that applies:
+/// - 1002 for a null host or an unknown handle;
+/// - 1003 for a base port whose links are no TCP ports (below 0 or above 65525; nothing is
+///   connected);
+/// - 10003 while another login of the context runs, or, for another host or base port, while
+///   another call of the context still runs on the open links, also one of several remote calls
+///   (a list, a track, a wait): the context is left as it was, and that call ends on the
+///   controller it began with;
+/// - 10003 for a host that is no numeric address;
+/// - the code of a failed remote call of the JSON-RPC login (such as 10008: refused);
+/// - -1 when the real-time topics cannot be set, as whenever the real-time link cannot be opened
+///   or logged in ("Set message topic fail!" goes to the standard output stream): an address where
+///   nothing listens gives -1, not 10003;
+/// - 10003 when the JSON-RPC link cannot be opened or logged in;
+/// - 10004 when the controller names no robot;
+/// - 10003 when the real-time login was not acknowledged in time, its topics set all the same;
+/// - 0.
 /// Blocks while it waits for the controller: about 13 s against one that accepts the links but
 /// never answers, 20 s against an address where no connection opens (10 s for each link), and
 /// about 36 s at the very most (every step waiting for its deadline).
@@ -729,39 +753,47 @@ OVRA_SDK_API int rs_enable_push_realtime_roadpoint(int16_t handle, bool enable);
 
 // ---------------------------------------------------------------------------------------------
 // Global move profile, way points and moves.
+//
+// Units of the global profile and of rs_MoveProfile_t: the joint limits are degrees per second and
+// degrees per second squared, converted to radians when sent (a joint move sends joint 1's limits,
+// a joint teach the joint's velocity); the end-line limits are m/s and m/s²; the end-angle velocity
+// is rad/s, the speed of a rotating teach; the end-angle acceleration is rad/s², the acceleration of
+// a joint teach and of the joint stops (rs_teach_move_stop after a joint teach; rs_move_stop,
+// rs_move_fast_stop and rs_stop_offline_track while no program runs).
 
-/// Sets the global move profile to its start values (joint limits 25, end-line limits 3.0, no
-/// blend radius, no relative offset, no way points). Returns 0.
+/// Sets the global move profile to its start values (joint limits 25 degrees/s and degrees/s²,
+/// end-line limits 3.0 m/s and m/s², no blend radius, no relative offset, no way points; the
+/// end-angle limits stay). Returns 0.
 OVRA_SDK_API int rs_init_global_move_profile(int16_t handle);
-/// Sets the six joint accelerations of the global profile (at most 180 each in magnitude; 10018
-/// and a notice on the standard output stream above that).
+/// Sets the six joint accelerations of the global profile in degrees/s² (at most 180 each in
+/// magnitude; 10018 and a notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_joint_maxacc(int16_t handle, const rs_JointVelcAccParam *max_acc);
-/// Sets the six joint velocities of the global profile (at most 180 each in magnitude; 10018
-/// and a notice on the standard output stream above that).
+/// Sets the six joint velocities of the global profile in degrees/s (at most 180 each in
+/// magnitude; 10018 and a notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_joint_maxvelc(int16_t handle, const rs_JointVelcAccParam *max_velc);
-/// Writes the joint accelerations of the global profile. Returns 0.
+/// Writes the joint accelerations of the global profile in degrees/s². Returns 0.
 OVRA_SDK_API int rs_get_global_joint_maxacc(int16_t handle, rs_JointVelcAccParam *max_acc);
-/// Writes the joint velocities of the global profile. Returns 0.
+/// Writes the joint velocities of the global profile in degrees/s. Returns 0.
 OVRA_SDK_API int rs_get_global_joint_maxvelc(int16_t handle, rs_JointVelcAccParam *max_velc);
-/// Sets the end-line acceleration of the global profile (at most 2 in magnitude; 10018 and a
-/// notice on the standard output stream above that).
+/// Sets the end-line acceleration of the global profile in m/s² (at most 2 in magnitude; 10018
+/// and a notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_end_max_line_acc(int16_t handle, double max_acc);
-/// Sets the end-line velocity of the global profile (at most 2 in magnitude; 10018 and a
+/// Sets the end-line velocity of the global profile in m/s (at most 2 in magnitude; 10018 and a
 /// notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_end_max_line_velc(int16_t handle, double max_velc);
-/// Writes the end-line acceleration of the global profile. Returns 0.
+/// Writes the end-line acceleration of the global profile in m/s². Returns 0.
 OVRA_SDK_API int rs_get_global_end_max_line_acc(int16_t handle, double *max_acc);
-/// Writes the end-line velocity of the global profile. Returns 0.
+/// Writes the end-line velocity of the global profile in m/s. Returns 0.
 OVRA_SDK_API int rs_get_global_end_max_line_velc(int16_t handle, double *max_velc);
-/// Sets the end-angle acceleration of the global profile (at most 2 in magnitude; 10018 and a
-/// notice on the standard output stream above that).
+/// Sets the end-angle acceleration of the global profile in rad/s² (at most 2 in magnitude; 10018
+/// and a notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_end_max_angle_acc(int16_t handle, double max_acc);
-/// Sets the end-angle velocity of the global profile (at most 2 in magnitude; 10018 and a
-/// notice on the standard output stream above that).
+/// Sets the end-angle velocity of the global profile in rad/s (at most 2 in magnitude; 10018 and
+/// a notice on the standard output stream above that).
 OVRA_SDK_API int rs_set_global_end_max_angle_velc(int16_t handle, double max_velc);
-/// Writes the end-angle acceleration of the global profile. Returns 0.
+/// Writes the end-angle acceleration of the global profile in rad/s². Returns 0.
 OVRA_SDK_API int rs_get_global_end_max_angle_acc(int16_t handle, double *max_acc);
-/// Writes the end-angle velocity of the global profile. Returns 0.
+/// Writes the end-angle velocity of the global profile in rad/s. Returns 0.
 OVRA_SDK_API int rs_get_global_end_max_angle_velc(int16_t handle, double *max_velc);
 /// Stores the range of each joint, joint 1 first (kept by the context, not sent). Returns 0.
 OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_min, double joint1_max,
@@ -784,11 +816,13 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
 
 /// Moves the joints to six joint angles with the global profile; with is_block true, returns once
 /// the motion has ended. Remote. Returns 0; 10001 when the controller refuses the move; with the
-/// global relative offset on, 10011, 21104 or 10010 when the kinematics of the offset target
-/// fails; blocking, -1 when a controller message comes while the motion starts.
+/// global relative offset on, 10002 when its orientation is no rotation (nothing sent), 10011,
+/// 21104 or 10010 when the kinematics of the offset target fails; blocking, -1 when a controller
+/// message comes while the motion starts.
 OVRA_SDK_API int rs_move_joint(int16_t handle, const double joint_angles[6], bool is_block);
 /// As rs_move_joint with the profile's limits, blend radius, tool and relative offset (the limits,
-/// blend radius and tool stay for later moves). Remote. Returns as rs_move_joint.
+/// blend radius and tool stay for later moves). Remote. Returns as rs_move_joint, and 10002 when the
+/// profile's offset orientation is no rotation (nothing sent).
 OVRA_SDK_API int rs_move_joint_ex(int16_t handle, const rs_MoveProfile_t *profile,
                                   const double joint_angles[6], bool is_block);
 /// Makes the joints follow six joint angles (never waits). Remote; the controller's result.
@@ -797,13 +831,14 @@ OVRA_SDK_API int rs_follow_mode_move_joint(int16_t handle, const double joint_an
 /// Returns as rs_move_joint.
 OVRA_SDK_API int rs_move_line(int16_t handle, const double joint_angles[6], bool is_block);
 /// As rs_move_line with the profile's limits, blend radius, tool and relative offset. Remote.
-/// Returns 0; 10001 when the controller refuses the move; 10011 or 10010 when the kinematics of
-/// the target fails; blocking, 21104 when no joint target can be found to wait for (the arm is
-/// stopped and waited for), 10021 when the arm has stood still short of its target for 2 s.
+/// Returns 0; 10001 when the controller refuses the move; 10002 when the profile's offset
+/// orientation is no rotation (nothing sent); 10011 or 10010 when the kinematics of the target
+/// fails; blocking, 21104 when no joint target can be found to wait for (the arm is stopped and
+/// waited for), 10021 when the arm has stood still short of its target for 2 s.
 OVRA_SDK_API int rs_move_line_ex(int16_t handle, const rs_MoveProfile_t *profile,
                                  const double joint_angles[6], bool is_block);
 /// Writes to base_axis the axis user_axis turned by the orientation of a user frame. Returns 0, or
-/// 10002 for an orientation of no length.
+/// 10002 for an orientation that is no rotation.
 OVRA_SDK_API int rs_get_rotateaxis_user_to_Base(int16_t handle, const rs_Ori *orientation,
                                                 const double user_axis[3], double base_axis[3]);
 /// Moves along a line to the joint angles of the way point. Remote. Returns as rs_move_line.
@@ -847,7 +882,8 @@ OVRA_SDK_API int rs_user_coord_calibrate(int16_t handle, const rs_CoordCalibrate
 /// Identifies the tool from the first position_count position and orientation_count orientation
 /// way points of points. Remote. Returns the controller's result of the identification (0 when it
 /// succeeded); 1003 for a count below 0 or above its array (4, 3); 10022 for more orientation than
-/// position way points; 10010 when the answer holds no tool.
+/// position way points; 10002 when the orientation of an orientation way point is no rotation
+/// (nothing sent); 10010 when the answer holds no tool.
 OVRA_SDK_API int rs_tool_calibration(int16_t handle, const rs_ToolCalibrationWaypoints *points,
                                      rs_ToolInEndDesc *tool);
 /// Sets the relative offset of the joint and line moves, in the base frame. Returns 0.
@@ -864,20 +900,23 @@ OVRA_SDK_API int rs_set_arrival_ahead_time(int16_t handle, double time);
 /// Stores the arrival-ahead blend distance (the arrival mode stays). Returns 0.
 OVRA_SDK_API int rs_set_arrival_ahead_blend(int16_t handle, double distance);
 /// Runs the global way points as lines, a spline, an arc or a circle (an enum rs_move_track value).
-/// Remote. Returns 0; 30000 for another kind; 10002 for too few way points for the kind; 10010;
-/// the controller's result when it refuses a move or a check of the track; blocking, -1 when a
-/// controller message comes while the motion starts.
+/// Remote. Returns 0; 30000 for another kind; 10002 for too few way points for the kind or a way
+/// point whose orientation is no rotation (nothing sent); 10010; the controller's result when it
+/// refuses a move or a check of the track; blocking, -1 when a controller message comes while the
+/// motion starts.
 OVRA_SDK_API int rs_move_track(int16_t handle, enum rs_move_track sub_move_mode, bool is_block);
 /// Moves the tool end along a line to target (in the context's user frame, see rs_set_user_coord)
 /// keeping the current orientation. Remote. Returns the results of rs_move_line, and the codes of
-/// the target: 10002 for a flange frame, those of the user frame (see rs_check_user_coord), 10010,
-/// or the controller's result of its inverse kinematics.
+/// the target: 10002 for a flange frame or a tool whose orientation is no rotation (nothing sent),
+/// those of the user frame (see rs_check_user_coord), 10010, or the controller's result of its
+/// inverse kinematics.
 OVRA_SDK_API int rs_move_line_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
                                  bool is_block);
 /// As rs_move_line_to with a joint move (the results of rs_move_joint). Remote.
 OVRA_SDK_API int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
                                   bool is_block);
-/// Stops the motion: the program when it runs, else the joints. Remote; the controller's result.
+/// Stops the motion: the program when it runs, else the joints (with the end-angle acceleration).
+/// Remote; the controller's result.
 OVRA_SDK_API int rs_move_stop(int16_t handle);
 /// As rs_move_stop, aborting a running program instead of stopping it. Remote; the controller's
 /// result.
@@ -892,12 +931,15 @@ OVRA_SDK_API int rs_move_continue(int16_t handle);
 
 /// Sets the frame of the teach moves. Returns 0.
 OVRA_SDK_API int rs_set_teach_coord(int16_t handle, const rs_CoordCalibrateByJointAngleAndTool *coord);
-/// Jogs one joint or along or about one axis of the teach frame, in the positive direction when
-/// direction is true, until rs_teach_move_stop. Remote; the controller's result, or, for a user
-/// teach frame that cannot be built, its code (see rs_check_user_coord; "Failed to set teaching
-/// coordinate system" goes to the standard error stream).
+/// Jogs one joint (at its velocity limit, with the end-angle acceleration) or along or about one
+/// axis of the teach frame (at the end-line or the end-angle velocity, with the end-line
+/// acceleration), in the positive direction when direction is true, until rs_teach_move_stop.
+/// Remote; the controller's result, or, for a user teach frame that cannot be built, its code (see
+/// rs_check_user_coord; "Failed to set teaching coordinate system" goes to the standard error
+/// stream).
 OVRA_SDK_API int rs_teach_move_start(int16_t handle, rs_teach_mode mode, bool direction);
-/// Stops the jog of the last teach start. Remote; the controller's result.
+/// Stops the jog of the last teach start: a joint jog with the end-angle acceleration, another with
+/// the end-line acceleration. Remote; the controller's result.
 OVRA_SDK_API int rs_teach_move_stop(int16_t handle);
 /// Empties the offline track and frees the controller's path buffer. Remote; returns the
 /// freeing's result.
@@ -949,24 +991,27 @@ OVRA_SDK_API int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam 
 /// Remote. Returns 0, 10011 when the controller refuses, or 10010.
 OVRA_SDK_API int rs_forward_kin(int16_t handle, const double joint_angles[6], rs_wayPoint_S *waypoint);
 /// The joint angles nearest to six reference angles that put the flange at the pose. Remote. Returns
-/// the controller's result of the inverse kinematics (0 when solved), or 10010.
+/// the controller's result of the inverse kinematics (0 when solved); 10002 for an orientation that
+/// is no rotation (nothing sent); or 10010.
 OVRA_SDK_API int rs_inverse_kin(int16_t handle, const double reference_joint_angles[6],
                                 const rs_Pos *position, const rs_Ori *orientation, rs_wayPoint_S *waypoint);
 /// Every joint solution of the flange pose. On 0 the record gets the first eight solutions the
 /// controller gives and the number it kept; else it is untouched. Remote. Returns as
-/// rs_inverse_kin.
+/// rs_inverse_kin (10002 for an orientation that is no rotation).
 OVRA_SDK_API int rs_inverse_kin_closed_form(int16_t handle, const rs_Pos *position, const rs_Ori *orientation,
                                             rs_InverseKinSolutions *solutions);
-/// The tool end in the frame of `coord` of a flange pose in the base frame. Returns 0; for a frame
-/// type other than the base (0) and the flange (1), the results of rs_check_user_coord (remote).
+/// The tool end in the frame of `coord` of a flange pose in the base frame. Returns 0; unless the
+/// frame is the flange (1), 10002 when the flange's or the tool's orientation is no rotation; for a
+/// frame type other than the base (0) and the flange (1), the results of rs_check_user_coord
+/// (remote).
 OVRA_SDK_API int rs_base_to_user(int16_t handle, const rs_Pos *flange_position,
                                  const rs_Ori *flange_orientation,
                                  const rs_CoordCalibrateByJointAngleAndTool *coord,
                                  const rs_ToolInEndDesc *tool, rs_Pos *tool_end_position,
                                  rs_Ori *tool_end_orientation);
-/// The flange pose in the base frame of a tool end in the frame of `coord`. Returns 0; 10002 for a
-/// frame type other than the base (0) and a user frame (2); for a user frame, the results of
-/// rs_check_user_coord (remote).
+/// The flange pose in the base frame of a tool end in the frame of `coord`. Returns 0; 10002 when
+/// the tool end's or the tool's orientation is no rotation, or for a frame type other than the base
+/// (0) and a user frame (2); for a user frame, the results of rs_check_user_coord (remote).
 OVRA_SDK_API int rs_user_to_base(int16_t handle, const rs_Pos *tool_end_position,
                                  const rs_Ori *tool_end_orientation,
                                  const rs_CoordCalibrateByJointAngleAndTool *coord,
@@ -978,20 +1023,23 @@ OVRA_SDK_API int rs_base_to_base_additional_tool(int16_t handle, const rs_Pos *f
                                                  const rs_ToolInEndDesc *tool, rs_Pos *tool_end_position,
                                                  rs_Ori *tool_end_orientation);
 /// The way point that brings the tool end to a position in the frame of `coord`, keeping the
-/// source way point's flange orientation. Remote. Returns the results of rs_inverse_kin, those of
-/// rs_user_to_base, or 10002 for a frame that is neither the base (0) nor a user frame (2).
+/// source way point's flange orientation. Remote. Returns 10002 for a frame that is neither the base
+/// (0) nor a user frame (2), and the results of rs_base_to_user, rs_user_to_base and rs_inverse_kin,
+/// among them 10002 when the source's or the tool's orientation is no rotation (nothing sent).
 OVRA_SDK_API int rs_get_target_waypoint_by_position(int16_t handle, const rs_wayPoint_S *source,
                                                     const rs_CoordCalibrateByJointAngleAndTool *coord,
                                                     const rs_Pos *tool_end_position,
                                                     const rs_ToolInEndDesc *tool, rs_wayPoint_S *target);
 /// The quaternion of roll, pitch and yaw (not normalised), computed here: no login needed. Returns 0.
 OVRA_SDK_API int rs_rpy_to_quaternion(int16_t handle, const rs_Rpy *rpy, rs_Ori *orientation);
-/// Roll, pitch and yaw of a quaternion, computed here: no login needed. Returns 0.
+/// Roll, pitch and yaw of a quaternion scaled to unit length, computed here: no login needed.
+/// Returns 0, also for a zero quaternion or one holding NaN or an infinity, which gives NaN angles.
 OVRA_SDK_API int rs_quaternion_to_rpy(int16_t handle, const rs_Ori *orientation, rs_Rpy *rpy);
-/// Sends the tool as the controller's tool offset and keeps it. Remote. Returns 0, or -1 when the
-/// controller does not confirm it.
+/// Sends the tool as the controller's tool offset and keeps it. Remote. Returns 0; -1 when the
+/// controller does not confirm it; 10002 when the tool's orientation is no rotation (nothing sent
+/// or kept).
 OVRA_SDK_API int rs_set_tool_end_param(int16_t handle, const rs_ToolInEndDesc *tool);
-/// The same as rs_set_tool_end_param.
+/// The same as rs_set_tool_end_param: returns 0, -1 or 10002 as it does.
 OVRA_SDK_API int rs_set_tool_kinematics_param(int16_t handle, const rs_ToolInEndDesc *tool);
 /// Sends a tool of no mass; the kept tool dynamics stay. Remote; the controller's result.
 OVRA_SDK_API int rs_set_none_tool_dynamics_param(int16_t handle);

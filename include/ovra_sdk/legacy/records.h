@@ -96,7 +96,7 @@ struct ToolDynamicsParam
 };
 
 /// Six joint limits: velocities in degrees per second or accelerations in degrees per second
-/// squared.
+/// squared, converted to radians when sent to the controller.
 struct JointVelcAccParam
 {
     double values[6]; ///< joint 1 first
@@ -137,13 +137,13 @@ struct RobotDhPara
     double theta[6];    ///< joint angle offsets
 };
 
-/// A move profile given to a single call.
+/// A move profile given to a single call. Its joint limits are converted to radians when sent.
 struct MoveProfile_t
 {
-    double joint_max_acc[6];                               ///< joint accelerations
-    double joint_max_velc[6];                              ///< joint velocities
-    double end_max_line_acc;                               ///< end-line acceleration
-    double end_max_line_velc;                              ///< end-line velocity
+    double joint_max_acc[6];                               ///< joint accelerations, degrees/s²
+    double joint_max_velc[6];                              ///< joint velocities, degrees/s
+    double end_max_line_acc;                               ///< end-line acceleration, m/s²
+    double end_max_line_velc;                              ///< end-line velocity, m/s
     MoveRelative relative_move;                            ///< relative offset
     CoordCalibrateByJointAngleAndTool relative_move_coord; ///< frame of the relative offset
     double blend_radius;                                   ///< blend radius

@@ -26,6 +26,11 @@
 /// Any thread may call a service's methods, also while another thread uses it: each kept value or
 /// record is read and written whole, and a login while another login of the service runs returns
 /// 10003. The registered callbacks run on its real-time polling thread.
+///
+/// A process that forks while services exist: the child has none of their threads, so it must
+/// neither use nor destroy them or their copies (a call would send on the parent's links, the
+/// destruction joins threads that are gone), nor let exit() destroy a static one: it execs, ends
+/// with _exit() or keeps them. Services the child constructs work as in any process.
 class OVRA_SDK_API ServiceInterface
 {
 public:
@@ -48,14 +53,19 @@ public:
 
     /// Connects and logs in: JSON-RPC on port + 4, real-time on port + 10, then registers the
     /// real-time state (50 Hz) and message (200 Hz) topics for the callbacks. Null texts count as
-    /// empty. Returns 0; 10003 when a link cannot be opened or logged in (also for a host that is
-    /// no numeric address); 10004 when the controller names no robot; -1 when the message topic
-    /// cannot be set (the real-time link is down); 10002 for a base port whose links are no TCP ports
-    /// (below 0 or above 65525; nothing is connected); or the code of a failed remote call. Calling
-    /// it again with the same host and port on a logged-in or logged-out service logs in again and
-    /// replaces the two topics; with another host or port it first closes the links to the first,
-    /// and returns 10003 with nothing changed while another operation of the service (on any
-    /// thread) still runs on them.
+    /// empty. Calling it again with the same host and port on a logged-in or logged-out service
+    /// logs in again and replaces the two topics; with another host or port it first closes the
+    /// links to the first. Returns the first of these that applies: 10002 for a base port whose
+    /// links are no TCP ports (below 0 or above 65525; nothing is connected); 10003 while another
+    /// login of the service runs or, for another host or port, while another operation of the
+    /// service (on any thread, also one of several remote calls) still runs on the open links:
+    /// nothing is changed and that operation ends on the controller it began with; 10003 for a host
+    /// that is no numeric address; the code of a failed remote call of the JSON-RPC login; -1 when
+    /// the message topic cannot be set, as whenever the real-time link cannot be opened or logged
+    /// in ("Set message topic fail!" on the standard output stream): an address where nothing
+    /// listens gives -1, not 10003; 10003 when the JSON-RPC link cannot be opened or logged in;
+    /// 10004 when the controller names no robot; 10003 when the real-time login was not
+    /// acknowledged in time, its topics set all the same; else 0.
     int robotServiceLogin(const char *host, int port, const char *userName, const char *password);
     /// As the first form, then reads the arm's DH parameters and model. Returns the first form's
     /// result when not 0 (outputs untouched); -1 when the DH parameters are incomplete (outputs
@@ -142,27 +152,31 @@ public:
     // -----------------------------------------------------------------------------------------
     // Global move profile and way-point list. The limits are read by every later move; the
     // refused values print a notice on the standard output stream and give 10018. The joint limits
-    // are degrees per second (squared), sent to the controller in radians; the end limits are
-    // sent as they are.
+    // (also those of MoveProfile_t) are degrees per second and degrees per second squared, sent to
+    // the controller in radians (a joint move sends joint 1's, a joint teach the joint's velocity).
+    // The end limits are sent as they are: the end-line limits are m/s and m/s²; the end-angle
+    // velocity is rad/s, the speed of a rotating teach; the end-angle acceleration is rad/s², the
+    // acceleration of a joint teach and of the joint stops (robotServiceTeachStop after a joint
+    // teach, robotMoveStop and robotMoveFastStop while no program runs).
 
-    /// Joint limits 25, end-line limits 3.0, no blend radius, no relative offset, empty list.
-    /// Returns 0.
+    /// Joint limits 25 degrees/s and degrees/s², end-line limits 3.0 m/s and m/s², no blend radius,
+    /// no relative offset, empty list; the end-angle limits stay. Returns 0.
     int robotServiceInitGlobalMoveProfile();
-    /// Six joint accelerations of at most 180 in magnitude; 0 or 10018.
+    /// Six joint accelerations (degrees/s²) of at most 180 in magnitude; 0 or 10018.
     int robotServiceSetGlobalMoveJointMaxAcc(const ovra_robot_namespace::JointVelcAccParam &acc);
-    /// Six joint velocities of at most 180 in magnitude; 0 or 10018.
+    /// Six joint velocities (degrees/s) of at most 180 in magnitude; 0 or 10018.
     int robotServiceSetGlobalMoveJointMaxVelc(const ovra_robot_namespace::JointVelcAccParam &velc);
     /// The joint accelerations.
     void robotServiceGetGlobalMoveJointMaxAcc(ovra_robot_namespace::JointVelcAccParam &acc);
     /// The joint velocities.
     void robotServiceGetGlobalMoveJointMaxVelc(ovra_robot_namespace::JointVelcAccParam &velc);
-    /// End-line acceleration of at most 2 in magnitude; 0 or 10018.
+    /// End-line acceleration (m/s²) of at most 2 in magnitude; 0 or 10018.
     int robotServiceSetGlobalMoveEndMaxLineAcc(double acc);
-    /// End-line velocity of at most 2 in magnitude; 0 or 10018.
+    /// End-line velocity (m/s) of at most 2 in magnitude; 0 or 10018.
     int robotServiceSetGlobalMoveEndMaxLineVelc(double velc);
-    /// End-angle acceleration of at most 2 in magnitude; 0 or 10018.
+    /// End-angle acceleration (rad/s²) of at most 2 in magnitude; 0 or 10018.
     int robotServiceSetGlobalMoveEndMaxAngleAcc(double acc);
-    /// End-angle velocity of at most 2 in magnitude; 0 or 10018.
+    /// End-angle velocity (rad/s) of at most 2 in magnitude; 0 or 10018.
     int robotServiceSetGlobalMoveEndMaxAngleVelc(double velc);
     /// The end-line acceleration.
     void robotServiceGetGlobalMoveEndMaxLineAcc(double &acc);
@@ -466,7 +480,8 @@ public:
     /// The way point that brings the tool end to `toolEndPosition` in the frame of `coord` (base
     /// or user frame) keeping the source way point's flange orientation, solved near its joint
     /// angles; the tool end keeps the orientation it has at the source. Returns the inverse
-    /// kinematics' result, 10002 for another frame type, or the code of a failed conversion.
+    /// kinematics' result, 10002 for another frame type, or the code of a failed conversion (10002
+    /// when the source's or the tool's orientation is no rotation; nothing sent).
     int getTargetWaypointByPosition(const ovra_robot_namespace::wayPoint_S &source,
                                     const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord,
                                     const ovra_robot_namespace::Pos &toolEndPosition,
@@ -685,8 +700,8 @@ public:
     int robotServiceGetRotateTargetWaypiont(const ovra_robot_namespace::wayPoint_S &origin,
                                             const double *rotateAxis, double rotateAngle,
                                             ovra_robot_namespace::wayPoint_S &target);
-    /// The axis turned by the (normalised) orientation. Returns 0, or 10002 for an orientation of
-    /// no length or a null array (`baseAxis` untouched).
+    /// The axis turned by the (normalised) orientation. Returns 0, or 10002 for an orientation that
+    /// is no rotation or a null array (`baseAxis` untouched).
     int robotServiceGetRotateAxisUserToBase(const ovra_robot_namespace::Ori &ori, const double *userAxis,
                                             double *baseAxis);
     /// Runs the global way points as lines (3), one spline (10), an arc through three (11) or a
