@@ -119,10 +119,10 @@ int ServiceInterface::robotServiceGetRotateAxisUserToBase(const Ori &ori, const 
 {
     if (userAxis == nullptr || baseAxis == nullptr)
         return ERR_PARAMETER;
-    const double norm = std::sqrt(ori.w * ori.w + ori.x * ori.x + ori.y * ori.y + ori.z * ori.z);
-    if (!std::isfinite(norm) || norm == 0.0)
+    Ori unit{};
+    if (!kest::legacy::unitOrientation(ori, unit))
         return ERR_PARAMETER;
-    const double w = ori.w / norm, x = ori.x / norm, y = ori.y / norm, z = ori.z / norm;
+    const double w = unit.w, x = unit.x, y = unit.y, z = unit.z;
     const double m[3][3] = {{1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w, 2 * x * z + 2 * y * w},
                             {2 * x * y + 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w},
                             {2 * x * z - 2 * y * w, 2 * y * z + 2 * x * w, 1 - 2 * x * x - 2 * y * y}};
