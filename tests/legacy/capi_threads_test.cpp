@@ -1,11 +1,13 @@
 // Several application threads on one context while its callbacks read it: setters, readers,
 // blocking moves of the simulated arm and logins again. Each call gives one of its results, the
-// context ends up with what was set last, and (under ThreadSanitizer) no two threads race.
+// context ends up with what was set last, a move takes what one setter wrote together, and (under
+// ThreadSanitizer) no two threads race.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <chrono>
 #include <functional>
@@ -194,6 +196,109 @@ TEST(CapiThreads, SeveralThreadsAndCallbacksOnOneContext)
     ASSERT_EQ(rs_get_global_joint_maxacc(h, &read), 0);
     EXPECT_EQ(std::memcmp(&read, &limits, sizeof read), 0);
     EXPECT_EQ(f.impl().blend_radius.load(), 0.02f);
+}
+
+// --- Values written together --------------------------------------------------------------------
+
+// An enabled offset of `position` turned by `turn`.
+rs_MoveRelative offsetBy(float x, float y, float z, const ovra_robot_namespace::Rpy &turn)
+{
+    ovra_robot_namespace::Ori q{};
+    ServiceInterface::RPYToQuaternion(turn, q);
+    rs_MoveRelative relative{};
+    relative.enabled = true;
+    relative.position_offset[0] = x;
+    relative.position_offset[1] = y;
+    relative.position_offset[2] = z;
+    relative.orientation_offset = rs_Ori{q.w, q.x, q.y, q.z};
+    return relative;
+}
+
+// The pose of an offset as the moves apply it: its position and the angles of its rotation.
+std::vector<double> offsetPoseOf(const rs_MoveRelative &relative)
+{
+    const rs_Ori &o = relative.orientation_offset;
+    ovra_robot_namespace::Rpy rpy{};
+    ServiceInterface::quaternionToRPY(ovra_robot_namespace::Ori{o.w, o.x, o.y, o.z}, rpy);
+    return {relative.position_offset[0],
+            relative.position_offset[1],
+            relative.position_offset[2],
+            rpy.rx,
+            rpy.ry,
+            rpy.rz};
+}
+
+// Whether two poses are one: positions and angles (modulo a turn) within 1e-6.
+bool samePose(const std::vector<double> &a, const std::vector<double> &b)
+{
+    if (a.size() != 6 || b.size() != 6)
+        return false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const double difference = i < 3 ? a[i] - b[i] : std::remainder(a[i] - b[i], 2 * kPi);
+        if (std::fabs(difference) > 1e-6)
+            return false;
+    }
+    return true;
+}
+
+// One thread sets two relative offsets in turn, each with its own frame (the base, the flange),
+// while another sends joint moves: every target that reaches the controller is that of one of the
+// two settings, never one's offset applied in the other's frame.
+TEST(CapiThreads, AMoveAppliesAnOffsetInTheFrameSetWithIt)
+{
+    constexpr int kMoves = 600;
+    MotionCapiFixture f;
+    const std::int16_t h = f.handle;
+    const rs_MoveRelative onBase = offsetBy(0.02f, 0.0f, 0.01f, {0.0, 0.0, 0.3});
+    const rs_MoveRelative onFlange = offsetBy(0.0f, 0.03f, -0.01f, {0.2, 0.0, 0.0});
+    rs_CoordCalibrateByJointAngleAndTool flange{};
+    flange.frame_type = 1;
+    const auto pose = f.kinematics.forward(kJointList);
+    const std::vector<double> targets[2] = {fake::LegacyKinematics::compose(offsetPoseOf(onBase), pose),
+                                            fake::LegacyKinematics::compose(pose, offsetPoseOf(onFlange))};
+    ASSERT_FALSE(samePose(fake::LegacyKinematics::compose(offsetPoseOf(onFlange), pose), targets[1]));
+
+    ASSERT_EQ(rs_set_relative_offset_on_base(h, &onBase), 0);
+    std::atomic<bool> moving{true};
+    std::atomic<int> refusedSettings{0};
+    std::vector<int> results;
+    {
+        const support::Watchdog watchdog("offsets set while joint moves are sent", std::chrono::seconds(120));
+        std::thread setter([&] {
+            for (int i = 0; moving; ++i) {
+                const int r = i % 2 ? rs_set_relative_offset_on_base(h, &onBase)
+                                    : rs_set_relative_offset_on_user(h, &onFlange, &flange);
+                if (r != 0)
+                    ++refusedSettings;
+            }
+        });
+        for (int i = 0; i < kMoves; ++i)
+            results.push_back(rs_move_joint(h, kJoints, false));
+        moving = false;
+        setter.join();
+    }
+    EXPECT_EQ(std::count(results.begin(), results.end(), 0), kMoves);
+    EXPECT_EQ(refusedSettings.load(), 0);
+
+    int ofSetting[2] = {0, 0};
+    std::vector<std::vector<double>> mixed;
+    for (const auto &request : f.rpc().requests()) {
+        if (request.method != kMoveJoint)
+            continue;
+        const auto reached = f.kinematics.forward(request.params.at("q").get<std::vector<double>>());
+        if (samePose(reached, targets[0]))
+            ++ofSetting[0];
+        else if (samePose(reached, targets[1]))
+            ++ofSetting[1];
+        else
+            mixed.push_back(reached);
+    }
+    EXPECT_TRUE(mixed.empty()) << mixed.size() << " of " << kMoves
+                               << " targets that neither setting asked for, the first "
+                               << testing::PrintToString(mixed.front());
+    EXPECT_EQ(ofSetting[0] + ofSetting[1], kMoves);
+    EXPECT_GT(ofSetting[0], 0);
+    EXPECT_GT(ofSetting[1], 0);
 }
 
 } // namespace capi_threads_test
