@@ -187,12 +187,15 @@ int ServiceInterface::robotServiceGetJointAngleInfo(JointParam &jointParam)
 
 int ServiceInterface::robotServiceGetCurrentWaypointInfo(wayPoint_S &wayPoint)
 {
-    JointParam joints{};
-    if (robotServiceGetJointAngleInfo(joints) != ERR_SUCCESS) {
-        writeLine(Stream::Out, "get joint angle error!");
-        return ERR_INTERNAL_VARIABLE;
-    }
-    return robotServiceRobotFk(joints.joint_angles, static_cast<int>(kJoints), wayPoint);
+    // The joints and their kinematics come from the arm of one login.
+    return kest::legacy::holdingRobot(d_->robot, [&] {
+        JointParam joints{};
+        if (robotServiceGetJointAngleInfo(joints) != ERR_SUCCESS) {
+            writeLine(Stream::Out, "get joint angle error!");
+            return static_cast<int>(ERR_INTERNAL_VARIABLE);
+        }
+        return robotServiceRobotFk(joints.joint_angles, static_cast<int>(kJoints), wayPoint);
+    });
 }
 
 int ServiceInterface::robotServerGetToolForceSensorData(ForceSensorData &data)

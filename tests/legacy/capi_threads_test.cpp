@@ -1,7 +1,7 @@
 // Several application threads on one context while its callbacks read it: setters, readers,
 // blocking moves of the simulated arm and logins again. Each call gives one of its results, the
-// context ends up with what was set last, a move takes what one setter wrote together, and (under
-// ThreadSanitizer) no two threads race.
+// context ends up with what was set last, a move takes what one setter wrote together, a call of
+// several steps reaches one controller, and (under ThreadSanitizer) no two threads race.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -299,6 +300,190 @@ TEST(CapiThreads, AMoveAppliesAnOffsetInTheFrameSetWithIt)
     EXPECT_EQ(ofSetting[0] + ofSetting[1], kMoves);
     EXPECT_GT(ofSetting[0], 0);
     EXPECT_GT(ofSetting[1], 0);
+}
+
+// --- A login elsewhere while a call runs -----------------------------------------------------------
+
+/// A context logged in to one controller, and another controller it may log in to.
+struct TwoControllers : CapiFixture
+{
+    fake::LegacyController elsewhere;
+    fake::LegacyKinematics elsewhereKinematics{elsewhere};
+    fake::LegacyMotionAnswers elsewhereMotion{elsewhere, &elsewhereKinematics};
+};
+
+/// A call of several remote steps, made `runs` times while another thread tries logins elsewhere.
+struct SeveralSteps
+{
+    const char *what;
+    std::function<void(TwoControllers &)> prepare;
+    std::function<int(TwoControllers &)> call;
+    int expected;
+    /// The last request the call sends, and how many of them it sends.
+    std::string last;
+    int lasts;
+    int runs;
+};
+
+/// When a call of a row is under way: from its first request on, up to its last.
+struct UnderWay
+{
+    std::atomic<bool> armed{false};
+    std::atomic<bool> running{false};
+    std::atomic<int> lasts{0};
+};
+
+// The call still holds the robot this long after its last request arrived: a login tried before
+// then has ended before the call does.
+constexpr std::chrono::milliseconds kLastAnswerDelay{30};
+constexpr int kSets = 100;
+
+std::vector<rs_JointParam> jointSets()
+{
+    std::vector<rs_JointParam> sets(kSets);
+    for (int i = 0; i < kSets; ++i)
+        for (int j = 0; j < 6; ++j)
+            sets[i].joint_angles[j] = kJoints[j] + 0.001 * i;
+    return sets;
+}
+
+std::vector<SeveralSteps> severalSteps()
+{
+    const auto sets = std::make_shared<std::vector<rs_JointParam>>(jointSets());
+    // A position near the arm's, in a user frame.
+    struct Target
+    {
+        rs_wayPoint_S source{};
+        rs_CoordCalibrateByJointAngleAndTool frame = userFrame();
+        rs_ToolInEndDesc tool = {{0, 0, 0}, {1, 0, 0, 0}};
+        rs_Pos position{};
+    };
+    const auto target = std::make_shared<Target>();
+    return {
+        {"forward kinematics of each set, then the Tcp2Canbus list", nullptr,
+         [sets](TwoControllers &s) { return rs_set_waypoints_to_canbus(s.handle, sets->data(), kSets); }, 0,
+         kServo, kSets, 1},
+        {"the Tcp2Canbus list", [](TwoControllers &s) { ASSERT_EQ(rs_enter_tcp2canbus_mode(s.handle), 0); },
+         [sets](TwoControllers &s) {
+             std::vector<ovra_robot_namespace::wayPoint_S> list(kSets);
+             for (int i = 0; i < kSets; ++i)
+                 std::copy(std::begin((*sets)[i].joint_angles), std::end((*sets)[i].joint_angles),
+                           list[i].joint_angles);
+             return s.context().service.robotServiceSetRobotPosData2Canbus(list);
+         },
+         0, kServo, kSets, 1},
+        {"forward kinematics of each set, then the offline track", nullptr,
+         [sets](TwoControllers &s) {
+             return rs_append_offline_track_waypoint(s.handle, sets->data(), kSets);
+         },
+         0, kRpyToQuaternion, kSets, 1},
+        {"the current way point", nullptr,
+         [](TwoControllers &s) {
+             rs_wayPoint_S w{};
+             return rs_get_current_waypoint(s.handle, &w);
+         },
+         0, kRpyToQuaternion, 1, 10},
+        {"a target way point in a user frame",
+         [target](TwoControllers &s) {
+             ASSERT_EQ(rs_forward_kin(s.handle, kJoints, &target->source), 0);
+             rs_Ori orientation{};
+             ASSERT_EQ(rs_base_to_user(s.handle, &target->source.position, &target->source.orientation,
+                                       &target->frame, &target->tool, &target->position, &orientation),
+                       0);
+             target->position.x += 0.01;
+         },
+         [target](TwoControllers &s) {
+             rs_wayPoint_S w{};
+             return rs_get_target_waypoint_by_position(s.handle, &target->source, &target->frame,
+                                                       &target->position, &target->tool, &w);
+         },
+         0, kIk, 1, 10},
+        {"a teach start in a user frame",
+         [](TwoControllers &s) {
+             const rs_CoordCalibrateByJointAngleAndTool frame = userFrame();
+             ASSERT_EQ(rs_set_teach_coord(s.handle, &frame), 0);
+         },
+         [](TwoControllers &s) { return rs_teach_move_start(s.handle, RS_TEACH_MOV_X, true); }, 0,
+         "rob1.MotionControl.speedLine", 1, 10},
+        {"a tool calibration", nullptr,
+         [](TwoControllers &s) {
+             rs_ToolCalibrationWaypoints points{};
+             points.position_count = 3;
+             points.orientation_count = 3;
+             const double turn = std::sqrt(0.5);
+             const rs_Ori turns[3] = {{1, 0, 0, 0}, {turn, turn, 0, 0}, {turn, 0, turn, 0}};
+             for (int i = 0; i < 3; ++i) {
+                 points.position_points[i].position = rs_Pos{0.4 + 0.01 * i, 0.1, 0.3};
+                 points.orientation_points[i].orientation = turns[i];
+             }
+             rs_ToolInEndDesc tool{};
+             return rs_tool_calibration(s.handle, &points, &tool);
+         },
+         0, kRpyToQuaternion, 1, 10},
+        {"the tool's supply and IO types", nullptr,
+         [](TwoControllers &s) {
+             using namespace ovra_robot_namespace;
+             return s.context().service.robotServiceSetToolPowerTypeAndDigitalIOType(
+                 TOOL_POWER_OUT_24V, TOOL_IO_INPUT, TOOL_IO_OUTPUT, TOOL_IO_INPUT, TOOL_IO_OUTPUT);
+         },
+         30000, "rob1.IoControl.setToolIoInput", 4, 10},
+    };
+}
+
+// A call of several remote steps takes the robot once and holds it for its whole run: every login
+// to another controller tried meanwhile is refused and changes nothing, the call's steps all reach
+// the first controller and none the other.
+TEST(CapiThreads, ALoginElsewhereWhileACallOfSeveralStepsRunsIsRefused)
+{
+    for (const SeveralSteps &row : severalSteps()) {
+        SCOPED_TRACE(row.what);
+        TwoControllers s;
+        if (row.prepare)
+            row.prepare(s);
+        s.rpc().clearRequests();
+        const auto underWay = std::make_shared<UnderWay>();
+        s.rpc().onRequest([underWay, last = row.last, lasts = row.lasts](const fake::RpcRequest &request) {
+            if (underWay->armed.exchange(false))
+                underWay->running = true;
+            if (request.method == last && ++underWay->lasts == lasts) {
+                underWay->running = false;
+                std::this_thread::sleep_for(kLastAnswerDelay);
+            }
+        });
+        std::atomic<bool> finished{false};
+        std::vector<int> results, logins;
+        {
+            const support::Watchdog watchdog(row.what, std::chrono::seconds(120));
+            std::thread elsewhere([&] {
+                while (!finished) {
+                    if (underWay->running)
+                        logins.push_back(rs_login(s.handle, "127.0.0.1", s.elsewhere.basePort()));
+                    else
+                        std::this_thread::yield();
+                }
+            });
+            for (int run = 0; run < row.runs; ++run) {
+                underWay->lasts = 0;
+                underWay->armed = true;
+                results.push_back(row.call(s));
+                underWay->armed = false;
+                underWay->running = false;
+            }
+            finished = true;
+            elsewhere.join();
+        }
+        s.rpc().onRequest(nullptr);
+        EXPECT_EQ(std::count(results.begin(), results.end(), row.expected), row.runs)
+            << testing::PrintToString(results);
+        EXPECT_FALSE(logins.empty()) << "no login was tried while the call ran";
+        EXPECT_EQ(std::count(logins.begin(), logins.end(), 10003), static_cast<std::ptrdiff_t>(logins.size()))
+            << testing::PrintToString(logins);
+        EXPECT_EQ(s.elsewhere.rpc().requestCount(), 0u)
+            << testing::PrintToString(methodsOf(s.elsewhere.rpc()));
+        bool connected = false;
+        EXPECT_EQ(rs_get_login_status(s.handle, &connected), 0);
+        EXPECT_TRUE(connected);
+    }
 }
 
 } // namespace capi_threads_test
