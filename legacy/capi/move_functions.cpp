@@ -23,18 +23,23 @@ wayPoint_S wayPointOf(const double *jointAngles)
     return wayPoint;
 }
 
-// The way points of `count` sets of joint angles with their forward kinematics, appended to
-// `wayPoints` as they are made: 0, or the first non-zero result of the kinematics.
-int wayPointsOf(Context &c, const rs_JointParam *jointAngles, int count, std::vector<wayPoint_S> &wayPoints)
+// Makes the way points of `count` sets of joint angles with their forward kinematics and hands
+// them to `use`: its result, or the first non-zero result of the kinematics. The kinematics and
+// what `use` sends reach the arm of one login.
+template <class Use>
+int withWayPointsOf(Context &c, const rs_JointParam *jointAngles, int count, Use &&use)
 {
-    for (int i = 0; i < count; ++i) {
-        wayPoint_S wayPoint{};
-        const int r = c.service.robotServiceRobotFk(jointAngles[i].joint_angles, 6, wayPoint);
-        if (r != 0)
-            return r;
-        wayPoints.push_back(wayPoint);
-    }
-    return 0;
+    return kest::legacy::holdingRobot(c.impl().robot, [&] {
+        std::vector<wayPoint_S> wayPoints;
+        for (int i = 0; i < count; ++i) {
+            wayPoint_S wayPoint{};
+            const int r = c.service.robotServiceRobotFk(jointAngles[i].joint_angles, 6, wayPoint);
+            if (r != 0)
+                return r;
+            wayPoints.push_back(wayPoint);
+        }
+        return use(wayPoints);
+    });
 }
 
 } // namespace
@@ -210,9 +215,9 @@ int rs_append_offline_track_waypoint(int16_t handle, const rs_JointParam *joint_
     return onContext(handle, [&](Context &c) {
         if (count < 0 || count > kMaxOfflineTrackSets)
             return int(kOutOfRange);
-        std::vector<wayPoint_S> wayPoints;
-        const int r = wayPointsOf(c, joint_angles, count, wayPoints);
-        return r != 0 ? r : c.service.robotServiceOfflineTrackWaypointAppend(wayPoints);
+        return withWayPointsOf(c, joint_angles, count, [&](const std::vector<wayPoint_S> &wayPoints) {
+            return c.service.robotServiceOfflineTrackWaypointAppend(wayPoints);
+        });
     });
 }
 
@@ -300,9 +305,9 @@ int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam *joint_angles
     return onContext(handle, [&](Context &c) {
         if (count < 0)
             return int(kOutOfRange);
-        std::vector<wayPoint_S> wayPoints;
-        const int r = wayPointsOf(c, joint_angles, count, wayPoints);
-        return r != 0 ? r : c.service.robotServiceSetRobotPosData2Canbus(wayPoints);
+        return withWayPointsOf(c, joint_angles, count, [&](const std::vector<wayPoint_S> &wayPoints) {
+            return c.service.robotServiceSetRobotPosData2Canbus(wayPoints);
+        });
     });
 }
 

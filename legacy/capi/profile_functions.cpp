@@ -9,6 +9,7 @@
 #include "legacy/capi/context_table.h"
 #include "legacy/capi/function_helpers.h"
 #include "legacy/capi/records_view.h"
+#include "legacy/service/value_groups.h"
 #include "ovra_sdk/legacy/capi.h"
 
 using namespace kest::legacy::capi;
@@ -119,8 +120,9 @@ int rs_set_robot_joint_motion_range(int16_t handle, double joint1_min, double jo
                                     double joint5_max, double joint6_min, double joint6_max)
 {
     return onContext(handle, [&](Context &c) {
-        c.impl().joint_range_min = {joint1_min, joint2_min, joint3_min, joint4_min, joint5_min, joint6_min};
-        c.impl().joint_range_max = {joint1_max, joint2_max, joint3_max, joint4_max, joint5_max, joint6_max};
+        kest::legacy::setJointRanges(
+            c.impl(), {{joint1_min, joint2_min, joint3_min, joint4_min, joint5_min, joint6_min},
+                       {joint1_max, joint2_max, joint3_max, joint4_max, joint5_max, joint6_max}});
         return 0;
     });
 }
@@ -235,9 +237,7 @@ int rs_set_relative_offset_on_user(int16_t handle, const rs_MoveRelative *relati
     if (anyNull(relative, coord))
         return kNoContext;
     return onContext(handle, [&](Context &c) {
-        c.impl().relative_move = cpp(*relative);
-        c.impl().relative_move_coord = cpp(*coord);
-        return 0;
+        return c.service.robotServiceSetMoveRelativeParam(cpp(*relative), cpp(*coord));
     });
 }
 

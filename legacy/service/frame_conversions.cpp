@@ -138,21 +138,25 @@ int ServiceInterface::getTargetWaypointByPosition(const wayPoint_S &source,
 {
     if (coord.frame_type != 0 && coord.frame_type != 2)
         return ERR_PARAMETER;
-    // The tool end keeps the orientation it has at the source: the source's flange turned by the
-    // tool, in the target's frame (the base frame being a user frame at the origin). An orientation
-    // that is no rotation ends the conversion before anything is sent.
-    Pos inFrame{};
-    Ori orientation{};
-    int r = baseToUserCoordinate(source.position, source.orientation, coord, tool, inFrame, orientation);
-    if (r != ERR_SUCCESS)
-        return r;
-    Pos flangePosition{};
-    Ori flangeOrientation{};
-    r = userToBaseCoordinate(toolEndPosition, orientation, coord, tool, flangePosition, flangeOrientation);
-    if (r != ERR_SUCCESS)
-        return r;
-    // The source's flange orientation is kept.
-    return robotServiceRobotIk(source.joint_angles, flangePosition, source.orientation, target);
+    // The frame's two conversions and the inverse kinematics reach the arm of one login.
+    return kest::legacy::holdingRobot(d_->robot, [&] {
+        // The tool end keeps the orientation it has at the source: the source's flange turned by
+        // the tool, in the target's frame (the base frame being a user frame at the origin). An
+        // orientation that is no rotation ends the conversion before anything is sent.
+        Pos inFrame{};
+        Ori orientation{};
+        int r = baseToUserCoordinate(source.position, source.orientation, coord, tool, inFrame, orientation);
+        if (r != ERR_SUCCESS)
+            return r;
+        Pos flangePosition{};
+        Ori flangeOrientation{};
+        r = userToBaseCoordinate(toolEndPosition, orientation, coord, tool, flangePosition,
+                                 flangeOrientation);
+        if (r != ERR_SUCCESS)
+            return r;
+        // The source's flange orientation is kept.
+        return robotServiceRobotIk(source.joint_angles, flangePosition, source.orientation, target);
+    });
 }
 
 int ServiceInterface::getJointAngleByTargetPositionKeepCurrentOri(

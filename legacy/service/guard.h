@@ -10,6 +10,11 @@
 //
 // A failure ends the operation at once, skipping its remaining steps: its text and a line end go
 // to the standard error stream (output_sink.h) and the result is the legacy code of the failure.
+//
+// withRobot() holds the robot handle while its body runs, and a login to another controller is
+// refused while anything holds it (login.cpp). An operation of several remote steps therefore takes
+// the handle once, in one withRobot(), or, when its steps are operations of their own, in
+// holdingRobot() around them.
 
 #include <exception>
 #include <memory>
@@ -72,6 +77,17 @@ int withRobot(std::shared_ptr<common_interface::RobotInterface> robot, Body &&bo
     if (!robot)
         return ovra_robot_namespace::ERR_SOCKET_DISCONNECT;
     return guarded([&] { return std::forward<Body>(body)(*robot); }, boundary);
+}
+
+/// Runs `body`, an operation made of several operations that each take the robot handle afresh
+/// (withRobot), holding the handle, when there is one, for its whole run: a login to another
+/// controller is refused meanwhile, so every step reaches the arm the first one reached. Maps
+/// nothing and needs no login: the steps report their own failures.
+template <class Body>
+auto holdingRobot(std::shared_ptr<common_interface::RobotInterface> robot, Body &&body)
+{
+    const std::shared_ptr<common_interface::RobotInterface> held = std::move(robot);
+    return std::forward<Body>(body)();
 }
 
 } // namespace legacy

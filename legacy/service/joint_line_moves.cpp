@@ -10,6 +10,7 @@
 #include "legacy/service/moves.h"
 #include "legacy/service/pose_arithmetic.h"
 #include "legacy/service/service_impl.h"
+#include "legacy/service/value_groups.h"
 
 using namespace ovra_robot_namespace;
 using kest::common_interface::RobotInterface;
@@ -51,12 +52,14 @@ int jointsOf(RobotInterface &robot, const std::vector<double> &pose, std::vector
 // Applies the global relative offset, when enabled, to the joint target `q`.
 int applyGlobalOffset(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<double> &q)
 {
-    const MoveRelative relative = d.relative_move;
+    // The offset and its frame as one setting wrote them.
+    const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
+    const MoveRelative &relative = profile.relative;
     if (!relative.enabled)
         return ERR_SUCCESS;
     if (!kest::legacy::isRotation(relative.orientation_offset))
         return ERR_PARAMETER;
-    const CoordCalibrateByJointAngleAndTool coord = d.relative_move_coord;
+    const CoordCalibrateByJointAngleAndTool &coord = profile.relativeCoord;
     const auto offset = coord.frame_type == 2 ? kest::legacy::relativeOffsetUserToBase(robot, relative, coord)
                                               : kest::legacy::offsetPose(relative);
     std::vector<double> pose;
@@ -109,12 +112,15 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
     if (jointAngle == nullptr || !kest::legacy::isRotation(moveProfile.relative_move.orientation_offset))
         return ERR_PARAMETER;
     Impl &d = *d_;
-    if (d.relative_move.get().enabled && !kest::legacy::isRotation(d.relative_move.get().orientation_offset))
+    const MoveRelative global = kest::legacy::profileValues(d).relative;
+    if (global.enabled && !kest::legacy::isRotation(global.orientation_offset))
         return ERR_PARAMETER; // the global offset is applied too
-    d.joint_max_acc = kest::legacy::sixOf(moveProfile.joint_max_acc);
-    d.joint_max_velc = kest::legacy::sixOf(moveProfile.joint_max_velc);
-    d.blend_radius = static_cast<float>(moveProfile.blend_radius);
-    d.profile_tool = moveProfile.tool;
+    kest::legacy::changeProfile(d, [&](kest::legacy::ProfileValues &p) {
+        p.jointAcc = kest::legacy::sixOf(moveProfile.joint_max_acc);
+        p.jointVelc = kest::legacy::sixOf(moveProfile.joint_max_velc);
+        p.blendRadius = static_cast<float>(moveProfile.blend_radius);
+        p.tool = moveProfile.tool;
+    });
     // The move sends this profile's limits, not the global ones read later: another thread may set
     // those meanwhile.
     const kest::legacy::JointMoveLimits limits{moveProfile.joint_max_acc[0], moveProfile.joint_max_velc[0],
@@ -169,7 +175,8 @@ int ServiceInterface::robotServiceLineMove(const wayPoint_S &wayPoint, bool isBl
         r = targetPose(robot, q, pose);
         if (r != ERR_SUCCESS)
             return r;
-        if (robot.getMotionControl()->moveLine(pose, d.end_max_line_acc, d.end_max_line_velc, d.blend_radius,
+        const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
+        if (robot.getMotionControl()->moveLine(pose, profile.lineAcc, profile.lineVelc, profile.blendRadius,
                                                0.0) != 0)
             return static_cast<int>(ERR_FAILED);
         return isBlock ? waitarrive() : static_cast<int>(ERR_SUCCESS);
@@ -191,10 +198,12 @@ int ServiceInterface::robotServiceLineMove(const MoveProfile_t &moveProfile, con
     if (jointAngle == nullptr || !kest::legacy::isRotation(moveProfile.relative_move.orientation_offset))
         return ERR_PARAMETER;
     Impl &d = *d_;
-    d.end_max_line_acc = moveProfile.end_max_line_acc;
-    d.end_max_line_velc = moveProfile.end_max_line_velc;
-    d.blend_radius = static_cast<float>(moveProfile.blend_radius);
-    d.profile_tool = moveProfile.tool;
+    kest::legacy::changeProfile(d, [&](kest::legacy::ProfileValues &p) {
+        p.lineAcc = moveProfile.end_max_line_acc;
+        p.lineVelc = moveProfile.end_max_line_velc;
+        p.blendRadius = static_cast<float>(moveProfile.blend_radius);
+        p.tool = moveProfile.tool;
+    });
     // This profile's limits, as the joint move with a profile sends its own.
     const float blendRadius = static_cast<float>(moveProfile.blend_radius);
     return withRobot(d.robot, [&](RobotInterface &robot) {

@@ -121,6 +121,19 @@ std::shared_ptr<RobotInterface> serviceHandle(std::shared_ptr<RobotInterface> ro
     return std::shared_ptr<RobotInterface>(owner, owner->get());
 }
 
+// Takes the robot handle from the service unless an operation holds it, in one step under the
+// handle's lock (where copies are made): an operation that holds it goes on seeing it in every step.
+// The handle taken, or null (the service's stays).
+std::shared_ptr<RobotInterface> releaseHandle(ServiceInterface::Impl &d)
+{
+    std::shared_ptr<RobotInterface> taken;
+    d.robot.update([&](std::shared_ptr<RobotInterface> &kept) {
+        if (kept.use_count() <= 1)
+            taken = std::move(kept);
+    });
+    return taken;
+}
+
 // Readies the links for a login to `host` and base port `port`. Links a login opened to another
 // address are ended first: one that is up would answer for the new address. False, with nothing
 // changed, when they cannot be ended: an operation still runs on the robot of the other controller
@@ -131,9 +144,11 @@ bool linksReadyFor(ServiceInterface::Impl &d, const std::string &host, int port)
     const auto wanted = std::make_pair(host, port);
     const auto previous = d.link_address.get();
     if (previous.second >= 0 && previous != wanted) {
-        std::shared_ptr<RobotInterface> robot = d.robot;
-        d.robot = nullptr; // no operation starts on the other controller's robot from now on
-        if (robot.use_count() > 1 || d.rpc->disconnect() != 0) {
+        // No operation starts on the other controller's robot from now on.
+        std::shared_ptr<RobotInterface> robot = releaseHandle(d);
+        if (d.robot.get())
+            return false; // an operation holds it
+        if (d.rpc->disconnect() != 0) {
             d.robot = std::move(robot);
             return false;
         }
@@ -166,19 +181,10 @@ private:
     const bool refused_;
 };
 
-} // namespace
-
-int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName,
-                                        const char *password)
+// The steps of a login, run while no other login of the service runs.
+int logIn(ServiceInterface::Impl &d, const std::string &address, int port, const std::string &user,
+          const std::string &secret)
 {
-    Impl &d = *d_;
-    if (!kest::legacy::validBasePort(port))
-        return ERR_PARAMETER;
-    // Two logins at once could each connect a link to its own address and report the other's.
-    const LoginScope login(d.login_running);
-    if (login.refused())
-        return ERR_SOCKET_CONNECT;
-    const std::string address = text(host), user = text(userName), secret = text(password);
     return kest::legacy::guarded(
         [&] {
             if (!linksReadyFor(d, address, port))
@@ -191,7 +197,12 @@ int ServiceInterface::robotServiceLogin(const char *host, int port, const char *
             if (loggedIn == 0) {
                 const std::vector<std::string> names = rpc.getRobotNames();
                 noRobot = names.empty();
-                d.robot = noRobot ? nullptr : serviceHandle(rpc.getRobotInterface(names.front()));
+                // A handle of these links that an operation holds stays (a login to the same address
+                // keeps the links): the operations holding it are what keeps a login elsewhere out.
+                if (noRobot)
+                    releaseHandle(d);
+                else if (!d.robot.get())
+                    d.robot = serviceHandle(rpc.getRobotInterface(names.front()));
             }
 
             int result = ERR_SUCCESS;
@@ -204,35 +215,59 @@ int ServiceInterface::robotServiceLogin(const char *host, int port, const char *
         Boundary::Login);
 }
 
+// Logs in and, when that succeeded, runs `then` (whose result is the call's) before another login
+// of the service may start. Two logins at once could each connect a link to its own address and
+// report the other's: the later one is refused.
+template <class Then>
+int logInThen(ServiceInterface::Impl &d, const char *host, int port, const char *userName,
+              const char *password, Then &&then)
+{
+    if (!kest::legacy::validBasePort(port))
+        return ERR_PARAMETER;
+    const LoginScope login(d.login_running);
+    if (login.refused())
+        return ERR_SOCKET_CONNECT;
+    const int result = logIn(d, text(host), port, text(userName), text(password));
+    return result != ERR_SUCCESS ? result : then();
+}
+
+} // namespace
+
+int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName,
+                                        const char *password)
+{
+    return logInThen(*d_, host, port, userName, password, [] { return static_cast<int>(ERR_SUCCESS); });
+}
+
 int ServiceInterface::robotServiceLogin(const char *host, int port, const char *userName,
                                         const char *password, RobotType &robotType, RobotDhPara &robotDhPara)
 {
-    const int login = robotServiceLogin(host, port, userName, password);
-    if (login != ERR_SUCCESS)
-        return login;
-    return kest::legacy::withRobot(
-        d_->robot,
-        [&](RobotInterface &robot) {
-            const auto config = robot.getRobotConfig();
-            const auto parameters = config->getKinematicsCompensate(kReferenceTemperature);
-            const std::vector<double> *columns[4] = {};
-            const char *names[4] = {"alpha", "a", "d", "theta"};
-            for (int k = 0; k < 4; ++k) {
-                const auto found = parameters.find(names[k]);
-                if (found == parameters.end() || found->second.size() != 6)
-                    return -1;
-                columns[k] = &found->second;
-            }
-            for (int i = 0; i < 6; ++i) {
-                robotDhPara.alpha[i] = (*columns[0])[i];
-                robotDhPara.a[i] = (*columns[1])[i];
-                robotDhPara.d[i] = (*columns[2])[i];
-                robotDhPara.theta[i] = (*columns[3])[i];
-            }
-            robotTypeOf(config->getRobotType(), robotType);
-            return static_cast<int>(ERR_SUCCESS);
-        },
-        Boundary::Login);
+    // The parameters are read from the controller this login reached.
+    return logInThen(*d_, host, port, userName, password, [&] {
+        return kest::legacy::withRobot(
+            d_->robot,
+            [&](RobotInterface &robot) {
+                const auto config = robot.getRobotConfig();
+                const auto parameters = config->getKinematicsCompensate(kReferenceTemperature);
+                const std::vector<double> *columns[4] = {};
+                const char *names[4] = {"alpha", "a", "d", "theta"};
+                for (int k = 0; k < 4; ++k) {
+                    const auto found = parameters.find(names[k]);
+                    if (found == parameters.end() || found->second.size() != 6)
+                        return -1;
+                    columns[k] = &found->second;
+                }
+                for (int i = 0; i < 6; ++i) {
+                    robotDhPara.alpha[i] = (*columns[0])[i];
+                    robotDhPara.a[i] = (*columns[1])[i];
+                    robotDhPara.d[i] = (*columns[2])[i];
+                    robotDhPara.theta[i] = (*columns[3])[i];
+                }
+                robotTypeOf(config->getRobotType(), robotType);
+                return static_cast<int>(ERR_SUCCESS);
+            },
+            Boundary::Login);
+    });
 }
 
 void ServiceInterface::robotServiceGetConnectStatus(bool &connectStatus)
@@ -247,10 +282,13 @@ void ServiceInterface::robotServiceGetConnectStatus(bool &connectStatus)
 int ServiceInterface::robotServiceLogout()
 {
     Impl &d = *d_;
-    return kest::legacy::guarded([&] {
-        d.rpc->logout();
-        d.rtde->logout();
-        return static_cast<int>(ERR_SUCCESS);
+    // Both links of one login are logged out.
+    return kest::legacy::holdingRobot(d.robot, [&] {
+        return kest::legacy::guarded([&] {
+            d.rpc->logout();
+            d.rtde->logout();
+            return static_cast<int>(ERR_SUCCESS);
+        });
     });
 }
 

@@ -11,9 +11,12 @@
 #include "legacy/service/output_sink.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/time_seam.h"
+#include "legacy/service/value_groups.h"
 
 using namespace ovra_robot_namespace;
 using kest::common_interface::RobotInterface;
+using kest::legacy::changeProfile;
+using kest::legacy::ProfileValues;
 using kest::legacy::Stream;
 using kest::legacy::writeLine;
 
@@ -34,9 +37,10 @@ const char *const kEndVelcRefused = "moveMaxVelc is greater than 2m/s!";
 
 constexpr Ori kIdentity{1.0, 0.0, 0.0, 0.0};
 
-// Six joint limits of at most 180 in magnitude replace `limits`; others print `refusal`.
-int setJointLimits(kest::legacy::Guarded<std::array<double, 6>> &limits, const JointVelcAccParam &values,
-                   const char *refusal)
+// Six joint limits of at most 180 in magnitude replace the profile's `limits`; others print
+// `refusal`.
+int setJointLimits(ServiceInterface::Impl &d, std::array<double, 6> ProfileValues::*limits,
+                   const JointVelcAccParam &values, const char *refusal)
 {
     const bool accepted = std::all_of(std::begin(values.values), std::end(values.values),
                                       [](double v) { return std::fabs(v) <= kJointLimitBound; });
@@ -44,18 +48,19 @@ int setJointLimits(kest::legacy::Guarded<std::array<double, 6>> &limits, const J
         writeLine(Stream::Out, refusal);
         return ERR_MOTION_VARIABLE;
     }
-    limits = kest::legacy::sixOf(values.values);
+    changeProfile(d, [&](ProfileValues &p) { p.*limits = kest::legacy::sixOf(values.values); });
     return ERR_SUCCESS;
 }
 
-// An end limit of at most 2 in magnitude replaces `limit` (NaN is refused); others print `refusal`.
-int setEndLimit(std::atomic<double> &limit, double value, const char *refusal)
+// An end limit of at most 2 in magnitude replaces the profile's `limit` (NaN is refused); others
+// print `refusal`.
+int setEndLimit(ServiceInterface::Impl &d, double ProfileValues::*limit, double value, const char *refusal)
 {
     if (!(std::fabs(value) <= kEndLimitBound)) {
         writeLine(Stream::Out, refusal);
         return ERR_MOTION_VARIABLE;
     }
-    limit = value;
+    changeProfile(d, [&](ProfileValues &p) { p.*limit = value; });
     return ERR_SUCCESS;
 }
 
@@ -70,30 +75,30 @@ void copyOut(const kest::legacy::Guarded<std::array<double, 6>> &limits, JointVe
 int ServiceInterface::robotServiceInitGlobalMoveProfile()
 {
     Impl &d = *d_;
-    std::array<double, 6> defaults;
-    defaults.fill(kDefaultJointLimit);
-    d.joint_max_acc = defaults;
-    d.joint_max_velc = defaults;
-    d.end_max_line_velc = kDefaultEndLineLimit;
-    d.end_max_line_acc = kDefaultEndLineLimit;
     std::lock_guard<std::mutex> lock(d.waypoint_mutex);
     d.global_waypoints.clear();
-    d.blend_radius = 0.0f;
     d.circular_loop_times = 0;
-    d.relative_move = MoveRelative{false, {0.0f, 0.0f, 0.0f}, kIdentity};
-    d.profile_tool = ToolInEndDesc{Pos{0.0, 0.0, 0.0}, kIdentity};
-    d.relative_move_coord.update([](CoordCalibrateByJointAngleAndTool &coord) { coord.frame_type = 0; });
+    changeProfile(d, [](ProfileValues &p) {
+        p.jointAcc.fill(kDefaultJointLimit);
+        p.jointVelc.fill(kDefaultJointLimit);
+        p.lineVelc = kDefaultEndLineLimit;
+        p.lineAcc = kDefaultEndLineLimit;
+        p.blendRadius = 0.0f;
+        p.relative = MoveRelative{false, {0.0f, 0.0f, 0.0f}, kIdentity};
+        p.tool = ToolInEndDesc{Pos{0.0, 0.0, 0.0}, kIdentity};
+        p.relativeCoord.frame_type = 0;
+    });
     return ERR_SUCCESS;
 }
 
 int ServiceInterface::robotServiceSetGlobalMoveJointMaxAcc(const JointVelcAccParam &acc)
 {
-    return setJointLimits(d_->joint_max_acc, acc, kJointAccRefused);
+    return setJointLimits(*d_, &ProfileValues::jointAcc, acc, kJointAccRefused);
 }
 
 int ServiceInterface::robotServiceSetGlobalMoveJointMaxVelc(const JointVelcAccParam &velc)
 {
-    return setJointLimits(d_->joint_max_velc, velc, kJointVelcRefused);
+    return setJointLimits(*d_, &ProfileValues::jointVelc, velc, kJointVelcRefused);
 }
 
 void ServiceInterface::robotServiceGetGlobalMoveJointMaxAcc(JointVelcAccParam &acc)
@@ -108,22 +113,22 @@ void ServiceInterface::robotServiceGetGlobalMoveJointMaxVelc(JointVelcAccParam &
 
 int ServiceInterface::robotServiceSetGlobalMoveEndMaxLineAcc(double acc)
 {
-    return setEndLimit(d_->end_max_line_acc, acc, kEndAccRefused);
+    return setEndLimit(*d_, &ProfileValues::lineAcc, acc, kEndAccRefused);
 }
 
 int ServiceInterface::robotServiceSetGlobalMoveEndMaxLineVelc(double velc)
 {
-    return setEndLimit(d_->end_max_line_velc, velc, kEndVelcRefused);
+    return setEndLimit(*d_, &ProfileValues::lineVelc, velc, kEndVelcRefused);
 }
 
 int ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleAcc(double acc)
 {
-    return setEndLimit(d_->end_max_angle_acc, acc, kEndAccRefused);
+    return setEndLimit(*d_, &ProfileValues::angleAcc, acc, kEndAccRefused);
 }
 
 int ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleVelc(double velc)
 {
-    return setEndLimit(d_->end_max_angle_velc, velc, kEndVelcRefused);
+    return setEndLimit(*d_, &ProfileValues::angleVelc, velc, kEndVelcRefused);
 }
 
 void ServiceInterface::robotServiceGetGlobalMoveEndMaxLineAcc(double &acc) { acc = d_->end_max_line_acc; }
@@ -190,7 +195,7 @@ int ServiceInterface::robotServiceSetGlobalBlendRadius(float radius)
         writeLine(Stream::Out, "Blend Radius is out of range!");
         return ERR_MOTION_VARIABLE;
     }
-    d_->blend_radius = radius;
+    changeProfile(*d_, [radius](ProfileValues &p) { p.blendRadius = radius; });
     return ERR_SUCCESS;
 }
 
@@ -208,16 +213,17 @@ void ServiceInterface::robotServiceSetGlobalCircularLoopTimes(int times) { d_->c
 
 int ServiceInterface::robotServiceSetMoveRelativeParam(const MoveRelative &relative)
 {
-    d_->relative_move = relative;
-    d_->relative_move_coord = CoordCalibrateByJointAngleAndTool{}; // frame_type 0: the base frame
-    return ERR_SUCCESS;
+    // frame_type 0: the base frame
+    return robotServiceSetMoveRelativeParam(relative, CoordCalibrateByJointAngleAndTool{});
 }
 
 int ServiceInterface::robotServiceSetMoveRelativeParam(const MoveRelative &relative,
                                                        const CoordCalibrateByJointAngleAndTool &coord)
 {
-    d_->relative_move = relative;
-    d_->relative_move_coord = coord;
+    changeProfile(*d_, [&](ProfileValues &p) {
+        p.relative = relative;
+        p.relativeCoord = coord;
+    });
     return ERR_SUCCESS;
 }
 

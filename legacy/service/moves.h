@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "legacy/service/service_impl.h"
+#include "legacy/service/value_groups.h"
 #include "ovra_sdk/legacy/records.h"
 #include "ovra_sdk/robot_interface.h"
 
@@ -61,10 +62,11 @@ struct JointMoveLimits
     float blendRadius;
 };
 
-/// The limits of the global profile of `d` as they are now.
+/// The limits of the global profile of `d` as they are now, taken together.
 inline JointMoveLimits profileLimits(const ServiceInterface::Impl &d)
 {
-    return {d.joint_max_acc.get()[0], d.joint_max_velc.get()[0], d.blend_radius};
+    const ProfileValues profile = profileValues(d);
+    return {profile.jointAcc[0], profile.jointVelc[0], profile.blendRadius};
 }
 
 /// moveJoint to `q` with `limits` (the joint limits in radians) and no duration: the controller's

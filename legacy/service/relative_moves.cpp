@@ -9,6 +9,7 @@
 #include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
 #include "legacy/service/service_impl.h"
+#include "legacy/service/value_groups.h"
 
 using namespace ovra_robot_namespace;
 using kest::common_interface::MotionControl;
@@ -59,7 +60,8 @@ int ServiceInterface::robotMoveLineToTargetPositionByRelative(const CoordCalibra
         const auto offset = kest::legacy::relativeOffsetUserToBase(robot, relative, coord);
         const auto current = robot.getRobotState()->getTcpPose();
         return offsetMotion(*this, robot, offset, isBlock, [&](MotionControl &motion) {
-            return motion.moveLine(current, d.end_max_line_acc, d.end_max_line_velc, d.blend_radius, 0.0) != 0
+            const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
+            return motion.moveLine(current, profile.lineAcc, profile.lineVelc, profile.blendRadius, 0.0) != 0
                        ? static_cast<int>(ERR_MOTION_REQUEST)
                        : static_cast<int>(ERR_SUCCESS);
         });

@@ -11,6 +11,7 @@
 #include "legacy/service/guard.h"
 #include "legacy/service/output_sink.h"
 #include "legacy/service/service_impl.h"
+#include "legacy/service/value_groups.h"
 
 using namespace ovra_robot_namespace;
 using kest::common_interface::RobotInterface;
@@ -110,7 +111,8 @@ int ServiceInterface::robotServiceGetIsRealRobotExist(bool &exist)
 
 int ServiceInterface::robotServiceGetJoint6Rotate360EnableFlag(bool &enabled)
 {
-    enabled = d_->joint_range_min.get()[5] == -180.0 && d_->joint_range_max.get()[5] == 180.0;
+    const auto ranges = kest::legacy::jointRanges(*d_);
+    enabled = ranges.minimum[5] == -180.0 && ranges.maximum[5] == 180.0;
     return ERR_SUCCESS;
 }
 
@@ -185,12 +187,15 @@ int ServiceInterface::robotServiceGetJointAngleInfo(JointParam &jointParam)
 
 int ServiceInterface::robotServiceGetCurrentWaypointInfo(wayPoint_S &wayPoint)
 {
-    JointParam joints{};
-    if (robotServiceGetJointAngleInfo(joints) != ERR_SUCCESS) {
-        writeLine(Stream::Out, "get joint angle error!");
-        return ERR_INTERNAL_VARIABLE;
-    }
-    return robotServiceRobotFk(joints.joint_angles, static_cast<int>(kJoints), wayPoint);
+    // The joints and their kinematics come from the arm of one login.
+    return kest::legacy::holdingRobot(d_->robot, [&] {
+        JointParam joints{};
+        if (robotServiceGetJointAngleInfo(joints) != ERR_SUCCESS) {
+            writeLine(Stream::Out, "get joint angle error!");
+            return static_cast<int>(ERR_INTERNAL_VARIABLE);
+        }
+        return robotServiceRobotFk(joints.joint_angles, static_cast<int>(kJoints), wayPoint);
+    });
 }
 
 int ServiceInterface::robotServerGetToolForceSensorData(ForceSensorData &data)
@@ -208,15 +213,14 @@ int ServiceInterface::robotServiceSetJointRangeOfMotion(const JointRangeOfMotion
         minimum[i] = range.ranges[i].minimum;
         maximum[i] = range.ranges[i].maximum;
     }
-    d_->joint_range_min = minimum;
-    d_->joint_range_max = maximum;
+    kest::legacy::setJointRanges(*d_, {minimum, maximum});
     return ERR_SUCCESS;
 }
 
 int ServiceInterface::robotServiceGetJointRangeOfMotion(JointRangeOfMotion &range)
 {
-    const auto minimum = d_->joint_range_min.get(), maximum = d_->joint_range_max.get();
-    putRanges(minimum.data(), maximum.data(), range);
+    const auto ranges = kest::legacy::jointRanges(*d_);
+    putRanges(ranges.minimum.data(), ranges.maximum.data(), range);
     return ERR_SUCCESS;
 }
 

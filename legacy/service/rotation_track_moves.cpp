@@ -10,6 +10,7 @@
 #include "legacy/service/moves.h"
 #include "legacy/service/output_sink.h"
 #include "legacy/service/service_impl.h"
+#include "legacy/service/value_groups.h"
 
 using namespace ovra_robot_namespace;
 using kest::common_interface::Math;
@@ -59,7 +60,7 @@ int ServiceInterface::robotServiceRotateMove(const CoordCalibrateByJointAngleAnd
     if (!std::isfinite(norm) || norm == 0.0)
         return ERR_PARAMETER;
     Impl &d = *d_;
-    d.relative_move_coord = coord;
+    kest::legacy::changeProfile(d, [&](kest::legacy::ProfileValues &p) { p.relativeCoord = coord; });
     return withRobot(d.robot, [&](RobotInterface &robot) {
         double axis[3] = {rotateAxis[0], rotateAxis[1], rotateAxis[2]};
         if (coord.frame_type == 2) {
@@ -90,8 +91,9 @@ int ServiceInterface::robotServiceRotateMove(const CoordCalibrateByJointAngleAnd
         if (target.size() < 6)
             return static_cast<int>(ERR_RESOLVE_RESPONSE);
         std::copy(current.begin(), current.begin() + 3, target.begin());
-        const int r = robot.getMotionControl()->moveLine(target, d.end_max_line_acc, d.end_max_line_velc,
-                                                         d.blend_radius, 0.0);
+        const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
+        const int r = robot.getMotionControl()->moveLine(target, profile.lineAcc, profile.lineVelc,
+                                                         profile.blendRadius, 0.0);
         if (r != 0)
             return r;
         return isBlock ? waitarrive() : static_cast<int>(ERR_SUCCESS);
@@ -119,10 +121,10 @@ int ServiceInterface::robotServiceGetRotateAxisUserToBase(const Ori &ori, const 
 {
     if (userAxis == nullptr || baseAxis == nullptr)
         return ERR_PARAMETER;
-    const double norm = std::sqrt(ori.w * ori.w + ori.x * ori.x + ori.y * ori.y + ori.z * ori.z);
-    if (!std::isfinite(norm) || norm == 0.0)
+    Ori unit{};
+    if (!kest::legacy::unitOrientation(ori, unit))
         return ERR_PARAMETER;
-    const double w = ori.w / norm, x = ori.x / norm, y = ori.y / norm, z = ori.z / norm;
+    const double w = unit.w, x = unit.x, y = unit.y, z = unit.z;
     const double m[3][3] = {{1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w, 2 * x * z + 2 * y * w},
                             {2 * x * y + 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w},
                             {2 * x * z - 2 * y * w, 2 * y * z + 2 * x * w, 1 - 2 * x * x - 2 * y * y}};
@@ -141,6 +143,9 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto math = d.rpc->getMath();
         const auto motion = robot.getMotionControl();
+        // The line limits and blend radius as one setting left them, for every segment.
+        const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
+        const double acc = profile.lineAcc, velc = profile.lineVelc;
         // Set once a motion command of a spline, arc or circle was accepted: a blocking call then
         // waits for the motion's end, whatever failed after it.
         bool accepted = false;
@@ -159,8 +164,7 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                 for (const auto &w : list) {
                     if (!trackPose(*math, w, pose))
                         return static_cast<int>(ERR_RESOLVE_RESPONSE);
-                    const int sent =
-                        motion->moveLine(pose, d.end_max_line_acc, d.end_max_line_velc, 0.0, 0.0);
+                    const int sent = motion->moveLine(pose, acc, velc, 0.0, 0.0);
                     if (sent == 0 && isBlock) {
                         const int waited = waitarrive();
                         if (waited != ERR_SUCCESS)
@@ -183,11 +187,10 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                         break;
                     }
                     const auto &q = list[i].joint_angles;
-                    r = motion->moveSpline(std::vector<double>(std::begin(q), std::end(q)),
-                                           d.end_max_line_acc, d.end_max_line_velc, 0.0);
+                    r = motion->moveSpline(std::vector<double>(std::begin(q), std::end(q)), acc, velc, 0.0);
                     accepted = accepted || r == 0;
                     if (r == 0 && i + 1 == list.size()) {
-                        r = motion->moveSpline({}, d.end_max_line_acc, d.end_max_line_velc, 0.0);
+                        r = motion->moveSpline({}, acc, velc, 0.0);
                         kest::legacy::writeLine(kest::legacy::Stream::Out, kEndSpline);
                     }
                 }
@@ -205,8 +208,7 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                     }
                 }
                 if (subMoveMode == TRACK_ARC) {
-                    r = motion->moveCircle(poses[1], poses[2], d.end_max_line_acc, d.end_max_line_velc,
-                                           d.blend_radius, 0.0);
+                    r = motion->moveCircle(poses[1], poses[2], acc, velc, profile.blendRadius, 0.0);
                     accepted = r == 0;
                 } else {
                     std::vector<double> fourth;
@@ -214,12 +216,10 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                         return static_cast<int>(ERR_PARAMETER);
                     fourth.insert(fourth.end(), poses[2].begin() + 3, poses[2].end());
                     // The closing arc starts where the first one ends: nothing follows a refused first arc.
-                    r = motion->moveCircle(poses[1], poses[2], d.end_max_line_acc, d.end_max_line_velc,
-                                           d.blend_radius, 0.0);
+                    r = motion->moveCircle(poses[1], poses[2], acc, velc, profile.blendRadius, 0.0);
                     accepted = r == 0;
                     if (r == 0)
-                        r = motion->moveCircle(fourth, poses[0], d.end_max_line_acc, d.end_max_line_velc,
-                                               d.blend_radius, 0.0);
+                        r = motion->moveCircle(fourth, poses[0], acc, velc, profile.blendRadius, 0.0);
                 }
             }
             return r;

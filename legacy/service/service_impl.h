@@ -125,6 +125,10 @@ struct ServiceInterface::Impl
     kest::legacy::Guarded<std::pair<std::string, int>> link_address{std::make_pair(std::string(), -1)};
     /// Set while a login runs: logins of one service never overlap.
     std::atomic<bool> login_running{false};
+    /// Held while members written together are stored or copied (value_groups.h): the move
+    /// profile with its relative offset, and the joint ranges. Nothing else is locked under it
+    /// but those members' own locks.
+    mutable std::mutex groups_mutex;
     std::atomic<int> refs{1}; ///< copies of ServiceInterface sharing this part
 };
 

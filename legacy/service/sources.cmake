@@ -32,4 +32,5 @@ ovra_sources(legacy_service
   tool_calibration.cpp
   tool_io.cpp
   user_frame.cpp
+  value_groups.cpp
 )

@@ -46,16 +46,19 @@ int ServiceInterface::robotServiceSetRobotPosData2Canbus(const double *jointAngl
 
 int ServiceInterface::robotServiceSetRobotPosData2Canbus(const std::vector<wayPoint_S> &wayPoints)
 {
-    for (const auto &wayPoint : wayPoints) {
-        const int r = robotServiceSetRobotPosData2Canbus(wayPoint.joint_angles);
-        if (r != ERR_SUCCESS)
-            return r;
-        if (!d_->tcp2canbus_mode) {
-            writeLine(Stream::Out, kLeft);
-            return ERR_SUCCESS;
+    // Every servo step of the list reaches the arm of one login.
+    return kest::legacy::holdingRobot(d_->robot, [&] {
+        for (const auto &wayPoint : wayPoints) {
+            const int r = robotServiceSetRobotPosData2Canbus(wayPoint.joint_angles);
+            if (r != ERR_SUCCESS)
+                return r;
+            if (!d_->tcp2canbus_mode) {
+                writeLine(Stream::Out, kLeft);
+                return static_cast<int>(ERR_SUCCESS);
+            }
         }
-    }
-    return ERR_SUCCESS;
+        return static_cast<int>(ERR_SUCCESS);
+    });
 }
 
 int ServiceInterface::startupOfflineExcitTrajService(const char *, Robot_Dyn_identify_traj, int, bool)

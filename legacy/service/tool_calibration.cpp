@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "legacy/service/guard.h"
 #include "legacy/service/kinematics.h"
 #include "legacy/service/service_impl.h"
 
@@ -16,8 +17,8 @@ constexpr std::size_t kTwoListCapacity = 6;
 
 // Entry i of the identification's `capacity` poses is the position of positions[i] with the
 // orientation of orientations[i]; unused entries go out empty.
-int calibrateTool(kest::common_interface::Math &math, const std::vector<wayPoint_S> &positions,
-                  const std::vector<wayPoint_S> &orientations, std::size_t capacity, ToolInEndDesc &tool)
+int identifyTool(kest::common_interface::Math &math, const std::vector<wayPoint_S> &positions,
+                 const std::vector<wayPoint_S> &orientations, std::size_t capacity, ToolInEndDesc &tool)
 {
     if (orientations.size() > capacity || positions.size() < orientations.size())
         return ERR_WAYPOINT_VECTOR_LENGTH;
@@ -45,12 +46,21 @@ int calibrateTool(kest::common_interface::Math &math, const std::vector<wayPoint
     return code;
 }
 
+// identifyTool on the controller of the service's login: every conversion and the identification
+// reach one controller.
+int calibrateTool(ServiceInterface::Impl &d, const std::vector<wayPoint_S> &positions,
+                  const std::vector<wayPoint_S> &orientations, std::size_t capacity, ToolInEndDesc &tool)
+{
+    return kest::legacy::holdingRobot(
+        d.robot, [&] { return identifyTool(*d.rpc->getMath(), positions, orientations, capacity, tool); });
+}
+
 } // namespace
 
 int ServiceInterface::robotServiceToolCalibration(const std::vector<wayPoint_S> &wayPoints, char /*method*/,
                                                   ToolInEndDesc &tool)
 {
-    return calibrateTool(*d_->rpc->getMath(), wayPoints, wayPoints, kOneListCapacity, tool);
+    return calibrateTool(*d_, wayPoints, wayPoints, kOneListCapacity, tool);
 }
 
 int ServiceInterface::robotServiceToolCalibration(const std::vector<wayPoint_S> &positions,
@@ -58,5 +68,5 @@ int ServiceInterface::robotServiceToolCalibration(const std::vector<wayPoint_S> 
                                                   ToolKinematicsOriCalibrateMathod /*method*/,
                                                   ToolInEndDesc &tool)
 {
-    return calibrateTool(*d_->rpc->getMath(), positions, orientations, kTwoListCapacity, tool);
+    return calibrateTool(*d_, positions, orientations, kTwoListCapacity, tool);
 }

@@ -97,12 +97,15 @@ int ServiceInterface::robotServiceSetToolPowerTypeAndDigitalIOType(ToolPowerType
                                                                    ToolIOType io1, ToolIOType io2,
                                                                    ToolIOType io3)
 {
-    robotServiceSetToolPowerVoltageType(type);
-    robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_0, io0);
-    robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_1, io1);
-    robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_2, io2);
-    robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_3, io3);
-    return ERR_NOT_IMPLEMENTED;
+    // Every setting reaches the tool of one login.
+    return kest::legacy::holdingRobot(d_->robot, [&] {
+        robotServiceSetToolPowerVoltageType(type);
+        robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_0, io0);
+        robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_1, io1);
+        robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_2, io2);
+        robotServiceSetToolDigitalIOType(TOOL_DIGITAL_IO_3, io3);
+        return static_cast<int>(ERR_NOT_IMPLEMENTED);
+    });
 }
 
 int ServiceInterface::robotServiceSetToolDigitalIOType(ToolDigitalIOAddr address, ToolIOType type)

@@ -216,41 +216,56 @@ TEST(CapiContexts, LoginToAnotherController)
 
 // A login to another controller while a call of the context still runs on the first (here in the
 // wait after a track's first line) is refused with nothing changed: the call's remaining lines would
-// reach the other arm. Once the call has returned, the login goes ahead.
+// reach the other arm. So it is after a login again to the first controller meanwhile, which keeps
+// the links and the robot the call holds. Once the call has returned, the login goes ahead.
 TEST(CapiContexts, LoginToAnotherControllerWhileACallRunsOnTheFirstIsRefused)
 {
-    CapiFixture f;
-    fake::LegacyController second; // its robot has the first one's name
-    fake::LegacyKinematics secondKinematics(second);
-    fake::LegacyMotionAnswers secondMotion(second, &secondKinematics);
-    const double lines[2][6] = {{0.1, -0.4, 0.8, -0.3, 0.5, 0.2}, {0.2, -0.3, 0.7, -0.2, 0.4, 0.1}};
-    for (const auto &angles : lines)
-        ASSERT_EQ(rs_add_waypoint(f.handle, angles), 0);
-    constexpr int kNotTried = -12345;
-    int login = kNotTried;
-    f.time.onSleep = [&](std::size_t) {
-        if (login == kNotTried)
+    const struct
+    {
+        const char *what;
+        bool againToTheFirst; ///< a login to the first controller comes first
+    } rows[] = {{"a login elsewhere", false}, {"a login to the same controller, then elsewhere", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        CapiFixture f;
+        fake::LegacyController second; // its robot has the first one's name
+        fake::LegacyKinematics secondKinematics(second);
+        fake::LegacyMotionAnswers secondMotion(second, &secondKinematics);
+        const double lines[2][6] = {{0.1, -0.4, 0.8, -0.3, 0.5, 0.2}, {0.2, -0.3, 0.7, -0.2, 0.4, 0.1}};
+        for (const auto &angles : lines)
+            ASSERT_EQ(rs_add_waypoint(f.handle, angles), 0);
+        constexpr int kNotTried = -12345;
+        int again = kNotTried, login = kNotTried;
+        f.time.onSleep = [&](std::size_t) {
+            if (login != kNotTried)
+                return;
+            if (row.againToTheFirst)
+                again = rs_login(f.handle, "127.0.0.1", f.controller.basePort());
             login = rs_login(f.handle, "127.0.0.1", second.basePort());
-    };
-    EXPECT_EQ(rs_move_track(f.handle, RS_TRACK_LINE, true), 0);
-    f.time.onSleep = nullptr;
-    EXPECT_EQ(login, 10003);
-    const auto moveLines = [](const fake::RpcService &rpc) {
-        const auto methods = methodsOf(rpc);
-        return std::count(methods.begin(), methods.end(), "rob1.MotionControl.moveLine");
-    };
-    EXPECT_EQ(moveLines(f.rpc()), 2);
-    EXPECT_EQ(moveLines(second.rpc()), 0);
-    EXPECT_EQ(second.rpc().connections(), 0u);
-    bool connected = false;
-    EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
-    EXPECT_TRUE(connected);
+        };
+        EXPECT_EQ(rs_move_track(f.handle, RS_TRACK_LINE, true), 0);
+        f.time.onSleep = nullptr;
+        EXPECT_EQ(again, row.againToTheFirst ? 0 : kNotTried);
+        EXPECT_EQ(login, 10003);
+        const auto moveLines = [](const fake::RpcService &rpc) {
+            const auto methods = methodsOf(rpc);
+            return std::count(methods.begin(), methods.end(), "rob1.MotionControl.moveLine");
+        };
+        EXPECT_EQ(moveLines(f.rpc()), 2);
+        EXPECT_EQ(moveLines(second.rpc()), 0);
+        EXPECT_EQ(second.rpc().connections(), 0u);
+        bool connected = false;
+        EXPECT_EQ(rs_get_login_status(f.handle, &connected), 0);
+        EXPECT_TRUE(connected);
+        if (row.againToTheFirst)
+            continue; // what follows the call is the same in both rows (and the simulated arm is slow)
 
-    ASSERT_EQ(rs_login(f.handle, "127.0.0.1", second.basePort()), 0);
-    EXPECT_EQ(rs_move_track(f.handle, RS_TRACK_LINE, true), 0);
-    EXPECT_EQ(second.rpc().connections(), 1u);
-    EXPECT_EQ(moveLines(second.rpc()), 2);
-    EXPECT_EQ(moveLines(f.rpc()), 2) << "nothing more reaches the first arm";
+        ASSERT_EQ(rs_login(f.handle, "127.0.0.1", second.basePort()), 0);
+        EXPECT_EQ(rs_move_track(f.handle, RS_TRACK_LINE, true), 0);
+        EXPECT_EQ(second.rpc().connections(), 1u);
+        EXPECT_EQ(moveLines(second.rpc()), 2);
+        EXPECT_EQ(moveLines(f.rpc()), 2) << "nothing more reaches the first arm";
+    }
 }
 
 TEST(CapiContexts, BasePortsWhoseLinksAreNoTcpPortsGive1003)

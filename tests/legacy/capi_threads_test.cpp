@@ -1,14 +1,17 @@
 // Several application threads on one context while its callbacks read it: setters, readers,
 // blocking moves of the simulated arm and logins again. Each call gives one of its results, the
-// context ends up with what was set last, and (under ThreadSanitizer) no two threads race.
+// context ends up with what was set last, a move takes what one setter wrote together, a call of
+// several steps reaches one controller, and (under ThreadSanitizer) no two threads race.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -194,6 +197,293 @@ TEST(CapiThreads, SeveralThreadsAndCallbacksOnOneContext)
     ASSERT_EQ(rs_get_global_joint_maxacc(h, &read), 0);
     EXPECT_EQ(std::memcmp(&read, &limits, sizeof read), 0);
     EXPECT_EQ(f.impl().blend_radius.load(), 0.02f);
+}
+
+// --- Values written together --------------------------------------------------------------------
+
+// An enabled offset of `position` turned by `turn`.
+rs_MoveRelative offsetBy(float x, float y, float z, const ovra_robot_namespace::Rpy &turn)
+{
+    ovra_robot_namespace::Ori q{};
+    ServiceInterface::RPYToQuaternion(turn, q);
+    rs_MoveRelative relative{};
+    relative.enabled = true;
+    relative.position_offset[0] = x;
+    relative.position_offset[1] = y;
+    relative.position_offset[2] = z;
+    relative.orientation_offset = rs_Ori{q.w, q.x, q.y, q.z};
+    return relative;
+}
+
+// The pose of an offset as the moves apply it: its position and the angles of its rotation.
+std::vector<double> offsetPoseOf(const rs_MoveRelative &relative)
+{
+    const rs_Ori &o = relative.orientation_offset;
+    ovra_robot_namespace::Rpy rpy{};
+    ServiceInterface::quaternionToRPY(ovra_robot_namespace::Ori{o.w, o.x, o.y, o.z}, rpy);
+    return {relative.position_offset[0],
+            relative.position_offset[1],
+            relative.position_offset[2],
+            rpy.rx,
+            rpy.ry,
+            rpy.rz};
+}
+
+// Whether two poses are one: positions and angles (modulo a turn) within 1e-6.
+bool samePose(const std::vector<double> &a, const std::vector<double> &b)
+{
+    if (a.size() != 6 || b.size() != 6)
+        return false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const double difference = i < 3 ? a[i] - b[i] : std::remainder(a[i] - b[i], 2 * kPi);
+        if (std::fabs(difference) > 1e-6)
+            return false;
+    }
+    return true;
+}
+
+// One thread sets two relative offsets in turn, each with its own frame (the base, the flange),
+// while another sends joint moves: every target that reaches the controller is that of one of the
+// two settings, never one's offset applied in the other's frame.
+TEST(CapiThreads, AMoveAppliesAnOffsetInTheFrameSetWithIt)
+{
+    constexpr int kMoves = 600;
+    MotionCapiFixture f;
+    const std::int16_t h = f.handle;
+    const rs_MoveRelative onBase = offsetBy(0.02f, 0.0f, 0.01f, {0.0, 0.0, 0.3});
+    const rs_MoveRelative onFlange = offsetBy(0.0f, 0.03f, -0.01f, {0.2, 0.0, 0.0});
+    rs_CoordCalibrateByJointAngleAndTool flange{};
+    flange.frame_type = 1;
+    const auto pose = f.kinematics.forward(kJointList);
+    const std::vector<double> targets[2] = {fake::LegacyKinematics::compose(offsetPoseOf(onBase), pose),
+                                            fake::LegacyKinematics::compose(pose, offsetPoseOf(onFlange))};
+    ASSERT_FALSE(samePose(fake::LegacyKinematics::compose(offsetPoseOf(onFlange), pose), targets[1]));
+
+    ASSERT_EQ(rs_set_relative_offset_on_base(h, &onBase), 0);
+    std::atomic<bool> moving{true};
+    std::atomic<int> refusedSettings{0};
+    std::vector<int> results;
+    {
+        const support::Watchdog watchdog("offsets set while joint moves are sent", std::chrono::seconds(120));
+        std::thread setter([&] {
+            for (int i = 0; moving; ++i) {
+                const int r = i % 2 ? rs_set_relative_offset_on_base(h, &onBase)
+                                    : rs_set_relative_offset_on_user(h, &onFlange, &flange);
+                if (r != 0)
+                    ++refusedSettings;
+            }
+        });
+        for (int i = 0; i < kMoves; ++i)
+            results.push_back(rs_move_joint(h, kJoints, false));
+        moving = false;
+        setter.join();
+    }
+    EXPECT_EQ(std::count(results.begin(), results.end(), 0), kMoves);
+    EXPECT_EQ(refusedSettings.load(), 0);
+
+    int ofSetting[2] = {0, 0};
+    std::vector<std::vector<double>> mixed;
+    for (const auto &request : f.rpc().requests()) {
+        if (request.method != kMoveJoint)
+            continue;
+        const auto reached = f.kinematics.forward(request.params.at("q").get<std::vector<double>>());
+        if (samePose(reached, targets[0]))
+            ++ofSetting[0];
+        else if (samePose(reached, targets[1]))
+            ++ofSetting[1];
+        else
+            mixed.push_back(reached);
+    }
+    EXPECT_TRUE(mixed.empty()) << mixed.size() << " of " << kMoves
+                               << " targets that neither setting asked for, the first "
+                               << testing::PrintToString(mixed.front());
+    EXPECT_EQ(ofSetting[0] + ofSetting[1], kMoves);
+    EXPECT_GT(ofSetting[0], 0);
+    EXPECT_GT(ofSetting[1], 0);
+}
+
+// --- A login elsewhere while a call runs -----------------------------------------------------------
+
+/// A context logged in to one controller, and another controller it may log in to.
+struct TwoControllers : CapiFixture
+{
+    fake::LegacyController elsewhere;
+    fake::LegacyKinematics elsewhereKinematics{elsewhere};
+    fake::LegacyMotionAnswers elsewhereMotion{elsewhere, &elsewhereKinematics};
+};
+
+/// A call of several remote steps, made `runs` times while another thread tries logins elsewhere.
+struct SeveralSteps
+{
+    const char *what;
+    std::function<void(TwoControllers &)> prepare;
+    std::function<int(TwoControllers &)> call;
+    int expected;
+    /// The last request the call sends, and how many of them it sends.
+    std::string last;
+    int lasts;
+    int runs;
+};
+
+/// When a call of a row is under way: from its first request on, up to its last.
+struct UnderWay
+{
+    std::atomic<bool> armed{false};
+    std::atomic<bool> running{false};
+    std::atomic<int> lasts{0};
+};
+
+// The call still holds the robot this long after its last request arrived: a login tried before
+// then has ended before the call does.
+constexpr std::chrono::milliseconds kLastAnswerDelay{30};
+constexpr int kSets = 100;
+
+std::vector<rs_JointParam> jointSets()
+{
+    std::vector<rs_JointParam> sets(kSets);
+    for (int i = 0; i < kSets; ++i)
+        for (int j = 0; j < 6; ++j)
+            sets[i].joint_angles[j] = kJoints[j] + 0.001 * i;
+    return sets;
+}
+
+std::vector<SeveralSteps> severalSteps()
+{
+    const auto sets = std::make_shared<std::vector<rs_JointParam>>(jointSets());
+    // A position near the arm's, in a user frame.
+    struct Target
+    {
+        rs_wayPoint_S source{};
+        rs_CoordCalibrateByJointAngleAndTool frame = userFrame();
+        rs_ToolInEndDesc tool = {{0, 0, 0}, {1, 0, 0, 0}};
+        rs_Pos position{};
+    };
+    const auto target = std::make_shared<Target>();
+    return {
+        {"forward kinematics of each set, then the Tcp2Canbus list", nullptr,
+         [sets](TwoControllers &s) { return rs_set_waypoints_to_canbus(s.handle, sets->data(), kSets); }, 0,
+         kServo, kSets, 1},
+        {"the Tcp2Canbus list", [](TwoControllers &s) { ASSERT_EQ(rs_enter_tcp2canbus_mode(s.handle), 0); },
+         [sets](TwoControllers &s) {
+             std::vector<ovra_robot_namespace::wayPoint_S> list(kSets);
+             for (int i = 0; i < kSets; ++i)
+                 std::copy(std::begin((*sets)[i].joint_angles), std::end((*sets)[i].joint_angles),
+                           list[i].joint_angles);
+             return s.context().service.robotServiceSetRobotPosData2Canbus(list);
+         },
+         0, kServo, kSets, 1},
+        {"forward kinematics of each set, then the offline track", nullptr,
+         [sets](TwoControllers &s) {
+             return rs_append_offline_track_waypoint(s.handle, sets->data(), kSets);
+         },
+         0, kRpyToQuaternion, kSets, 1},
+        {"the current way point", nullptr,
+         [](TwoControllers &s) {
+             rs_wayPoint_S w{};
+             return rs_get_current_waypoint(s.handle, &w);
+         },
+         0, kRpyToQuaternion, 1, 10},
+        {"a target way point in a user frame",
+         [target](TwoControllers &s) {
+             ASSERT_EQ(rs_forward_kin(s.handle, kJoints, &target->source), 0);
+             rs_Ori orientation{};
+             ASSERT_EQ(rs_base_to_user(s.handle, &target->source.position, &target->source.orientation,
+                                       &target->frame, &target->tool, &target->position, &orientation),
+                       0);
+             target->position.x += 0.01;
+         },
+         [target](TwoControllers &s) {
+             rs_wayPoint_S w{};
+             return rs_get_target_waypoint_by_position(s.handle, &target->source, &target->frame,
+                                                       &target->position, &target->tool, &w);
+         },
+         0, kIk, 1, 10},
+        {"a teach start in a user frame",
+         [](TwoControllers &s) {
+             const rs_CoordCalibrateByJointAngleAndTool frame = userFrame();
+             ASSERT_EQ(rs_set_teach_coord(s.handle, &frame), 0);
+         },
+         [](TwoControllers &s) { return rs_teach_move_start(s.handle, RS_TEACH_MOV_X, true); }, 0,
+         "rob1.MotionControl.speedLine", 1, 10},
+        {"a tool calibration", nullptr,
+         [](TwoControllers &s) {
+             rs_ToolCalibrationWaypoints points{};
+             points.position_count = 3;
+             points.orientation_count = 3;
+             const double turn = std::sqrt(0.5);
+             const rs_Ori turns[3] = {{1, 0, 0, 0}, {turn, turn, 0, 0}, {turn, 0, turn, 0}};
+             for (int i = 0; i < 3; ++i) {
+                 points.position_points[i].position = rs_Pos{0.4 + 0.01 * i, 0.1, 0.3};
+                 points.orientation_points[i].orientation = turns[i];
+             }
+             rs_ToolInEndDesc tool{};
+             return rs_tool_calibration(s.handle, &points, &tool);
+         },
+         0, kRpyToQuaternion, 1, 10},
+        {"the tool's supply and IO types", nullptr,
+         [](TwoControllers &s) {
+             using namespace ovra_robot_namespace;
+             return s.context().service.robotServiceSetToolPowerTypeAndDigitalIOType(
+                 TOOL_POWER_OUT_24V, TOOL_IO_INPUT, TOOL_IO_OUTPUT, TOOL_IO_INPUT, TOOL_IO_OUTPUT);
+         },
+         30000, "rob1.IoControl.setToolIoInput", 4, 10},
+    };
+}
+
+// A call of several remote steps takes the robot once and holds it for its whole run: every login
+// to another controller tried meanwhile is refused and changes nothing, the call's steps all reach
+// the first controller and none the other.
+TEST(CapiThreads, ALoginElsewhereWhileACallOfSeveralStepsRunsIsRefused)
+{
+    for (const SeveralSteps &row : severalSteps()) {
+        SCOPED_TRACE(row.what);
+        TwoControllers s;
+        if (row.prepare)
+            row.prepare(s);
+        s.rpc().clearRequests();
+        const auto underWay = std::make_shared<UnderWay>();
+        s.rpc().onRequest([underWay, last = row.last, lasts = row.lasts](const fake::RpcRequest &request) {
+            if (underWay->armed.exchange(false))
+                underWay->running = true;
+            if (request.method == last && ++underWay->lasts == lasts) {
+                underWay->running = false;
+                std::this_thread::sleep_for(kLastAnswerDelay);
+            }
+        });
+        std::atomic<bool> finished{false};
+        std::vector<int> results, logins;
+        {
+            const support::Watchdog watchdog(row.what, std::chrono::seconds(120));
+            std::thread elsewhere([&] {
+                while (!finished) {
+                    if (underWay->running)
+                        logins.push_back(rs_login(s.handle, "127.0.0.1", s.elsewhere.basePort()));
+                    else
+                        std::this_thread::yield();
+                }
+            });
+            for (int run = 0; run < row.runs; ++run) {
+                underWay->lasts = 0;
+                underWay->armed = true;
+                results.push_back(row.call(s));
+                underWay->armed = false;
+                underWay->running = false;
+            }
+            finished = true;
+            elsewhere.join();
+        }
+        s.rpc().onRequest(nullptr);
+        EXPECT_EQ(std::count(results.begin(), results.end(), row.expected), row.runs)
+            << testing::PrintToString(results);
+        EXPECT_FALSE(logins.empty()) << "no login was tried while the call ran";
+        EXPECT_EQ(std::count(logins.begin(), logins.end(), 10003), static_cast<std::ptrdiff_t>(logins.size()))
+            << testing::PrintToString(logins);
+        EXPECT_EQ(s.elsewhere.rpc().requestCount(), 0u)
+            << testing::PrintToString(methodsOf(s.elsewhere.rpc()));
+        bool connected = false;
+        EXPECT_EQ(rs_get_login_status(s.handle, &connected), 0);
+        EXPECT_TRUE(connected);
+    }
 }
 
 } // namespace capi_threads_test

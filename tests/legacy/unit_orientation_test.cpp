@@ -23,8 +23,9 @@ namespace {
 const Rpy kRotations[] = {{0.1, 0.2, 0.3}, {-2.5, 1.2, 3.0}, {1.0, -0.3, -2.1}, {0.0, 0.0, 0.5}};
 
 // Lengths an application's quaternion may have: typed or rounded (1 +- 1e-7), drifted (1.001,
-// 1.01), or plainly not unit (0.5, 2, and very long or very short).
-const double kScales[] = {1 + 1e-7, 1 - 1e-7, 1.001, 1.01, 0.5, 2.0, 1e150, 1e-150};
+// 1.01), or plainly not unit (0.5, 2, and very long or very short: the squares of the last two
+// leave the double range).
+const double kScales[] = {1 + 1e-7, 1 - 1e-7, 1.001, 1.01, 0.5, 2.0, 1e150, 1e-150, 1e200, 1e-200};
 
 // Quaternions that are no rotation at all.
 const Ori kNoRotations[] = {
@@ -131,6 +132,29 @@ TEST(LegacyUnitOrientation, TheFlatConversionScalesToo)
         expectNoAngles(Rpy{angles.rx, angles.ry, angles.rz});
     }
     EXPECT_EQ(rs_destory_context(handle), 0);
+}
+
+TEST(LegacyUnitOrientation, TheAxisOfAUserFrameTurnsByTheRotationWhateverTheLength)
+{
+    ServiceInterface service;
+    const double axis[3] = {0.1, -0.2, 0.3};
+    for (const Rpy &rpy : kRotations) {
+        double expected[3] = {};
+        ASSERT_EQ(service.robotServiceGetRotateAxisUserToBase(unitOf(rpy), axis, expected), 0);
+        for (const double s : kScales) {
+            SCOPED_TRACE(testing::Message() << "scale " << s << " of " << text(unitOf(rpy)));
+            double turned[3] = {9, 9, 9};
+            EXPECT_EQ(service.robotServiceGetRotateAxisUserToBase(scaled(unitOf(rpy), s), axis, turned), 0);
+            expectNear({turned[0], turned[1], turned[2]}, {expected[0], expected[1], expected[2]}, 1e-15);
+        }
+    }
+    for (const Ori &none : kNoRotations) {
+        SCOPED_TRACE(text(none));
+        double untouched[3] = {9, 8, 7};
+        EXPECT_EQ(service.robotServiceGetRotateAxisUserToBase(none, axis, untouched), 10002);
+        EXPECT_EQ((std::vector<double>{untouched[0], untouched[1], untouched[2]}),
+                  (std::vector<double>{9, 8, 7}));
+    }
 }
 
 TEST(LegacyUnitOrientation, AMoveSendsTheOffsetOfTheRotationWhateverTheLength)
