@@ -48,6 +48,9 @@ int startCheck(RobotInterface &robot, const std::vector<double> &pose, double bo
     return distance < bound ? static_cast<int>(ERR_SUCCESS) : static_cast<int>(ERR_NOT_AT_TRACK_START);
 }
 
+// The length of a rotation axis, whose squares may overflow or underflow where the length does not.
+double axisLength(const double *axis) { return std::hypot(axis[0], axis[1], axis[2]); }
+
 } // namespace
 
 int ServiceInterface::robotServiceRotateMove(const CoordCalibrateByJointAngleAndTool &coord,
@@ -55,8 +58,7 @@ int ServiceInterface::robotServiceRotateMove(const CoordCalibrateByJointAngleAnd
 {
     if (rotateAxis == nullptr || !std::isfinite(rotateAngle))
         return ERR_PARAMETER;
-    const double norm = std::sqrt(rotateAxis[0] * rotateAxis[0] + rotateAxis[1] * rotateAxis[1] +
-                                  rotateAxis[2] * rotateAxis[2]);
+    const double norm = axisLength(rotateAxis);
     if (!std::isfinite(norm) || norm == 0.0)
         return ERR_PARAMETER;
     Impl &d = *d_;
@@ -74,7 +76,7 @@ int ServiceInterface::robotServiceRotateMove(const CoordCalibrateByJointAngleAnd
             const double user[3] = {axis[0], axis[1], axis[2]};
             robotServiceGetRotateAxisUserToBase(o, user, axis);
         }
-        const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        const double length = axisLength(axis);
         if (!std::isfinite(length) || length == 0.0)
             return static_cast<int>(ERR_PARAMETER);
         const double h = rotateAngle / 2.0;

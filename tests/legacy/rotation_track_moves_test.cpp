@@ -366,17 +366,21 @@ TEST(LegacyRotateMove, BadAxesAndAnglesChangeNothing)
 
 TEST(LegacyRotateMove, TurnsAboutTheNormalisedAxisKeepingTheToolCentrePoint)
 {
-    MovesFixture f;
-    const double axis[3] = {0, 0, 2};
-    const auto tcp = f.robot().getRobotState()->getTcpPose();
-    f.rpc().clearRequests();
-    EXPECT_EQ(f.service.robotServiceRotateMove(CoordCalibrateByJointAngleAndTool{}, axis, M_PI / 2, false),
-              0);
-    const auto trans = f.rpc().last(kPoseTrans).params;
-    expectNear(trans["pose_from"].get<std::vector<double>>(), {0, 0, 0, 0, 0, M_PI / 2}, 1e-6);
-    expectNear(trans["pose_from_to"].get<std::vector<double>>(), tcp, 1e-12);
-    const auto pose = f.rpc().last(kMoveLine).params["pose"].get<std::vector<double>>();
-    expectNear({pose[0], pose[1], pose[2]}, {tcp[0], tcp[1], tcp[2]}, 1e-12);
+    // Any length of the axis, also one whose squares overflow or underflow, gives its direction.
+    for (const double length : {2.0, 1e200, 1e-200}) {
+        SCOPED_TRACE(length);
+        MovesFixture f;
+        const double axis[3] = {0, 0, length};
+        const auto tcp = f.robot().getRobotState()->getTcpPose();
+        f.rpc().clearRequests();
+        EXPECT_EQ(
+            f.service.robotServiceRotateMove(CoordCalibrateByJointAngleAndTool{}, axis, M_PI / 2, false), 0);
+        const auto trans = f.rpc().last(kPoseTrans).params;
+        expectNear(trans["pose_from"].get<std::vector<double>>(), {0, 0, 0, 0, 0, M_PI / 2}, 1e-6);
+        expectNear(trans["pose_from_to"].get<std::vector<double>>(), tcp, 1e-12);
+        const auto pose = f.rpc().last(kMoveLine).params["pose"].get<std::vector<double>>();
+        expectNear({pose[0], pose[1], pose[2]}, {tcp[0], tcp[1], tcp[2]}, 1e-12);
+    }
 }
 
 TEST(LegacyRotateMove, AxisAndTargetWayPoint)
