@@ -828,12 +828,35 @@ TEST(LegacyMoveHelpers, WaitJointArriveFindsAStallOnlyInAnArmThatStandsStill)
     }
 }
 
-TEST(LegacyMoveHelpers, WaitJointArriveEndsWhenTheLinkFails)
+// A reading that fails ends the wait with the failure (the move maps it), at once: a closed link
+// as a refused reading.
+TEST(LegacyMoveHelpers, WaitJointArriveEndsWhenAReadingFails)
 {
-    MovesFixture f;
-    f.rpc().once(kJointPositions, RpcReply::withError(-32000, "lost"));
-    EXPECT_THROW(kest::legacy::waitJointArrive(f.robot(), {0, 0, 0, 0, 0, 0}),
-                 kest::common_interface::OvraException);
+    const struct
+    {
+        const char *name;
+        RpcReply reply;
+        int code;
+    } rows[] = {
+        {"an error reply", RpcReply::withError(-32000, "busy"), -32000},
+        {"the link closed", RpcReply::close(), -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        MovesFixture f;
+        const std::vector<double> away = {0.1, 0, 0, 0, 0, 0};
+        f.rpc().on(kJointPositions, RpcReply::withResult(away)); // a wait that went on would stall
+        f.rpc().once(kJointPositions, RpcReply::withResult(away));
+        f.rpc().once(kJointPositions, row.reply);
+        try {
+            kest::legacy::waitJointArrive(f.robot(), {0, 0, 0, 0, 0, 0});
+            ADD_FAILURE() << "the wait went on";
+        } catch (const kest::common_interface::OvraException &e) {
+            EXPECT_EQ(e.code(), row.code);
+        }
+        EXPECT_EQ(f.rpc().requestCount(), 2u);
+        EXPECT_EQ(f.time.sleeps(), sleepsOf(1, 1));
+    }
 }
 
 // --- Move control and stops ------------------------------------------------------------------------
