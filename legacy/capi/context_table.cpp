@@ -9,6 +9,7 @@
 #include "foundation/fork_locks.h"
 #include "legacy/capi/reaper.h"
 #include "legacy/service/callbacks.h"
+#include "legacy/service/login.h"
 
 namespace kest {
 namespace legacy {
@@ -70,6 +71,9 @@ void end(std::shared_ptr<Context> context)
     ServiceInterface::Impl &d = context->impl();
     context->ended = true;
     kest::legacy::stopCallbacks(d);
+    // Its running calls send nothing more and return: a callback waited for below may be waiting
+    // for one of them (for the way-point list a track holds, say).
+    kest::legacy::endRunningCalls(d);
     const bool onApplicationThread = !kest::legacy::onTopicHandler();
     if (onApplicationThread) {
         const std::lock_guard<std::mutex> runningCallbacksDone(d.callback_mutex);

@@ -5,10 +5,12 @@
 #include <tuple>
 #include <vector>
 
+#include "legacy/service/arrival_waits.h"
 #include "legacy/service/guard.h"
 #include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
 #include "legacy/service/pose_arithmetic.h"
+#include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/value_groups.h"
 
@@ -71,16 +73,18 @@ int applyGlobalOffset(ServiceInterface::Impl &d, RobotInterface &robot, std::vec
     return jointsOf(robot, target, q);
 }
 
-// Sends the joint move to `q` (global offset applied) with `limits`: 0, 10001 when refused, or the
-// offset's code.
-int sendJointMove(ServiceInterface::Impl &d, RobotInterface &robot, std::vector<double> q,
-                  const kest::legacy::JointMoveLimits &limits)
+// Sends the joint move to `q` (global offset applied) with `limits` through `sent`: 0, 10001 when
+// refused, or the offset's code.
+int sendJointMove(ServiceInterface::Impl &d, RobotInterface &robot, kest::legacy::SentMotions &sent,
+                  std::vector<double> q, const kest::legacy::JointMoveLimits &limits)
 {
     const int r = applyGlobalOffset(d, robot, q);
     if (r != ERR_SUCCESS)
         return r;
-    return kest::legacy::moveJointWithLimits(*robot.getMotionControl(), q, limits) == 0 ? ERR_SUCCESS
-                                                                                        : ERR_FAILED;
+    const auto motion = robot.getMotionControl();
+    return sent.send([&] { return kest::legacy::moveJointWithLimits(*motion, q, limits); }) == 0
+               ? static_cast<int>(ERR_SUCCESS)
+               : static_cast<int>(ERR_FAILED);
 }
 
 } // namespace
@@ -89,11 +93,12 @@ int ServiceInterface::robotServiceJointMove(const wayPoint_S &wayPoint, bool isB
 {
     Impl &d = *d_;
     return withRobot(d.robot, [&](RobotInterface &robot) {
-        const int r =
-            sendJointMove(d, robot, anglesOf(wayPoint.joint_angles), kest::legacy::profileLimits(d));
-        if (r != ERR_SUCCESS || !isBlock)
-            return r;
-        return waitarrive();
+        kest::legacy::SentMotions sent(*this);
+        const int r = kest::legacy::guarded([&] {
+            return sendJointMove(d, robot, sent, anglesOf(wayPoint.joint_angles),
+                                 kest::legacy::profileLimits(d));
+        });
+        return sent.finish(r, isBlock);
     });
 }
 
@@ -126,40 +131,30 @@ int ServiceInterface::robotServiceJointMove(const MoveProfile_t &moveProfile, co
     const kest::legacy::JointMoveLimits limits{moveProfile.joint_max_acc[0], moveProfile.joint_max_velc[0],
                                                static_cast<float>(moveProfile.blend_radius)};
     return withRobot(d.robot, [&](RobotInterface &robot) {
-        auto offset = kest::legacy::relativeOffsetUserToBase(robot, moveProfile.relative_move,
-                                                             moveProfile.relative_move_coord);
-        if (moveProfile.relative_move_coord.frame_type != 2)
-            offset = kest::legacy::offsetPose(moveProfile.relative_move);
-        std::vector<double> pose;
-        const int fk = targetPose(robot, anglesOf(jointAngle), pose);
-        if (fk != ERR_SUCCESS)
-            return fk;
-        const auto motion = robot.getMotionControl();
-        if (moveProfile.relative_move_coord.frame_type == 1) {
+        kest::legacy::SentMotions sent(*this);
+        const int r = kest::legacy::guarded([&] {
+            auto offset = kest::legacy::relativeOffsetUserToBase(robot, moveProfile.relative_move,
+                                                                 moveProfile.relative_move_coord);
+            if (moveProfile.relative_move_coord.frame_type != 2)
+                offset = kest::legacy::offsetPose(moveProfile.relative_move);
+            std::vector<double> pose;
+            const int fk = targetPose(robot, anglesOf(jointAngle), pose);
+            if (fk != ERR_SUCCESS)
+                return fk;
             std::vector<double> q;
-            const int r = jointsOf(robot, pose::composePoses(pose, offset), q);
-            if (r != ERR_SUCCESS)
-                return r;
-            const int sent = sendJointMove(d, robot, q, limits);
-            return sent != ERR_SUCCESS || !isBlock ? sent : waitarrive();
-        }
-        // The controller applies the offset while it is enabled: the arm does not end at the joint
-        // target, so a blocking move waits for the motion's end, not for the joints; also when the
-        // disable after an accepted motion fails.
-        bool accepted = false;
-        const int sent = kest::legacy::guarded([&] {
-            return kest::legacy::withPathOffset(*motion, offset, [&] {
-                std::vector<double> q;
-                int r = jointsOf(robot, pose, q);
-                if (r == ERR_SUCCESS)
-                    r = sendJointMove(d, robot, q, limits);
-                accepted = r == ERR_SUCCESS;
-                return r;
+            if (moveProfile.relative_move_coord.frame_type == 1) {
+                const int found = jointsOf(robot, pose::composePoses(pose, offset), q);
+                return found != ERR_SUCCESS ? found : sendJointMove(d, robot, sent, q, limits);
+            }
+            // The controller applies the offset while it is enabled: the arm does not end at the
+            // joint target, so a blocking move waits for the motion's end, not for the joints; also
+            // when the disable after an accepted motion fails.
+            return kest::legacy::withPathOffset(*robot.getMotionControl(), offset, [&] {
+                const int found = jointsOf(robot, pose, q);
+                return found != ERR_SUCCESS ? found : sendJointMove(d, robot, sent, q, limits);
             });
         });
-        if (!isBlock || (sent != ERR_SUCCESS && !accepted))
-            return sent;
-        return sent == ERR_SUCCESS ? waitarrive() : kest::legacy::waitAfterFailure(*this, sent);
+        return sent.finish(r, isBlock);
     });
 }
 
@@ -167,19 +162,25 @@ int ServiceInterface::robotServiceLineMove(const wayPoint_S &wayPoint, bool isBl
 {
     Impl &d = *d_;
     return withRobot(d.robot, [&](RobotInterface &robot) {
-        auto q = anglesOf(wayPoint.joint_angles);
-        int r = applyGlobalOffset(d, robot, q);
-        if (r != ERR_SUCCESS)
-            return r;
-        std::vector<double> pose;
-        r = targetPose(robot, q, pose);
-        if (r != ERR_SUCCESS)
-            return r;
-        const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
-        if (robot.getMotionControl()->moveLine(pose, profile.lineAcc, profile.lineVelc, profile.blendRadius,
-                                               0.0) != 0)
-            return static_cast<int>(ERR_FAILED);
-        return isBlock ? waitarrive() : static_cast<int>(ERR_SUCCESS);
+        kest::legacy::SentMotions sent(*this);
+        const int r = kest::legacy::guarded([&] {
+            auto q = anglesOf(wayPoint.joint_angles);
+            int found = applyGlobalOffset(d, robot, q);
+            if (found != ERR_SUCCESS)
+                return found;
+            std::vector<double> pose;
+            found = targetPose(robot, q, pose);
+            if (found != ERR_SUCCESS)
+                return found;
+            const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
+            const auto motion = robot.getMotionControl();
+            return sent.send([&] {
+                return motion->moveLine(pose, profile.lineAcc, profile.lineVelc, profile.blendRadius, 0.0);
+            }) == 0
+                       ? static_cast<int>(ERR_SUCCESS)
+                       : static_cast<int>(ERR_FAILED);
+        });
+        return sent.finish(r, isBlock);
     });
 }
 
@@ -207,29 +208,36 @@ int ServiceInterface::robotServiceLineMove(const MoveProfile_t &moveProfile, con
     // This profile's limits, as the joint move with a profile sends its own.
     const float blendRadius = static_cast<float>(moveProfile.blend_radius);
     return withRobot(d.robot, [&](RobotInterface &robot) {
-        const auto offset = kest::legacy::relativeOffsetUserToBase(robot, moveProfile.relative_move,
-                                                                   moveProfile.relative_move_coord);
+        kest::legacy::SentMotions sent(*this);
         std::vector<double> target;
-        const int r = targetPose(robot, anglesOf(jointAngle), target);
-        if (r != ERR_SUCCESS)
-            return r;
-        for (std::size_t i = 0; i < target.size(); ++i)
-            target[i] += offset[i];
-        if (robot.getMotionControl()->moveLine(target, moveProfile.end_max_line_acc,
-                                               moveProfile.end_max_line_velc, blendRadius, 0.0) != 0)
-            return static_cast<int>(ERR_FAILED);
-        if (!isBlock)
-            return static_cast<int>(ERR_SUCCESS);
+        const int r = kest::legacy::guarded([&] {
+            const auto offset = kest::legacy::relativeOffsetUserToBase(robot, moveProfile.relative_move,
+                                                                       moveProfile.relative_move_coord);
+            const int fk = targetPose(robot, anglesOf(jointAngle), target);
+            if (fk != ERR_SUCCESS)
+                return fk;
+            for (std::size_t i = 0; i < target.size(); ++i)
+                target[i] += offset[i];
+            const auto motion = robot.getMotionControl();
+            return sent.send([&] {
+                return motion->moveLine(target, moveProfile.end_max_line_acc, moveProfile.end_max_line_velc,
+                                        blendRadius, 0.0);
+            }) == 0
+                       ? static_cast<int>(ERR_SUCCESS)
+                       : static_cast<int>(ERR_FAILED);
+        });
+        if (r != ERR_SUCCESS || !isBlock)
+            return sent.finish(r, isBlock);
         std::vector<double> q;
         const int found = kest::legacy::guarded([&] {
             return kest::legacy::jointTargetOf(robot, target, q) ? static_cast<int>(ERR_SUCCESS)
                                                                  : static_cast<int>(ERR_NO_IK_SOLUTION);
         });
         if (found == ERR_SUCCESS)
-            return kest::legacy::waitJointArrive(robot, q);
+            return kest::legacy::waitJointArrive(d, robot, q);
         // The arm must not run on towards a target no joint wait can follow: stopped, it is waited
         // for until its motion has ended.
-        if (found != ERR_SOCKET_DISCONNECT)
+        if (kest::legacy::linkUp(d))
             robotMoveStop();
         return kest::legacy::waitAfterFailure(*this, found);
     });

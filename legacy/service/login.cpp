@@ -225,9 +225,14 @@ int logInThen(ServiceInterface::Impl &d, const char *host, int port, const char 
     if (!kest::legacy::validBasePort(port))
         return ERR_PARAMETER;
     const LoginScope login(d.login_running);
-    if (login.refused())
+    if (login.refused() || d.ending)
         return ERR_SOCKET_CONNECT;
     const int result = logIn(d, text(host), port, text(userName), text(password));
+    if (d.ending) {
+        // The context ended while this login ran: its link stays closed to the calls still running.
+        d.rpc->logout();
+        return ERR_SOCKET_CONNECT;
+    }
     return result != ERR_SUCCESS ? result : then();
 }
 
@@ -269,6 +274,18 @@ int ServiceInterface::robotServiceLogin(const char *host, int port, const char *
             Boundary::Login);
     });
 }
+
+namespace kest {
+namespace legacy {
+
+void endRunningCalls(ServiceInterface::Impl &d) noexcept
+{
+    d.ending = true;
+    guarded([&] { return d.rpc->logout(); });
+}
+
+} // namespace legacy
+} // namespace kest
 
 void ServiceInterface::robotServiceGetConnectStatus(bool &connectStatus)
 {

@@ -1,6 +1,7 @@
 // Pausing, resuming and stopping the controller's program, and stopping the motion.
 
 #include "legacy/service/guard.h"
+#include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
 
 using namespace ovra_robot_namespace;
@@ -12,10 +13,12 @@ using kest::legacy::withRuntime;
 
 namespace {
 
-// Stops the program with `stopProgram` when it runs, else the joints.
+// Stops the program with `stopProgram` when it runs, else the joints. The stop is counted first:
+// a call of several motions on the service sends none after it (sent_motions.h).
 template <class StopProgram>
 int stopMotion(ServiceInterface::Impl &d, StopProgram stopProgram)
 {
+    kest::legacy::countStop(d);
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto runtime = d.rpc->getRuntimeMachine();
         if (runtime->getStatus() == RuntimeState::Running)

@@ -1,5 +1,4 @@
-// The global move profile that every legacy move reads, the global way-point list and the wait
-// for the end of a commanded motion.
+// The global move profile that every legacy move reads and the global way-point list.
 
 #include <algorithm>
 #include <array>
@@ -10,7 +9,6 @@
 #include "legacy/service/kinematics.h"
 #include "legacy/service/output_sink.h"
 #include "legacy/service/service_impl.h"
-#include "legacy/service/time_seam.h"
 #include "legacy/service/value_groups.h"
 
 using namespace ovra_robot_namespace;
@@ -27,8 +25,6 @@ constexpr double kDefaultEndLineLimit = 3.0;
 constexpr double kJointLimitBound = 180.0;
 constexpr double kEndLimitBound = 2.0;
 constexpr float kBlendRadiusBound = 0.05f;
-constexpr int kStartPolls = 4;
-constexpr std::chrono::milliseconds kArrivalPoll{50};
 
 const char *const kJointAccRefused = "moveMaxAcc is greater than 180°/s2!";
 const char *const kJointVelcRefused = "moveMaxVelc is greater than 180°/s!";
@@ -256,37 +252,4 @@ int ServiceInterface::robotServiceSetTeachCoordinateSystem(const CoordCalibrateB
 {
     d_->teach_coord = coord;
     return ERR_SUCCESS;
-}
-
-int ServiceInterface::waitarrive()
-{
-    Impl &d = *d_;
-    d.interrupted = 0;
-    // A failing id query (a lost link) ends the wait with its legacy code, never as "no motion".
-    return kest::legacy::withRobot(d.robot, [&](RobotInterface &robot) {
-        const auto motion = robot.getMotionControl();
-        const auto execId = [&] { return motion->getExecId(); };
-
-        // Start phase: give the motion up to four polls to show up; a controller message meanwhile
-        // ends the wait.
-        int id = execId();
-        for (int sleeps = 0; id == -1;) {
-            const int interrupted = d.interrupted;
-            if (interrupted != 0)
-                return interrupted;
-            kest::legacy::sleepFor(kArrivalPoll);
-            if (++sleeps == kStartPolls)
-                break;
-            id = execId();
-        }
-
-        // End phase: until the running id changes or no motion runs.
-        const int first = execId();
-        int current = execId();
-        while (current == first && current != -1) {
-            kest::legacy::sleepFor(kArrivalPoll);
-            current = execId();
-        }
-        return static_cast<int>(ERR_SUCCESS);
-    });
 }

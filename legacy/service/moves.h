@@ -1,9 +1,8 @@
 #pragma once
 
 // What the legacy moves share: the joint target of a pose found by repeated inverse kinematics,
-// the bounded wait on the joint positions, offsets of a MoveRelative as base-frame poses, the
-// joint move with the profile's limits in the controller's unit, and a motion sent under the
-// controller's path offset.
+// offsets of a MoveRelative as base-frame poses, the joint move with the profile's limits in the
+// controller's unit, and a motion sent under the controller's path offset.
 
 #include <vector>
 
@@ -21,21 +20,6 @@ namespace legacy {
 /// fails. Remote failures throw.
 bool jointTargetOf(common_interface::RobotInterface &robot, const std::vector<double> &pose,
                    std::vector<double> &joints);
-
-/// Waits, reading the joints 1 ms apart (time seam), until they are within 1e-4 (Euclidean) of
-/// `target`: 0 then, and at once for a target of another size. 10021 once the arm has stood still
-/// away from the target for 2 s (a refused, stopped or interrupted motion): every joint's readings
-/// over that time stayed within 5e-4 rad of each other, a band that encoder jitter never leaves
-/// and a joint moving faster than 2.5e-4 rad/s does. An arm that moves, also away from the target
-/// (a Cartesian line's joints may), is never cut; readings that are no numbers count as standing
-/// still. Remote failures throw.
-int waitJointArrive(common_interface::RobotInterface &robot, const std::vector<double> &target);
-
-/// For a blocking move whose motion command was accepted before a later step failed with
-/// `failure` (a legacy code): waits for the motion's end as a successful move does
-/// (ServiceInterface::waitarrive), so the arm has stopped when the failure is reported, and
-/// returns `failure`. A lost link (10004) is returned at once: no wait can reach the arm then.
-int waitAfterFailure(ServiceInterface &service, int failure);
 
 /// The pose [x, y, z, roll, pitch, yaw] of an offset: its position widened to double and
 /// ServiceInterface::quaternionToRPY of its orientation.

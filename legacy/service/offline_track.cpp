@@ -13,6 +13,7 @@
 
 #include "legacy/service/guard.h"
 #include "legacy/service/output_sink.h"
+#include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/time_seam.h"
 
@@ -124,35 +125,43 @@ int ServiceInterface::robotServiceOfflineTrackMoveStartup(bool)
 {
     Impl &d = *d_;
     d.offline_track_running = true;
-    return withRobot(d.robot, [&](RobotInterface &robot) {
+    // A stop made on the service while the track loads ends the start-up: the track is not played.
+    kest::legacy::SentMotions sent(*this, true);
+    const int r = withRobot(d.robot, [&](RobotInterface &robot) {
         std::lock_guard<std::mutex> lock(d.offline_track_mutex);
         const auto motion = robot.getMotionControl();
         // Each step must succeed before the next: a partly loaded buffer is never played.
-        int r = motion->pathBufferAlloc(kBufferName, kBufferType, static_cast<int>(d.offline_track.size()));
-        if (r != 0)
-            return r;
+        int step =
+            motion->pathBufferAlloc(kBufferName, kBufferType, static_cast<int>(d.offline_track.size()));
+        if (step != 0)
+            return step;
         std::vector<std::vector<double>> batch;
         for (std::size_t i = 0; i < d.offline_track.size(); ++i) {
             const auto &angles = d.offline_track[i].joint_angles;
             batch.emplace_back(std::begin(angles), std::end(angles));
             if (batch.size() == kAppendBatch || i + 1 == d.offline_track.size()) {
-                r = motion->pathBufferAppend(kBufferName, batch);
-                if (r != 0)
-                    return r;
+                if (sent.stopped())
+                    return static_cast<int>(ERR_MOTION_INTERRUPTED);
+                step = motion->pathBufferAppend(kBufferName, batch);
+                if (step != 0)
+                    return step;
                 batch.clear();
             }
         }
-        r = motion->pathBufferEval(kBufferName, {}, {}, kEvalInterval);
-        if (r != 0)
-            return r;
+        step = motion->pathBufferEval(kBufferName, {}, {}, kEvalInterval);
+        if (step != 0)
+            return step;
         for (int checks = 1; !motion->pathBufferValid(kBufferName); ++checks) {
             writeLine(Stream::Out, kNotValid);
             if (checks == kValidityChecks)
                 return static_cast<int>(ERR_MOTION_REQUEST);
+            if (sent.stopped())
+                return static_cast<int>(ERR_MOTION_INTERRUPTED);
             kest::legacy::sleepFor(kValidityPoll);
         }
-        return motion->movePathBuffer(kBufferName);
+        return sent.send([&] { return motion->movePathBuffer(kBufferName); });
     });
+    return sent.finish(r, false);
 }
 
 int ServiceInterface::robotServiceOfflineTrackMoveStop()

@@ -8,6 +8,7 @@
 #include "legacy/service/guard.h"
 #include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
+#include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/value_groups.h"
 
@@ -18,34 +19,30 @@ using kest::legacy::withRobot;
 
 namespace {
 
-// Commands one motion (`command` gives 0 or its failure code) while the path offset `offset` is
-// enabled, and disables it again whatever happened after the enabling; then, for a blocking move,
-// waits for the motion's end. The arm does not end at a target the caller could wait for, so the
-// wait follows the controller's execution id. Returns the first failure: 10001 for a refused path
-// offset call, the command's code for a motion refused or not sent, the code of a failed remote
-// call (after the wait when the motion had been accepted); else the wait's result.
+// Commands one motion (`command` sends it through `sent` and gives 0 or its failure code) while the
+// path offset `offset` is enabled, and disables it again whatever happened after the enabling;
+// then, for a blocking move, waits for the motion's end. The arm does not end at a target the
+// caller could wait for, so the wait follows the controller's execution id. Returns the first
+// failure: 10001 for a refused path offset call, the command's code for a motion refused or not
+// sent, the code of a failed remote call (after the wait when the motion may have been taken);
+// else the wait's result.
 template <class Command>
 int offsetMotion(ServiceInterface &service, RobotInterface &robot, const std::vector<double> &offset,
                  bool block, Command &&command)
 {
     const auto motion = robot.getMotionControl();
-    bool accepted = false, threw = true;
+    kest::legacy::SentMotions sent(service);
+    bool threw = true;
     const int result = kest::legacy::guarded([&] {
-        const int r = kest::legacy::withPathOffset(*motion, offset, [&] {
-            const int sent = command(*motion);
-            accepted = sent == ERR_SUCCESS;
-            return sent;
-        });
+        const int r = kest::legacy::withPathOffset(*motion, offset, [&] { return command(*motion, sent); });
         threw = false;
         return r;
     });
-    // A remote call failing before the motion was accepted ends the move at once; a refusal still
-    // waits, as does any failure after the motion was accepted.
-    if (!block || (threw && !accepted))
+    // A remote call failing before any motion was sent ends the move at once; a refusal still
+    // waits, as does any failure after a motion that may run.
+    if (!block || (threw && !sent.any()))
         return result;
-    if (result != ERR_SUCCESS)
-        return kest::legacy::waitAfterFailure(service, result);
-    return service.waitarrive();
+    return result != ERR_SUCCESS ? kest::legacy::waitAfterFailure(service, result) : service.waitarrive();
 }
 
 } // namespace
@@ -59,12 +56,16 @@ int ServiceInterface::robotMoveLineToTargetPositionByRelative(const CoordCalibra
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto offset = kest::legacy::relativeOffsetUserToBase(robot, relative, coord);
         const auto current = robot.getRobotState()->getTcpPose();
-        return offsetMotion(*this, robot, offset, isBlock, [&](MotionControl &motion) {
-            const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
-            return motion.moveLine(current, profile.lineAcc, profile.lineVelc, profile.blendRadius, 0.0) != 0
-                       ? static_cast<int>(ERR_MOTION_REQUEST)
-                       : static_cast<int>(ERR_SUCCESS);
-        });
+        return offsetMotion(*this, robot, offset, isBlock,
+                            [&](MotionControl &motion, kest::legacy::SentMotions &sent) {
+                                const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
+                                return sent.send([&] {
+                                    return motion.moveLine(current, profile.lineAcc, profile.lineVelc,
+                                                           profile.blendRadius, 0.0);
+                                }) != 0
+                                           ? static_cast<int>(ERR_MOTION_REQUEST)
+                                           : static_cast<int>(ERR_SUCCESS);
+                            });
     });
 }
 
@@ -77,21 +78,22 @@ int ServiceInterface::robotMoveJointToTargetPositionByRelative(const CoordCalibr
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto offset = kest::legacy::relativeOffsetUserToBase(robot, relative, coord);
         const auto current = robot.getRobotState()->getTcpPose();
-        return offsetMotion(*this, robot, offset, isBlock, [&](MotionControl &motion) {
-            std::vector<double> solution;
-            int code = 0;
-            std::tie(solution, code) = robot.getRobotAlgorithm()->inverseKinematics(
-                robot.getRobotState()->getJointPositions(), current);
-            // No joint target, no motion: an empty or short list is never sent.
-            std::vector<double> q;
-            if (code < 0)
-                return static_cast<int>(ERR_NO_IK_SOLUTION);
-            if (!kest::legacy::firstValues(solution, 6, q))
-                return static_cast<int>(ERR_RESOLVE_RESPONSE);
-            return kest::legacy::moveJointWithProfile(d, motion, q) != 0
-                       ? static_cast<int>(ERR_MOTION_REQUEST)
-                       : static_cast<int>(ERR_SUCCESS);
-        });
+        return offsetMotion(
+            *this, robot, offset, isBlock, [&](MotionControl &motion, kest::legacy::SentMotions &sent) {
+                std::vector<double> solution;
+                int code = 0;
+                std::tie(solution, code) = robot.getRobotAlgorithm()->inverseKinematics(
+                    robot.getRobotState()->getJointPositions(), current);
+                // No joint target, no motion: an empty or short list is never sent.
+                std::vector<double> q;
+                if (code < 0)
+                    return static_cast<int>(ERR_NO_IK_SOLUTION);
+                if (!kest::legacy::firstValues(solution, 6, q))
+                    return static_cast<int>(ERR_RESOLVE_RESPONSE);
+                return sent.send([&] { return kest::legacy::moveJointWithProfile(d, motion, q); }) != 0
+                           ? static_cast<int>(ERR_MOTION_REQUEST)
+                           : static_cast<int>(ERR_SUCCESS);
+            });
     });
 }
 

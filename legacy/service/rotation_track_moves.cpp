@@ -9,6 +9,7 @@
 #include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
 #include "legacy/service/output_sink.h"
+#include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/value_groups.h"
 
@@ -94,11 +95,14 @@ int ServiceInterface::robotServiceRotateMove(const CoordCalibrateByJointAngleAnd
             return static_cast<int>(ERR_RESOLVE_RESPONSE);
         std::copy(current.begin(), current.begin() + 3, target.begin());
         const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
-        const int r = robot.getMotionControl()->moveLine(target, profile.lineAcc, profile.lineVelc,
-                                                         profile.blendRadius, 0.0);
-        if (r != 0)
-            return r;
-        return isBlock ? waitarrive() : static_cast<int>(ERR_SUCCESS);
+        const auto motion = robot.getMotionControl();
+        kest::legacy::SentMotions sent(*this);
+        const int r = kest::legacy::guarded([&] {
+            return sent.send([&] {
+                return motion->moveLine(target, profile.lineAcc, profile.lineVelc, profile.blendRadius, 0.0);
+            });
+        });
+        return sent.finish(r, isBlock);
     });
 }
 
@@ -148,9 +152,8 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
         // The line limits and blend radius as one setting left them, for every segment.
         const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
         const double acc = profile.lineAcc, velc = profile.lineVelc;
-        // Set once a motion command of a spline, arc or circle was accepted: a blocking call then
-        // waits for the motion's end, whatever failed after it.
-        bool accepted = false;
+        // A stop made on the service ends the track: nothing of it is sent after the stop.
+        kest::legacy::SentMotions sent(*this, true);
         const int result = kest::legacy::guarded([&] {
             int r = ERR_NOT_IMPLEMENTED;
             std::lock_guard<std::mutex> lock(d.waypoint_mutex);
@@ -161,19 +164,22 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
             if (subMoveMode == TRACK_LINE) {
                 // A refused line is passed over; the first refusal is the result. A failed wait (lost
                 // link, a controller message) ends the track with its result: the arm may not be
-                // where the next line expects it.
+                // where the next line expects it. A line not sent (a stop, the context's end) ends it.
                 int refused = ERR_SUCCESS;
                 for (const auto &w : list) {
                     if (!trackPose(*math, w, pose))
                         return static_cast<int>(ERR_RESOLVE_RESPONSE);
-                    const int sent = motion->moveLine(pose, acc, velc, 0.0, 0.0);
-                    if (sent == 0 && isBlock) {
+                    const int line = sent.send([&] { return motion->moveLine(pose, acc, velc, 0.0, 0.0); });
+                    if (!sent.lastSent())
+                        return line;
+                    if (line == 0 && isBlock) {
                         const int waited = waitarrive();
+                        sent.waited();
                         if (waited != ERR_SUCCESS)
                             return waited;
                     }
-                    if (sent != 0 && refused == ERR_SUCCESS)
-                        refused = sent;
+                    if (line != 0 && refused == ERR_SUCCESS)
+                        refused = line;
                 }
                 return refused;
             }
@@ -189,11 +195,14 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                         break;
                     }
                     const auto &q = list[i].joint_angles;
-                    r = motion->moveSpline(std::vector<double>(std::begin(q), std::end(q)), acc, velc, 0.0);
-                    accepted = accepted || r == 0;
+                    r = sent.send([&] {
+                        return motion->moveSpline(std::vector<double>(std::begin(q), std::end(q)), acc, velc,
+                                                  0.0);
+                    });
                     if (r == 0 && i + 1 == list.size()) {
-                        r = motion->moveSpline({}, acc, velc, 0.0);
-                        kest::legacy::writeLine(kest::legacy::Stream::Out, kEndSpline);
+                        r = sent.send([&] { return motion->moveSpline({}, acc, velc, 0.0); });
+                        if (sent.lastSent())
+                            kest::legacy::writeLine(kest::legacy::Stream::Out, kEndSpline);
                     }
                 }
             } else {
@@ -209,25 +218,25 @@ int ServiceInterface::robotServiceTrackMove(move_track subMoveMode, bool isBlock
                             return check;
                     }
                 }
+                const auto arc = [&](const std::vector<double> &via, const std::vector<double> &end) {
+                    return sent.send(
+                        [&] { return motion->moveCircle(via, end, acc, velc, profile.blendRadius, 0.0); });
+                };
                 if (subMoveMode == TRACK_ARC) {
-                    r = motion->moveCircle(poses[1], poses[2], acc, velc, profile.blendRadius, 0.0);
-                    accepted = r == 0;
+                    r = arc(poses[1], poses[2]);
                 } else {
                     std::vector<double> fourth;
                     if (!circleFourthPoint(poses[0], poses[1], poses[2], fourth))
                         return static_cast<int>(ERR_PARAMETER);
                     fourth.insert(fourth.end(), poses[2].begin() + 3, poses[2].end());
                     // The closing arc starts where the first one ends: nothing follows a refused first arc.
-                    r = motion->moveCircle(poses[1], poses[2], acc, velc, profile.blendRadius, 0.0);
-                    accepted = r == 0;
+                    r = arc(poses[1], poses[2]);
                     if (r == 0)
-                        r = motion->moveCircle(fourth, poses[0], acc, velc, profile.blendRadius, 0.0);
+                        r = arc(fourth, poses[0]);
                 }
             }
             return r;
         });
-        if (!isBlock || !accepted)
-            return result;
-        return result == 0 ? waitarrive() : kest::legacy::waitAfterFailure(*this, result);
+        return sent.finish(result, isBlock);
     });
 }

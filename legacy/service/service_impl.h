@@ -129,6 +129,13 @@ struct ServiceInterface::Impl
     /// profile with its relative offset, and the joint ranges. Nothing else is locked under it
     /// but those members' own locks.
     mutable std::mutex groups_mutex;
+    /// Held while a call of several motions checks for a stop and sends one motion (sent_motions.h),
+    /// so that none is sent after a stop: held across that one command, which a stop waits for.
+    std::mutex motion_gate;
+    /// Stops made on the service, each counted before it is sent.
+    std::atomic<std::uint64_t> stops_made{0};
+    /// Set for good when the service's context ends: its running calls send nothing more.
+    std::atomic<bool> ending{false};
     std::atomic<int> refs{1}; ///< copies of ServiceInterface sharing this part
 };
 

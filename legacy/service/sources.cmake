@@ -1,5 +1,6 @@
 # ServiceInterface, its records and pose arithmetic.
 ovra_sources(legacy_service
+  arrival_waits.cpp
   board_io.cpp
   callbacks.cpp
   circle_points.cpp

@@ -5,6 +5,7 @@
 
 #include "legacy/service/guard.h"
 #include "legacy/service/output_sink.h"
+#include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
 
 using namespace ovra_robot_namespace;
@@ -19,6 +20,13 @@ constexpr double kServoVelc = 0.2;
 const char *const kLeft = "Leave Tcp2Canbus Mode!";
 const char *const kExcitTrajMissing = "startupOfflineExcitTrajService接口尚未实现！";
 const char *const kDynIdentifyMissing = "getDynIdentifyResultsService接口尚未实现！";
+
+// Sends six joint angles as one servo target: the controller's result.
+int servoStep(kest::common_interface::MotionControl &motion, const double *jointAngle)
+{
+    return motion.servoJoint(std::vector<double>(jointAngle, jointAngle + 6), kServoAcc, kServoVelc, 0.0, 0.0,
+                             0.0);
+}
 
 } // namespace
 
@@ -38,21 +46,23 @@ int ServiceInterface::robotServiceSetRobotPosData2Canbus(const double *jointAngl
 {
     if (jointAngle == nullptr)
         return -1;
-    return kest::legacy::withRobot(d_->robot, [&](RobotInterface &robot) {
-        return robot.getMotionControl()->servoJoint(std::vector<double>(jointAngle, jointAngle + 6),
-                                                    kServoAcc, kServoVelc, 0.0, 0.0, 0.0);
-    });
+    return kest::legacy::withRobot(
+        d_->robot, [&](RobotInterface &robot) { return servoStep(*robot.getMotionControl(), jointAngle); });
 }
 
 int ServiceInterface::robotServiceSetRobotPosData2Canbus(const std::vector<wayPoint_S> &wayPoints)
 {
-    // Every servo step of the list reaches the arm of one login.
-    return kest::legacy::holdingRobot(d_->robot, [&] {
+    Impl &d = *d_;
+    // Every servo step of the list reaches the arm of one login; a stop made on the service ends
+    // the list (10021), as does leaving the mode.
+    kest::legacy::SentMotions sent(*this, true);
+    return kest::legacy::withRobot(d.robot, [&](RobotInterface &robot) {
+        const auto motion = robot.getMotionControl();
         for (const auto &wayPoint : wayPoints) {
-            const int r = robotServiceSetRobotPosData2Canbus(wayPoint.joint_angles);
+            const int r = sent.send([&] { return servoStep(*motion, wayPoint.joint_angles); });
             if (r != ERR_SUCCESS)
-                return r;
-            if (!d_->tcp2canbus_mode) {
+                return sent.finish(r, false);
+            if (!d.tcp2canbus_mode) {
                 writeLine(Stream::Out, kLeft);
                 return static_cast<int>(ERR_SUCCESS);
             }

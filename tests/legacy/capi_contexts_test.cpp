@@ -330,7 +330,8 @@ TEST(CapiContexts, EndWhileACallRunsFreesTheContextAfterTheCall)
     ended = true;
     call.join();
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(connectedAfterEnd);
+    EXPECT_FALSE(connectedAfterEnd)
+        << "a call outliving the end of its context reaches the controller no more";
     kest::legacy::capi::waitForReaper();
     EXPECT_TRUE(watched.expired()) << "freed once the call returned";
     EXPECT_EQ(logs.load(), logsAtEnd) << "its logout and disconnection reach no log function";

@@ -28,7 +28,14 @@ struct CapiFixture
         output.clear();
         time.clear();
     }
-    ~CapiFixture() { EXPECT_EQ(rs_destory_context(handle), 0); }
+    /// Ends the context, unless the test did (`ended`).
+    ~CapiFixture()
+    {
+        const int result = rs_destory_context(handle);
+        if (!ended) {
+            EXPECT_EQ(result, 0);
+        }
+    }
     CapiFixture(const CapiFixture &) = delete;
     CapiFixture &operator=(const CapiFixture &) = delete;
 
@@ -44,6 +51,7 @@ struct CapiFixture
     fake::LegacyKinematics kinematics{controller};
     fake::LegacyMotionAnswers motion{controller, &kinematics};
     std::int16_t handle = kUnknownHandle;
+    bool ended = false; ///< set by a test that ends the context itself
 };
 
 } // namespace legacy_test

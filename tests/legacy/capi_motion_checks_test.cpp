@@ -495,6 +495,97 @@ TEST(CapiMotionChecks, TrackKindsReachTheService)
     }
 }
 
+// While the links are up, a blocking move returns only once the arm stands: a reading or a query
+// that fails, times out or has the wrong shape never ends its wait, nor does a step after the
+// motion that times out. Readings failing for good end it after 2 s with their code.
+TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
+{
+    const RpcReply refused = RpcReply::withError(-32000, "busy");
+    const struct
+    {
+        const char *name;
+        std::function<int(F &)> call; // scripts the controller, then moves
+        int result;
+        bool armStands; // else: the call returns 2 s (of virtual time) after its readings failed
+    } rows[] = {
+        {"rs_move_line_ex: a joint reading of the wait refused",
+         [&](F &f) {
+             f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, refused));
+             const rs_MoveProfile_t profile = moveProfile();
+             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+         },
+         0, true},
+        {"rs_move_line_ex: a joint reading of five values",
+         [&](F &f) {
+             f.rpc().on(kJointPositions,
+                        modelExceptCall(f.controller, kJointPositions, 2,
+                                        RpcReply::withResult(std::vector<double>{0, 0, 0, 0, 0})));
+             const rs_MoveProfile_t profile = moveProfile();
+             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+         },
+         0, true},
+        {"rs_move_joint: an execution-id query refused",
+         [&](F &f) {
+             f.rpc().on(kExecId, modelExceptCall(f.controller, kExecId, 2, refused));
+             return rs_move_joint(f.handle, kJoints, true);
+         },
+         0, true},
+        {"rs_move_joint_ex: the path offset's disable answered after the request's time-out",
+         [&](F &f) {
+             // The motion takes about 2 s; the disable's answer comes 1.5 s late, after the 1 s
+             // time-out of the login's requests.
+             rs_MoveProfile_t profile = moveProfile();
+             std::fill(std::begin(profile.joint_max_velc), std::end(profile.joint_max_velc), 45.0);
+             f.rpc().once(kOffsetDisable, RpcReply::withResult(0).delayed(std::chrono::milliseconds(1500)));
+             return rs_move_joint_ex(f.handle, &profile, kJoints, true);
+         },
+         10004, true},
+        {"rs_move_line_ex: joint readings refused for good",
+         [&](F &f) {
+             f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, refused, true));
+             const rs_MoveProfile_t profile = moveProfile();
+             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+         },
+         10008, false},
+        {"rs_move_line_ex: joint readings of five values for good",
+         [&](F &f) {
+             f.rpc().on(kJointPositions,
+                        modelExceptCall(f.controller, kJointPositions, 2,
+                                        RpcReply::withResult(std::vector<double>{0, 0, 0, 0, 0}), true));
+             const rs_MoveProfile_t profile = moveProfile();
+             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+         },
+         10010, false},
+        {"rs_move_joint: execution-id queries refused for good",
+         [&](F &f) {
+             f.rpc().on(kExecId, modelExceptCall(f.controller, kExecId, 2, refused, true));
+             return rs_move_joint(f.handle, kJoints, true);
+         },
+         10008, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        F f;
+        // Joint moves of about half a second at the global limits.
+        rs_JointVelcAccParam velocity{};
+        std::fill(std::begin(velocity.values), std::end(velocity.values), 180.0);
+        ASSERT_EQ(rs_set_global_joint_maxvelc(f.handle, &velocity), 0);
+        const auto start = f.time.elapsed();
+        EXPECT_EQ(row.call(f), row.result);
+        const auto waited = f.time.elapsed() - start;
+        if (row.armStands) {
+            expectArmStands(f.controller);
+        } else {
+            EXPECT_GE(waited, std::chrono::milliseconds(2000));
+            EXPECT_LE(waited, std::chrono::milliseconds(2100));
+        }
+        // The links are still up: the next call works.
+        f.controller.model().install(f.rpc());
+        rs_wayPoint_S waypoint{};
+        EXPECT_EQ(rs_forward_kin(f.handle, kOtherJoints, &waypoint), 0);
+    }
+}
+
 TEST(CapiMotionChecks, BlockingJointMoveEndsWithTheMotion)
 {
     F f;

@@ -138,7 +138,8 @@ TEST(LegacyFakeExecutable, ServesTheLegacyBasePortWithTheScenario)
 
 TEST(LegacyFakeExecutable, SequenceThenVerbatimPayload)
 {
-    // The first id query meets the sequence, the next one the verbatim text, which is no JSON.
+    // The first id query meets the sequence, the next ones the verbatim text, which is no JSON: the
+    // wait reads again until the answers have failed for 2 s.
     const json scenario = {{"rpc",
                             {{"methods",
                               {{"rob1.MotionControl.getExecId",
@@ -158,8 +159,9 @@ TEST(LegacyFakeExecutable, SequenceThenVerbatimPayload)
     ServiceInterface service;
     ASSERT_EQ(service.robotServiceLogin("127.0.0.1", base, "user", "secret"), 0);
     EXPECT_EQ(service.waitarrive(), 10008);
-    EXPECT_EQ(time.sleeps(), sleepsOf(1, 50));
-    EXPECT_NE(output.err().find("getExecId--32700"), std::string::npos) << output.err();
+    EXPECT_EQ(time.sleeps(), sleepsOf(41, 50));
+    EXPECT_EQ(output.err().find("getExecId--32700"), 0u) << output.err();
+    EXPECT_EQ(output.err().find("getExecId", 1), std::string::npos) << "reported once: " << output.err();
     EXPECT_EQ(service.robotServiceLogout(), 0);
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fake_controller/legacy_joints.h"
+#include "legacy/service/arrival_waits.h"
 #include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
 #include "moves_fixture.h"
@@ -732,7 +733,7 @@ TEST(LegacyMoveHelpers, WaitJointArriveEnds)
         std::size_t minReadings, maxReadings;
     } rows[] = {
         {"already there", target, {json(std::vector<double>{0.00005, 0, 0, 0, 0, 0})}, 0, 1, 1},
-        {"a target of five values: one reading", {0, 0, 0, 0, 0}, {json(away)}, 0, 1, 1},
+        {"a target of five values: refused, nothing read", {0, 0, 0, 0, 0}, {json(away)}, 10002, 0, 0},
         {"arrives after moving", target, {json(away), json(closer), json(target)}, 0, 3, 3},
         {"stands still away from the target", target, {json(away)}, 10021, 2001, 2002},
         {"moves, then stands still", target, {json(away), json(away), json(closer)}, 10021, 2003, 2004},
@@ -741,7 +742,7 @@ TEST(LegacyMoveHelpers, WaitJointArriveEnds)
         SCOPED_TRACE(row.name);
         MovesFixture f;
         fake::answerInTurn(f.rpc(), kJointPositions, row.readings);
-        EXPECT_EQ(kest::legacy::waitJointArrive(f.robot(), row.target), row.result);
+        EXPECT_EQ(kest::legacy::waitJointArrive(f.d(), f.robot(), row.target), row.result);
         const auto count = f.rpc().requests().size();
         EXPECT_GE(count, row.minReadings);
         EXPECT_LE(count, row.maxReadings);
@@ -815,7 +816,7 @@ TEST(LegacyMoveHelpers, WaitJointArriveFindsAStallOnlyInAnArmThatStandsStill)
         Readings readings(f.controller, [&f] { return f.time.elapsed(); });
         row.script(readings, f.kinematics);
         const auto start = f.time.elapsed();
-        EXPECT_EQ(kest::legacy::waitJointArrive(f.robot(), row.target), row.result);
+        EXPECT_EQ(kest::legacy::waitJointArrive(f.d(), f.robot(), row.target), row.result);
         const auto waited = f.time.elapsed() - start;
         EXPECT_GE(waited, row.atLeast);
         EXPECT_LE(waited, row.atMost);
@@ -828,34 +829,65 @@ TEST(LegacyMoveHelpers, WaitJointArriveFindsAStallOnlyInAnArmThatStandsStill)
     }
 }
 
-// A reading that fails ends the wait with the failure (the move maps it), at once: a closed link
-// as a refused reading.
-TEST(LegacyMoveHelpers, WaitJointArriveEndsWhenAReadingFails)
+// A reading that fails or has the wrong shape says nothing of the arm: the wait reads again, and
+// the arm's arrival afterwards ends it as if nothing had failed. Readings failing without a break
+// for 2 s end it with the failure (a remote one thrown on, for the move to map), a lost link at once.
+TEST(LegacyMoveHelpers, WaitJointArriveReadsAgainAfterAFailedReading)
 {
+    const std::vector<double> target = {0, 0, 0, 0, 0, 0};
+    const std::vector<double> away = {0.1, 0, 0, 0, 0, 0};
+    const RpcReply refused = RpcReply::withError(-32000, "busy");
+    const RpcReply five = RpcReply::withResult(std::vector<double>{0, 0, 0, 0, 0});
     const struct
     {
         const char *name;
-        RpcReply reply;
-        int code;
+        std::vector<RpcReply> readings; // in turn; the last holds
+        int result;                     // or the code of the OvraException thrown
+        bool thrown;
+        std::size_t count;
     } rows[] = {
-        {"an error reply", RpcReply::withError(-32000, "busy"), -32000},
-        {"the link closed", RpcReply::close(), -1},
+        {"an error reply, then arrival",
+         {RpcReply::withResult(away), refused, RpcReply::withResult(target)},
+         0,
+         false,
+         3},
+        {"five values, then arrival",
+         {RpcReply::withResult(away), five, RpcReply::withResult(target)},
+         0,
+         false,
+         3},
+        {"a reading that cannot be read, then arrival",
+         {RpcReply::withResult(away), RpcReply::withResult("far"), RpcReply::withResult(target)},
+         0,
+         false,
+         3},
+        {"error replies for good: thrown after 2 s",
+         {RpcReply::withResult(away), refused},
+         -32000,
+         true,
+         2002},
+        {"five values for good: 10010 after 2 s", {RpcReply::withResult(away), five}, 10010, false, 2002},
+        {"the link closed: thrown at once", {RpcReply::withResult(away), RpcReply::close()}, -1, true, 2},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         MovesFixture f;
-        const std::vector<double> away = {0.1, 0, 0, 0, 0, 0};
-        f.rpc().on(kJointPositions, RpcReply::withResult(away)); // a wait that went on would stall
-        f.rpc().once(kJointPositions, RpcReply::withResult(away));
-        f.rpc().once(kJointPositions, row.reply);
+        for (std::size_t i = 0; i + 1 < row.readings.size(); ++i)
+            f.rpc().once(kJointPositions, row.readings[i]);
+        f.rpc().on(kJointPositions, row.readings.back());
+        int result = 0;
+        bool thrown = false;
         try {
-            kest::legacy::waitJointArrive(f.robot(), {0, 0, 0, 0, 0, 0});
-            ADD_FAILURE() << "the wait went on";
+            result = kest::legacy::waitJointArrive(f.d(), f.robot(), target);
         } catch (const kest::common_interface::OvraException &e) {
-            EXPECT_EQ(e.code(), row.code);
+            thrown = true;
+            result = e.code();
         }
-        EXPECT_EQ(f.rpc().requestCount(), 2u);
-        EXPECT_EQ(f.time.sleeps(), sleepsOf(1, 1));
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(thrown, row.thrown);
+        EXPECT_EQ(f.rpc().requestCount(), row.count);
+        // One poll of 1 ms before each reading but the first.
+        EXPECT_EQ(f.time.sleeps(), sleepsOf(row.count - 1, 1));
     }
 }
 

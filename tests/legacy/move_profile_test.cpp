@@ -302,20 +302,48 @@ TEST(LegacyWayPointByJointAngles, FailuresAddNothing)
 
 // --- Wait for arrival ------------------------------------------------------------------------------
 
-TEST(LegacyWaitArrive, ExecutionIdSequences)
+// The execution ids the controller answers in turn, and what the wait makes of them. A query that
+// fails says nothing of the motion: it is never read as "no motion" (-1), and the wait reads again;
+// only queries failing without a break for 2 s end it, with their code.
+TEST(LegacyWaitArrive, ExecutionIdAnswers)
 {
+    const auto id = [](int value) { return RpcReply::withResult(value); };
+    const RpcReply refused = RpcReply::withError(-32000, "busy");
+    const RpcReply malformed = RpcReply::withResult("seven");
     const struct
     {
         const char *name;
-        std::vector<int> ids; // answers in turn; the last holds
+        std::vector<RpcReply> answers; // in turn; the last holds
+        int result;
         std::size_t sleeps;
         std::size_t queries;
+        std::string err;
     } rows[] = {
-        {"no motion ever starts", {-1}, 4, 6},
-        {"running at once, then done", {7, 7, 7, 7, -1}, 2, 5},
-        {"starts at the second poll, then the next motion", {-1, 5, 5, 5, 6}, 2, 5},
-        {"starts at the fourth poll", {-1, -1, -1, 8, 8, -1}, 3, 6},
-        {"ends between the two first end-phase reads", {3, 3, -1}, 0, 3},
+        {"no motion ever starts", {id(-1)}, 0, 4, 6, ""},
+        {"running at once, then done", {id(7), id(7), id(7), id(7), id(-1)}, 0, 2, 5, ""},
+        {"starts at the second poll, then the next motion",
+         {id(-1), id(5), id(5), id(5), id(6)},
+         0,
+         2,
+         5,
+         ""},
+        {"starts at the fourth poll", {id(-1), id(-1), id(-1), id(8), id(8), id(-1)}, 0, 3, 6, ""},
+        {"ends between the two first end-phase reads", {id(3), id(3), id(-1)}, 0, 0, 3, ""},
+        {"refused in the start phase, then running, then done",
+         {refused, id(7), id(7), id(7), id(-1)},
+         0,
+         2,
+         5,
+         ""},
+        {"refused in the end phase, then done", {id(7), id(7), refused, id(7), id(-1)}, 0, 2, 5, ""},
+        {"unreadable, then done", {id(7), malformed, id(-1)}, 0, 1, 4, ""},
+        {"refused for good: its code after 2 s", {refused}, 10008, 40, 41, "getExecId--32000: busy\n"},
+        {"refused for good while the motion runs",
+         {id(7), id(7), refused},
+         10008,
+         40,
+         43,
+         "getExecId--32000: busy\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -323,15 +351,16 @@ TEST(LegacyWaitArrive, ExecutionIdSequences)
         ASSERT_EQ(f.login(), 0);
         auto &rpc = f.controller.rpc();
         const std::string method = robotMethod("MotionControl.getExecId");
-        for (std::size_t i = 0; i + 1 < row.ids.size(); ++i)
-            rpc.once(method, RpcReply::withResult(row.ids[i]));
-        rpc.on(method, RpcReply::withResult(row.ids.back()));
+        for (std::size_t i = 0; i + 1 < row.answers.size(); ++i)
+            rpc.once(method, row.answers[i]);
+        rpc.on(method, row.answers.back());
         rpc.clearRequests();
-        EXPECT_EQ(f.service.waitarrive(), 0);
+        EXPECT_EQ(f.service.waitarrive(), row.result);
         EXPECT_EQ(f.time.sleeps(), sleepsOf(row.sleeps, 50));
         EXPECT_EQ(rpc.requestCount(), row.queries);
         expectSent(rpc, method, "");
-        EXPECT_EQ(f.output.out() + f.output.err(), "");
+        EXPECT_EQ(f.output.out(), "");
+        EXPECT_EQ(f.output.err(), row.err);
     }
 }
 
@@ -372,16 +401,6 @@ TEST(LegacyWaitArrive, LostLinkInTheEndPhaseIsReported)
     EXPECT_EQ(f.service.waitarrive(), 10004);
     EXPECT_THAT(f.output.err(), StartsWith("getExecId-"));
     EXPECT_EQ(f.time.sleeps(), sleepsOf(1, 50));
-}
-
-TEST(LegacyWaitArrive, RefusedQueryIsReportedNotReadAsNoMotion)
-{
-    ServiceFixture f;
-    ASSERT_EQ(f.login(), 0);
-    f.controller.rpc().on(robotMethod("MotionControl.getExecId"), RpcReply::withError(-32000, "busy"));
-    EXPECT_EQ(f.service.waitarrive(), 10008);
-    EXPECT_EQ(f.output.err(), "getExecId--32000: busy\n");
-    EXPECT_TRUE(f.time.sleeps().empty());
 }
 
 TEST(LegacyWaitArrive, SimulatedMotionEnds)

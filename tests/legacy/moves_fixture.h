@@ -5,7 +5,9 @@
 // (fake_controller/legacy_motion.h), with the login's requests, texts and sleeps cleared.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -67,6 +69,20 @@ inline fake::RpcHandler movingInTurn(fake::LegacyController &controller, std::ve
     };
 }
 
+/// Answers `method` as the simulated robot does, except its call number `n` (from 1, counted from
+/// now), answered with `reply`; with `forGood`, every call from that one on.
+inline fake::RpcHandler modelExceptCall(fake::LegacyController &controller, const std::string &method,
+                                        std::size_t n, fake::RpcReply reply, bool forGood = false)
+{
+    auto calls = std::make_shared<std::atomic<std::size_t>>(0);
+    return [&controller, method, n, reply, forGood, calls](const fake::RpcRequest &request) {
+        const std::size_t call = ++*calls;
+        if (call == n || (forGood && call > n))
+            return reply;
+        return fake::RpcReply::withResult(controller.model().call(method, request.params));
+    };
+}
+
 /// An accepted stop after which the arm moves on a little for 0.3 s, as a real arm slows down.
 inline fake::RpcHandler slowingStop(fake::LegacyController &controller)
 {
@@ -87,6 +103,27 @@ inline void expectArmStill(fake::LegacyController &controller)
     const auto before = model.call(kJointPositions, json());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(model.call(kJointPositions, json()), before) << "the arm still moves";
+}
+
+} // namespace legacy_test
+
+namespace legacy_test {
+
+/// Checks that the simulated arm stands when a call has returned: what is left of its motion moves
+/// the joints by less than 1e-3 rad (Euclidean) before it ends.
+inline void expectArmStands(fake::LegacyController &controller)
+{
+    auto &model = controller.model();
+    const auto atReturn = model.call(kJointPositions, json()).get<std::vector<double>>();
+    ASSERT_TRUE(
+        support::waitUntil([&] { return model.call(kExecId, json()) == json(-1); }, std::chrono::seconds(15)))
+        << "the motion never ends";
+    const auto atEnd = model.call(kJointPositions, json()).get<std::vector<double>>();
+    ASSERT_EQ(atReturn.size(), atEnd.size());
+    double squares = 0.0;
+    for (std::size_t j = 0; j < atEnd.size(); ++j)
+        squares += (atEnd[j] - atReturn[j]) * (atEnd[j] - atReturn[j]);
+    EXPECT_LT(std::sqrt(squares), 1e-3) << "the arm moved on after the call returned";
 }
 
 } // namespace legacy_test

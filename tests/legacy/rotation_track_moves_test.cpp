@@ -175,9 +175,12 @@ TEST(LegacyTrackMove, LinesEndAtAFailedWait)
              f.rpc().on(kExecId, RpcReply::close());
          },
          lines({line, wait, line, {kExecId}}), 10004},
-        {"the wait's query refused: no second line",
+        {"the wait's query refused once: read again, every line",
+         [](MovesFixture &f) { f.rpc().once(kExecId, RpcReply::withError(-32000, "busy")); },
+         lines({line, {kExecId}, wait, line, wait, line, wait}), 0},
+        {"the wait's query refused for 2 s: no second line",
          [](MovesFixture &f) { f.rpc().on(kExecId, RpcReply::withError(-32000, "busy")); },
-         lines({line, {kExecId}}), 10008},
+         lines({line, std::vector<std::string>(41, kExecId)}), 10008},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -675,8 +675,10 @@ OVRA_SDK_API int rs_uninitialize(void);
 OVRA_SDK_API int rs_create_context(int16_t *handle);
 /// Ends a context: its handle is gone at once (1002 from then on), no function registered with it
 /// (the real-time functions and the log function) starts once this returns, and it logs out and
-/// disconnects. A call on the context still running on another thread keeps it until that call
-/// returns.
+/// disconnects. A call on the context still running on another thread (or in a callback) keeps it
+/// until that call returns, which it does at once: from this call on, none of its calls sends
+/// anything more to the controller (a list or a track stops between two steps, a wait ends with
+/// 10004; see the blocking moves).
 /// - From an application thread: also waits for a real-time function of the context that is
 ///   running, so none runs once this returns; the context is destroyed before this returns unless
 ///   a call still keeps it.
@@ -715,7 +717,8 @@ OVRA_SDK_API int rs_set_login_credential(const char *credential);
 /// never answers, 20 s against an address where no connection opens (10 s for each link), and
 /// about 36 s at the very most (every step waiting for its deadline).
 OVRA_SDK_API int rs_login(int16_t handle, const char *host, int port);
-/// Logs out; the links and topics stay open. Returns 0.
+/// Logs out; the links and topics stay open. A blocking move running on another thread then ends
+/// with 10004 while the arm may still move (see the blocking moves). Returns 0.
 OVRA_SDK_API int rs_logout(int16_t handle);
 /// Writes whether the context is logged in. Returns 0.
 OVRA_SDK_API int rs_get_login_status(int16_t handle, bool *connected);
@@ -803,16 +806,32 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
                                                  double joint6_max);
 /* Blocking moves: rs_move_joint, rs_move_joint_ex, rs_move_line, rs_move_line_ex,
  * rs_move_rotate_to_waypoint, rs_move_rotate, rs_move_track, rs_move_line_to and rs_move_joint_to
- * with is_block true. Once the controller has accepted a motion, such a call returns only when the
- * motion has ended: the controller's execution id shows it done, or, for rs_move_line_ex, the
+ * with is_block true. While the links are up, once the controller has accepted a motion, or left
+ * the command unanswered (its time-out: it may have taken it), such a call returns only when the
+ * arm stands: the controller's execution id shows the motion done, or, for rs_move_line_ex, the
  * joints are within 1e-4 rad of their target or have stood still short of it for 2 s (10021;
- * joints that move, also away from their target as a line's may, are never cut short). A step that
- * fails after the accepted motion (a refused path-offset disable, spline segment or closing arc, no
- * joint target to follow, a failed remote call) gives its code only after that wait;
- * rs_move_line_ex with no joint target to follow stops the arm first. Only two things end such a
- * call while the arm may still move: a lost link, which no wait gets through (the call gives the
- * code of the first failure, such as 10004), and a controller message that comes while the motion
- * starts (-1). */
+ * joints slower than about 2.5e-4 rad/s stand still; joints that move, also away from their target
+ * as a line's may, are never cut short). The waits have no time limit while the controller reports
+ * the motion running or the joints move. A step that fails after the motion (a refused or timed-out
+ * path-offset disable, spline segment or closing arc, no joint target to follow, a failed remote
+ * call) gives its code only after that wait; a motion command that timed out gives 10004 after it;
+ * rs_move_line_ex with no joint target to follow stops the arm first. A reading of a wait that
+ * fails, times out or has the wrong shape is not the end of the motion: it is read again, and only
+ * readings failing without a break for 2 s end the wait, with their code (10008 for the
+ * controller's error, 10004 for a time-out, 10010 for the wrong shape).
+ *
+ * What ends a blocking call early: rs_logout on another thread, and rs_destory_context or
+ * rs_uninitialize (from any thread or a callback), end it within a poll with 10004 while the arm
+ * may still move, since nothing can watch it once the links close; so does a lost link (the code
+ * of the first failure, such as 10004). A controller message that comes while the motion starts
+ * ends it with -1. A stop made on the context (rs_move_stop, rs_move_fast_stop,
+ * rs_stop_offline_track) ends a call that sends several motions in turn (rs_move_track,
+ * rs_set_waypoints_to_canbus, rs_startup_offline_track): no motion is sent after the stop and the
+ * call gives 10021, once the arm stands when blocking; a call of one motion waits for its end.
+ *
+ * Once rs_destory_context or rs_uninitialize has been called for a context, none of its running
+ * calls sends anything more to the controller (a list or a track stops between two steps) and
+ * each returns at once with a failure code, usually 10004. */
 
 /// Moves the joints to six joint angles with the global profile; with is_block true, returns once
 /// the motion has ended. Remote. Returns 0; 10001 when the controller refuses the move; with the
@@ -902,8 +921,9 @@ OVRA_SDK_API int rs_set_arrival_ahead_blend(int16_t handle, double distance);
 /// Runs the global way points as lines, a spline, an arc or a circle (an enum rs_move_track value).
 /// Remote. Returns 0; 30000 for another kind; 10002 for too few way points for the kind or a way
 /// point whose orientation is no rotation (nothing sent); 10010; the controller's result when it
-/// refuses a move or a check of the track; blocking, -1 when a controller message comes while the
-/// motion starts.
+/// refuses a move or a check of the track; 10021 when a stop was made on the context while it ran
+/// (nothing sent after the stop); blocking, -1 when a controller message comes while the motion
+/// starts.
 OVRA_SDK_API int rs_move_track(int16_t handle, enum rs_move_track sub_move_mode, bool is_block);
 /// Moves the tool end along a line to target (in the context's user frame, see rs_set_user_coord)
 /// keeping the current orientation. Remote. Returns the results of rs_move_line, and the codes of
@@ -916,7 +936,8 @@ OVRA_SDK_API int rs_move_line_to(int16_t handle, const rs_Pos *target, const rs_
 OVRA_SDK_API int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
                                   bool is_block);
 /// Stops the motion: the program when it runs, else the joints (with the end-angle acceleration).
-/// Remote; the controller's result.
+/// The context's calls that send several motions in turn send none after it (see the blocking
+/// moves above). Remote; the controller's result.
 OVRA_SDK_API int rs_move_stop(int16_t handle);
 /// As rs_move_stop, aborting a running program instead of stopping it. Remote; the controller's
 /// result.
@@ -956,8 +977,8 @@ OVRA_SDK_API int rs_append_offline_track_waypoint(int16_t handle, const rs_Joint
 /// way points.
 OVRA_SDK_API int rs_append_offline_track_file(int16_t handle, const char *file_name);
 /// Loads the offline track into the controller and plays it. Remote; the controller's result of
-/// the first step it refuses (loading, evaluating, playing), or 10019 when the loaded track never
-/// becomes valid.
+/// the first step it refuses (loading, evaluating, playing), 10019 when the loaded track never
+/// becomes valid, or 10021 when a stop was made on the context while it loaded (nothing played).
 OVRA_SDK_API int rs_startup_offline_track(int16_t handle);
 /// Stops the offline track. Remote; returns as rs_move_stop.
 OVRA_SDK_API int rs_stop_offline_track(int16_t handle);
@@ -980,8 +1001,8 @@ OVRA_SDK_API int rs_set_waypoint_to_canbus(int16_t handle, const double joint_an
 /// Sends count sets of six joint angles in turn as servo targets, each with its pose from the
 /// controller's forward kinematics, until one is refused or the mode is left. Remote. Returns 0;
 /// 1003 for a negative count; the code of the first failed forward kinematics (then nothing is
-/// sent); the controller's result for the target it refused. joint_angles may be null when count
-/// is 0.
+/// sent); the controller's result for the target it refused; 10021 when a stop was made on the
+/// context while it ran (nothing sent after the stop). joint_angles may be null when count is 0.
 OVRA_SDK_API int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam *joint_angles, int count);
 
 // ---------------------------------------------------------------------------------------------

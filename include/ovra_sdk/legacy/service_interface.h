@@ -229,20 +229,28 @@ public:
     /// The coordinate system of the teach moves; returns 0.
     int robotServiceSetTeachCoordinateSystem(
         const ovra_robot_namespace::CoordCalibrateByJointAngleAndTool &coord);
-    /// Waits for the end of the motion just commanded: up to four polls 50 ms apart for it to
-    /// start (a controller message meanwhile ends the wait with -1), then until the controller's
-    /// execution id changes. Returns 0, -1, 10004 before a login or when the link is lost, or the
-    /// code of a failed remote call.
+    /// Waits for the end of the motion just commanded: up to four polls 50 ms apart that find no
+    /// motion for it to start (a controller message meanwhile ends the wait with -1), then, with
+    /// no time limit, until the controller's execution id changes. A query that fails or cannot be
+    /// read is no answer: it is asked again 50 ms later. Returns 0; -1; 10004 before a login, when
+    /// the link is lost or logged out, or when the context of the flat functions ends; or, when
+    /// the queries have failed without a break for 2 s, the code of the failure.
     int waitarrive();
 
     // -----------------------------------------------------------------------------------------
     // Blocking moves (these and the relative, target-position, rotation and track moves below,
-    // with isBlock true): once the controller has accepted a motion, the call returns only when
-    // that motion has ended (waitarrive, or for the line move with a profile the joints' wait),
-    // also when a later step fails: that step's code comes after the wait. Only two things end
-    // such a call while the arm may still move: a lost link, which no wait gets through (the call
-    // gives the code of the first failure, such as 10004), and a controller message while the
-    // motion starts (-1).
+    // with isBlock true): while the links are up, once a motion command was accepted, or went
+    // unanswered (its time-out: the controller may have taken it), the call returns only when the
+    // arm stands: the motion has ended (waitarrive), or for the line move with a profile the
+    // joints have arrived or stood still (moving slower than about 2.5e-4 rad/s) for 2 s. The
+    // waits have no time limit while the controller reports the motion running or the joints
+    // move. A step that fails after the motion, also by a time-out, gives its code after the
+    // wait; a motion command that timed out gives 10004 after it. A reading of a wait that fails,
+    // times out or has the wrong shape is read again: only readings failing without a break for
+    // 2 s end the wait, with their code (10010 for the wrong shape). What ends such a call while
+    // the arm may still move: the link lost or logged out (robotServiceLogout on another thread),
+    // as nothing can watch the arm then (10004, or the code of the first failure); and a
+    // controller message while the motion starts (-1).
     //
     // Joint and line moves. A target is given as joint angles (a way point's pose is not read);
     // the global relative offset applies when enabled. A blocking move returns once the motion
@@ -343,8 +351,9 @@ public:
     int robotServiceOfflineTrackWaypointClear();
     /// Loads the offline track into the controller's path buffer and plays it (the track stays).
     /// Returns 0; the controller's first non-zero result (nothing played); 10019 when the buffer
-    /// is not valid after 2000 checks 5 ms apart; 10004 before a login; or the code of a failed
-    /// remote call. The argument is not used.
+    /// is not valid after 2000 checks 5 ms apart; 10021 when a stop (robotMoveStop,
+    /// robotMoveFastStop) was made while it loaded (nothing played); 10004 before a login; or the
+    /// code of a failed remote call. The argument is not used.
     int robotServiceOfflineTrackMoveStartup(bool unused);
     /// Stops the offline track; returns robotMoveStop's result.
     int robotServiceOfflineTrackMoveStop();
@@ -356,7 +365,9 @@ public:
     /// array, 10004 before a login, or the code of a failed remote call.
     int robotServiceSetRobotPosData2Canbus(const double *jointAngle);
     /// Sends the way points' joint angles in turn until the list ends, one is refused (its result)
-    /// or the mode has been left ("Leave Tcp2Canbus Mode!" on the standard output stream, 0).
+    /// or the mode has been left ("Leave Tcp2Canbus Mode!" on the standard output stream, 0). A
+    /// stop (robotMoveStop, robotMoveFastStop) made while it runs ends it: 10021, nothing sent
+    /// after the stop.
     int robotServiceSetRobotPosData2Canbus(const std::vector<ovra_robot_namespace::wayPoint_S> &wayPoints);
     /// Not carried out: prints a notice; returns 30000.
     int startupOfflineExcitTrajService(const char *trajFile,
@@ -370,7 +381,10 @@ public:
     /// failed remote call.
     int rootServiceRobotMoveControl(ovra_robot_namespace::RobotMoveControlCommand command);
     /// Stops the motion: the program when it runs, else the joints (end-angle acceleration).
-    /// Returns the stop's result, 10004 before a login, or the code of a failed remote call.
+    /// Returns the stop's result, 10004 before a login, or the code of a failed remote call. The
+    /// calls of this service that send several motions in turn (tracks, the Tcp2Canbus list, the
+    /// offline track's start-up) send none after it: they give 10021, once the arm stands when
+    /// blocking. A call of one motion goes on waiting for its end.
     int robotMoveStop();
     /// As robotMoveStop, aborting a running program instead of stopping it.
     int robotMoveFastStop();
@@ -712,7 +726,9 @@ public:
     /// joints are not as many as its joint target; the first refused line (the others are still
     /// sent), the result of a failed wait between lines (nothing is sent after it), or the first
     /// non-zero result of a spline or arc command (nothing after it; when blocking, given after
-    /// the wait for what was accepted before it).
+    /// the wait for what was accepted before it); 10021 when a stop (robotMoveStop,
+    /// robotMoveFastStop) was made while it ran (nothing sent after the stop; when blocking, given
+    /// once the arm stands).
     int robotServiceTrackMove(ovra_robot_namespace::move_track subMoveMode, bool isBlock);
 
     // -----------------------------------------------------------------------------------------

@@ -1,0 +1,127 @@
+#pragma once
+
+// The motions one legacy call sends, so that a blocking call returns only once the arm stands,
+// and the stops that end a call of several motions.
+//
+//     SentMotions sent(*this);
+//     const int r = guarded([&] {
+//         ...
+//         return sent.send([&] { return motion->moveLine(pose, a, v, r, 0.0); }) != 0 ? 10001 : 0;
+//     });
+//     return sent.finish(r, isBlock);
+//
+// The motion commands run inside a guard of their own, so that a step failing after a command
+// that may have set the arm moving still comes to finish(), which waits for the arm first.
+
+#include <cstdint>
+#include <mutex>
+
+#include "legacy/service/arrival_waits.h"
+#include "legacy/service/service_impl.h"
+#include "ovra_sdk/legacy/records.h"
+#include "ovra_sdk/legacy/service_interface.h"
+#include "ovra_sdk/ovra_exception.h"
+
+namespace kest {
+namespace legacy {
+
+/// Counts a stop made on the service (robotMoveStop, robotMoveFastStop), to be called before the
+/// stop is sent: no call of several motions sends one after it. A motion that passed its check
+/// before the count is being sent under the gate; the stop waits for that one command, and no
+/// other motion starts meanwhile, so a stop never waits behind a stream of them.
+inline void countStop(ServiceInterface::Impl &d)
+{
+    ++d.stops_made;
+    const std::lock_guard<std::mutex> motionBeingSent(d.motion_gate);
+}
+
+class SentMotions
+{
+public:
+    /// `several`: the call sends several motions in turn (tracks, lists), which a stop made on the
+    /// service while it runs ends.
+    explicit SentMotions(ServiceInterface &service, bool several = false)
+        : service_(service), d_(ServiceInterface::Impl::of(service)), several_(several),
+          stopsAtStart_(d_.stops_made)
+    {
+    }
+
+    /// Sends one motion command: `command()` gives the controller's result (0: accepted), which is
+    /// returned. A command that fails without the controller's answer while the link stays up (a
+    /// time-out, a reply that cannot be read) may have set the arm moving: it counts as sent, and
+    /// its failure is thrown on. In a call of several motions nothing is sent once a stop was made
+    /// since the call began: 10021. Nothing is sent once the service's context has ended: 10004.
+    template <class Command>
+    int send(Command &&command)
+    {
+        lastSent_ = false;
+        if (d_.ending)
+            return ovra_robot_namespace::ERR_SOCKET_DISCONNECT;
+        if (!several_)
+            return sendNow(command);
+        const std::lock_guard<std::mutex> gate(d_.motion_gate);
+        if (stopped())
+            return ovra_robot_namespace::ERR_MOTION_INTERRUPTED;
+        return sendNow(command);
+    }
+
+    /// Whether the last send() sent its command.
+    bool lastSent() const { return lastSent_; }
+    /// Whether a motion this call sent may still run.
+    bool any() const { return any_; }
+    /// The call has waited for the end of what it sent (as far as a wait can): finish() waits only
+    /// for what is sent after this.
+    void waited() { any_ = false; }
+    /// Whether a stop ended this call of several motions.
+    bool stopped() const { return several_ && d_.stops_made != stopsAtStart_; }
+
+    /// The result of the call whose steps gave `result`. A blocking call that may have set the arm
+    /// moving waits first: for a success by `waitForEnd()` (whose result is the call's), for a
+    /// failure by waitAfterFailure(). A call of several motions that a stop ended gives 10021.
+    template <class Wait>
+    int finish(int result, bool block, Wait &&waitForEnd)
+    {
+        if (stopped())
+            result = ovra_robot_namespace::ERR_MOTION_INTERRUPTED;
+        if (!block || !any_)
+            return result;
+        if (result != ovra_robot_namespace::ERR_SUCCESS)
+            return waitAfterFailure(service_, result);
+        const int waited = waitForEnd();
+        return stopped() ? static_cast<int>(ovra_robot_namespace::ERR_MOTION_INTERRUPTED) : waited;
+    }
+
+    /// As finish() above, waiting for a success with ServiceInterface::waitarrive.
+    int finish(int result, bool block)
+    {
+        return finish(result, block, [this] { return service_.waitarrive(); });
+    }
+
+private:
+    template <class Command>
+    int sendNow(Command &command)
+    {
+        lastSent_ = true;
+        try {
+            const int r = command();
+            any_ = any_ || r == 0;
+            return r;
+        } catch (const common_interface::OvraException &e) {
+            // The controller's own error reply refuses the command; any other failure left it
+            // unanswered.
+            if (e.code() == -1 && linkUp(d_))
+                any_ = true;
+            throw;
+        }
+    }
+
+    ServiceInterface &service_;
+    ServiceInterface::Impl &d_;
+    const bool several_;
+    const std::uint64_t stopsAtStart_;
+    bool any_ = false;
+    bool lastSent_ = false;
+};
+
+} // namespace legacy
+} // namespace kest
