@@ -16,11 +16,15 @@ enum class Stream
     Err, ///< the standard error stream
 };
 
-/// Receives one text with its line end.
+/// Receives one text with its line end. It is called outside any library lock, from several
+/// threads at once, so it does its own locking; and a line that started before the sink was
+/// replaced may still reach it afterwards, so what it refers to must outlive that (share it).
 using OutputSink = std::function<void(Stream stream, const std::string &line)>;
 
 /// Writes `text` and a line end to `stream` (flushed), or hands them to the installed sink. Lines
-/// from several threads never interleave. Never throws: a line that cannot be written is dropped.
+/// from several threads never interleave. No library lock is held while a line is written, so a
+/// line stuck on a full pipe never holds up a fork or another library call. Never throws: a line
+/// that cannot be written is dropped.
 void writeLine(Stream stream, const char *text) noexcept;
 inline void writeLine(Stream stream, const std::string &text) noexcept { writeLine(stream, text.c_str()); }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,12 +35,14 @@ constexpr double kPi = 3.141592653589793;
 class OutputCapture
 {
 public:
-    OutputCapture()
+    OutputCapture() : texts_(std::make_shared<Texts>())
     {
-        previous_ = kest::legacy::setOutputSink([this](kest::legacy::Stream stream, const std::string &line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            (stream == kest::legacy::Stream::Out ? out_ : err_) += line;
-        });
+        // The sink shares the texts: a line that started before the capture ends may reach it after.
+        previous_ = kest::legacy::setOutputSink(
+            [texts = texts_](kest::legacy::Stream stream, const std::string &line) {
+                std::lock_guard<std::mutex> lock(texts->mutex);
+                (stream == kest::legacy::Stream::Out ? texts->out : texts->err) += line;
+            });
     }
     ~OutputCapture() { kest::legacy::setOutputSink(std::move(previous_)); }
     OutputCapture(const OutputCapture &) = delete;
@@ -47,24 +50,28 @@ public:
 
     std::string out() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return out_;
+        std::lock_guard<std::mutex> lock(texts_->mutex);
+        return texts_->out;
     }
     std::string err() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return err_;
+        std::lock_guard<std::mutex> lock(texts_->mutex);
+        return texts_->err;
     }
     void clear()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        out_.clear();
-        err_.clear();
+        std::lock_guard<std::mutex> lock(texts_->mutex);
+        texts_->out.clear();
+        texts_->err.clear();
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::string out_, err_;
+    struct Texts
+    {
+        std::mutex mutex;
+        std::string out, err;
+    };
+    std::shared_ptr<Texts> texts_;
     kest::legacy::OutputSink previous_;
 };
 

@@ -20,6 +20,7 @@ ovra_sources(legacy
   move_profile_test.cpp
   offline_track_test.cpp
   orientation_test.cpp
+  output_sink_test.cpp
   pose_arithmetic_test.cpp
   records_test.cpp
   relative_moves_test.cpp
@@ -34,7 +35,8 @@ ovra_sources(legacy
   user_frame_test.cpp
 )
 # The C programs of the flat functions (C99): one linked to the shared library, one that loads it,
-# one that exits while a thread is inside the library, one that forks while contexts are open.
+# one that exits while a thread is inside the library, one that forks while contexts are open, one
+# whose notices go to a pipe.
 ovra_sources(legacy_c_program
   capi_c_program.c
 )
@@ -46,4 +48,7 @@ ovra_sources(legacy_exit_program
 )
 ovra_sources(legacy_fork_program
   capi_fork_program.c
+)
+ovra_sources(legacy_output_program
+  capi_output_program.c
 )
