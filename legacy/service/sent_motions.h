@@ -32,7 +32,7 @@ namespace legacy {
 inline void countStop(ServiceInterface::Impl &d)
 {
     ++d.stops_made;
-    const std::lock_guard<std::mutex> motionBeingSent(d.motion_gate);
+    const std::lock_guard<std::recursive_mutex> motionBeingSent(d.motion_gate);
 }
 
 class SentMotions
@@ -59,7 +59,7 @@ public:
             return ovra_robot_namespace::ERR_SOCKET_DISCONNECT;
         if (!several_)
             return sendNow(command);
-        const std::lock_guard<std::mutex> gate(d_.motion_gate);
+        const std::lock_guard<std::recursive_mutex> gate(d_.motion_gate);
         if (stopped())
             return ovra_robot_namespace::ERR_MOTION_INTERRUPTED;
         return sendNow(command);

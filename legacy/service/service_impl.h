@@ -131,7 +131,8 @@ struct ServiceInterface::Impl
     mutable std::mutex groups_mutex;
     /// Held while a call of several motions checks for a stop and sends one motion (sent_motions.h),
     /// so that none is sent after a stop: held across that one command, which a stop waits for.
-    std::mutex motion_gate;
+    /// Recursive: the log function runs on the sending thread, and may stop or move.
+    std::recursive_mutex motion_gate;
     /// Stops made on the service, each counted before it is sent.
     std::atomic<std::uint64_t> stops_made{0};
     /// Set for good when the service's context ends: its running calls send nothing more.
