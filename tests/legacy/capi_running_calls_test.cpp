@@ -48,9 +48,9 @@ struct Scene : MotionCapiFixture
             std::copy(std::begin(kJoints), std::end(kJoints), std::begin(set.joint_angles));
         EXPECT_EQ(rs_append_offline_track_waypoint(handle, sets, 6), 0);
         rpc().clearRequests();
-        // The waits poll in virtual time; a moment of real time in each poll leaves the link to
-        // the other thread's calls between two of its queries.
-        time.onSleep = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+        // The waits poll in virtual time; a few milliseconds of real time in each poll leave the
+        // link to the other thread's calls between two of its queries, as a real poll does.
+        time.onSleep = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
     }
     ~Scene() { context.reset(); }
 
