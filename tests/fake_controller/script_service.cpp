@@ -296,6 +296,15 @@ void ScriptService::sendEvents(const std::vector<json> &events)
     sendRaw(bytes);
 }
 
+bool ScriptService::written() const
+{
+    return io_.run([&] {
+        const auto connections = open();
+        return std::all_of(connections.begin(), connections.end(),
+                           [](const std::shared_ptr<Connection> &c) { return c->written(); });
+    });
+}
+
 void ScriptService::dropConnections(bool reset)
 {
     io_.run([&] {
