@@ -29,7 +29,8 @@ inline bool inFutexWait(pid_t tid)
 }
 
 /// Waits until thread `tid` is blocked in a futex wait (true) or `timeout` passes (false).
-inline bool waitUntilInFutexWait(pid_t tid, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
+inline bool waitUntilInFutexWait(pid_t tid,
+                                 std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
 {
     return waitUntil([tid] { return inFutexWait(tid); }, timeout);
 }
