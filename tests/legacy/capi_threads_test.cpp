@@ -366,9 +366,9 @@ struct SeveralSteps
 /// its first request on until its last arrives: logins start only then, and the last request is
 /// answered only once the login in progress has ended, so every login lies inside the call's run.
 /// The call waits for a login that starts and ends meanwhile at its first request (whose answer is
-/// held) and between any two of its steps that are operations of their own (before the later one
-/// takes the robot handle): there no request of the call holds the link and no step the handle, so
-/// only the call's hold of the robot refuses the login.
+/// held) and, where its steps are operations of their own, before each later step takes the robot
+/// handle: there neither a request of the call holds the link nor a step the handle, so only the
+/// call's hold of the robot refuses the login.
 struct LoginsElsewhere
 {
     static constexpr std::chrono::seconds kBound{10};
