@@ -16,6 +16,7 @@
 // the handle once, in one withRobot(), or, when its steps are operations of their own, in
 // holdingRobot() around them.
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -24,6 +25,7 @@
 #  include <cxxabi.h>
 #endif
 
+#include "legacy/service/guarded.h"
 #include "ovra_sdk/legacy/records.h"
 #include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/robot_interface.h"
@@ -47,6 +49,11 @@ namespace detail {
 int reportOvra(const common_interface::OvraException &e) noexcept;
 int reportOther(const std::exception &e, Boundary boundary) noexcept;
 int reportUnknown(Boundary boundary) noexcept;
+
+/// Test seam: when set, runs on an operation's thread just before withRobot() takes the service's
+/// robot handle, so that a test can act between the steps of an operation of several steps (where
+/// only holdingRobot() keeps the handle). Never set by the library.
+inline std::atomic<void (*)()> beforeTakingRobot{nullptr};
 } // namespace detail
 
 /// Runs `body`, which returns the operation's result, and maps whatever it throws.
@@ -77,6 +84,16 @@ int withRobot(std::shared_ptr<common_interface::RobotInterface> robot, Body &&bo
     if (!robot)
         return ovra_robot_namespace::ERR_SOCKET_DISCONNECT;
     return guarded([&] { return std::forward<Body>(body)(*robot); }, boundary);
+}
+
+/// As above, on the service's robot handle, which is taken (copied) here.
+template <class Body>
+int withRobot(const Guarded<std::shared_ptr<common_interface::RobotInterface>> &handle, Body &&body,
+              Boundary boundary = Boundary::Operation)
+{
+    if (const auto hook = detail::beforeTakingRobot.load(std::memory_order_acquire))
+        hook();
+    return withRobot(handle.get(), std::forward<Body>(body), boundary);
 }
 
 /// Runs `body`, an operation made of several operations that each take the robot handle afresh

@@ -273,14 +273,22 @@ def test_requests_run_without_the_interpreter_lock(start_controller):
     io = client.getRobotInterface("rob1").getIoControl()
     results = []
     worker = threading.Thread(target=lambda: results.append(io.getStandardDigitalInputNum()))
+
+    def in_flight():
+        return not results and any("getStandardDigitalInputNum" in p for p in controller.received("rpc"))
+
+    # This thread runs Python while the other waits for its reply: it counts its turns while the
+    # request is at the controller and unanswered. Were the interpreter lock held across the call,
+    # this thread could only run once the call returned, one turn at most before its result is in.
     ticks = 0
     worker.start()
     while worker.is_alive():
-        ticks += 1  # this thread runs Python while the other waits for its reply
+        if in_flight():
+            ticks += 1
         time.sleep(0.01)
     worker.join()
     assert results == [16]
-    assert ticks >= 10
+    assert ticks >= 2
 
 
 def test_handles_fail_cleanly_after_the_client_is_deleted(controller, run_isolated):

@@ -171,7 +171,7 @@ def test_callbacks_fire_while_the_main_thread_blocks(start_controller, run_isola
 
 def test_deleting_clients_mid_stream(rtde_port, run_isolated):
     result = run_isolated("""
-        import sys, threading, time, pyovra_sdk
+        import os, sys, threading, time, pyovra_sdk
         port = int(sys.argv[1])
         for round in range(5):
             rtde = pyovra_sdk.RtdeClient()
@@ -188,7 +188,9 @@ def test_deleting_clients_mid_stream(rtde_port, run_isolated):
             while len(seen) < 5:
                 time.sleep(0.005)
             del rtde   # joins a polling thread that is waiting for this thread's lock
-        # A subscriber that drops the last reference to its own client.
+        # A subscriber that drops the last reference to its own client: the client's polling
+        # thread ends on its own.
+        threads = len(os.listdir("/proc/self/task"))
         holder = [pyovra_sdk.RtdeClient()]
         assert holder[0].connect("127.0.0.1", port) == 0
         assert holder[0].login("u", "p") == 0
@@ -200,11 +202,13 @@ def test_deleting_clients_mid_stream(rtde_port, run_isolated):
         chanel = holder[0].setTopic(False, ["timestamp"], 500.0, 0)
         holder[0].subscribe(chanel, drop_own_client)
         assert dropped.wait(10)
-        time.sleep(0.2)
-        print("done")
+        deadline = time.monotonic() + 10
+        while len(os.listdir("/proc/self/task")) > threads and time.monotonic() < deadline:
+            time.sleep(0.01)
+        print("done", len(os.listdir("/proc/self/task")) - threads)
         """, rtde_port)
     assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["done"]
+    assert result.stdout.split() == ["done", "0"]
 
 
 def test_raising_subscriber_is_reported_and_the_stream_goes_on(rtde_port, run_isolated):

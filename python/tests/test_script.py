@@ -131,7 +131,7 @@ def test_events_fire_while_the_main_thread_blocks_and_raising_handlers_are_repor
         import sys, threading, time, pyovra_sdk
         reported = []
         sys.unraisablehook = lambda info: reported.append(type(info.exc_value).__name__)
-        rpc_port, script_port = int(sys.argv[1]), int(sys.argv[2])
+        rpc_port, script_port, log_path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
         rpc = pyovra_sdk.RpcClient()
         rpc.setRequestTimeout(5000)
         assert rpc.connect("127.0.0.1", rpc_port) == 0
@@ -148,7 +148,13 @@ def test_events_fire_while_the_main_thread_blocks_and_raising_handlers_are_repor
                 raise ValueError("handler fails")
         script.subscribeVariableUpdate(update)
         def later():
-            time.sleep(0.3)
+            # Once the main thread's request waits at the controller.
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                with open(log_path) as log:
+                    if "getStandardDigitalInputNum" in log.read():
+                        break
+                time.sleep(0.01)
             script.sendString("bad = 1\\ngood = 2")
         sender = threading.Thread(target=later)
         sender.start()
@@ -159,14 +165,14 @@ def test_events_fire_while_the_main_thread_blocks_and_raising_handlers_are_repor
         print(sorted(n for n, t in seen if start < t < end), sorted(set(reported)))
         del script
         print("done")
-        """, controller.rpc_port, controller.ports["script_port"])
+        """, controller.rpc_port, controller.ports["script_port"], controller.log_path)
     assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines() == ["['bad', 'good'] ['ValueError']", "done"]
 
 
 def test_deleting_clients_with_handlers_set(script_port, run_isolated):
     result = run_isolated("""
-        import sys, threading, time, pyovra_sdk
+        import os, sys, threading, time, pyovra_sdk
         port = int(sys.argv[1])
         for round in range(5):
             client = pyovra_sdk.ScriptClient()
@@ -183,7 +189,9 @@ def test_deleting_clients_with_handlers_set(script_port, run_isolated):
             while len(seen) < 5:
                 time.sleep(0.005)
             del client   # joins a polling thread that may be waiting for this thread's lock
-        # A handler that drops the last reference to its own client.
+        # A handler that drops the last reference to its own client: the client's polling thread
+        # ends on its own.
+        threads = len(os.listdir("/proc/self/task"))
         holder = [pyovra_sdk.ScriptClient()]
         assert holder[0].connect("127.0.0.1", port) == 0
         assert holder[0].login("u", "p") == 0
@@ -195,8 +203,10 @@ def test_deleting_clients_with_handlers_set(script_port, run_isolated):
         holder[0].subscribeVariableUpdate(drop_own_client)
         holder[0].sendString("a = 1\\nb = 2")
         assert dropped.wait(10)
-        time.sleep(0.2)
-        print("done")
+        deadline = time.monotonic() + 10
+        while len(os.listdir("/proc/self/task")) > threads and time.monotonic() < deadline:
+            time.sleep(0.01)
+        print("done", len(os.listdir("/proc/self/task")) - threads)
         """, script_port)
     assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["done"]
+    assert result.stdout.split() == ["done", "0"]

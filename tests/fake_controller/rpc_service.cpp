@@ -207,6 +207,18 @@ std::size_t RpcService::connections() const
     });
 }
 
+bool RpcService::written() const
+{
+    return io_.run([this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::all_of(connections_.begin(), connections_.end(),
+                           [](const std::weak_ptr<Connection> &weak) {
+                               const auto c = weak.lock();
+                               return !c || !c->isOpen() || c->written();
+                           });
+    });
+}
+
 void RpcService::dropConnections(bool reset)
 {
     io_.run([&] {

@@ -110,6 +110,9 @@ public:
     std::string received() const;
 
     std::size_t connections() const;
+    /// Whether every reply, delayed ones too, has been written on the open connections
+    /// (Connection::written).
+    bool written() const;
     /// Closes (or resets) every open connection.
     void dropConnections(bool reset = false);
     /// Stops accepting and closes every connection.

@@ -173,11 +173,16 @@ void ScriptService::accept(std::shared_ptr<Connection> connection)
 void ScriptService::received(const std::shared_ptr<Connection> &connection, std::string &pending,
                              const char *data, std::size_t length)
 {
+    // Only the new bytes, and the three before them, can complete a terminator: megabytes of one
+    // script arriving in small reads are searched once, not once for every read.
+    std::size_t from = pending.size() < 3 ? 0 : pending.size() - 3;
     pending.append(data, length);
     std::vector<std::string> scripts;
-    for (auto end = pending.find(kScriptEnd); end != std::string::npos; end = pending.find(kScriptEnd)) {
+    for (auto end = pending.find(kScriptEnd, from); end != std::string::npos;
+         end = pending.find(kScriptEnd, from)) {
         scripts.push_back(pending.substr(0, end));
         pending.erase(0, end + 4);
+        from = 0;
     }
     Responder responder;
     std::function<void(const std::string &)> observer;
@@ -294,6 +299,15 @@ void ScriptService::sendEvents(const std::vector<json> &events)
     for (const auto &event : events)
         bytes += scriptEvent(event);
     sendRaw(bytes);
+}
+
+bool ScriptService::written() const
+{
+    return io_.run([&] {
+        const auto connections = open();
+        return std::all_of(connections.begin(), connections.end(),
+                           [](const std::shared_ptr<Connection> &c) { return c->written(); });
+    });
 }
 
 void ScriptService::dropConnections(bool reset)

@@ -78,6 +78,8 @@ public:
                  std::chrono::milliseconds gap = std::chrono::milliseconds(2));
     /// Writes the events, each followed by the terminator, in one write.
     void sendEvents(const std::vector<nlohmann::json> &events);
+    /// Whether everything sent on the open connections has been written (Connection::written).
+    bool written() const;
     /// Closes (or resets) every open connection.
     void dropConnections(bool reset = false);
     /// Stops reading (new connections too), so that a client's writes pile up and then stall.

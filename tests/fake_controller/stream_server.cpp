@@ -81,7 +81,9 @@ void Connection::sendInPieces(std::string bytes, std::size_t piece, std::chrono:
 void Connection::sendLater(std::string bytes, std::chrono::milliseconds delay)
 {
     auto timer = std::make_shared<asio::steady_timer>(socket_.get_executor(), delay);
+    ++later_;
     timer->async_wait([self = shared_from_this(), timer, bytes = std::move(bytes)](std::error_code) mutable {
+        --self->later_;
         self->send(std::move(bytes));
     });
 }

@@ -91,6 +91,9 @@ public:
     /// Abortive close (the peer reads a connection reset).
     void reset();
     bool isOpen() const { return socket_.is_open(); }
+    /// Whether every byte sent so far, delayed ones too, has been written: on loopback or a local
+    /// socket the peer's receive buffer holds it then, read or not.
+    bool written() const { return writes_.empty() && !writing_ && later_ == 0; }
 
 private:
     void readNext();
@@ -105,6 +108,7 @@ private:
     bool readPending_ = false;
     bool paused_ = false;
     bool writing_ = false;
+    std::size_t later_ = 0; // sends waiting for their delay
     struct Chunk
     {
         std::string bytes;

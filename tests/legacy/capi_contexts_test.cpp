@@ -2,6 +2,8 @@
 // callbacks run, threads, the login credential, a process that exits with contexts open and one that
 // forks.
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -450,12 +452,27 @@ TEST(CapiContexts, ExitWhileAThreadIsInsideTheLibrary)
         // A login waits for the robot names: the program exits meanwhile.
         controller.rpc().on("getRobotNames",
                             fake::RpcReply::withResult({"rob1"}).delayed(std::chrono::milliseconds(600)));
+        // The program exits once the request that shows its thread inside the library is here: the
+        // robot names of its second login, or the move.
+        std::atomic<pid_t> program{0};
+        std::atomic<int> names{0};
+        const std::string awaited = std::string(scenario) == "login"  ? "getRobotNames"
+                                    : std::string(scenario) == "move" ? "rob1.MotionControl.moveJoint"
+                                                                      : "";
+        controller.rpc().onRequest([&](const fake::RpcRequest &request) {
+            if (awaited.empty() || request.method != awaited)
+                return;
+            if ((awaited != "getRobotNames" || ++names == 2) && program.load() > 0)
+                ::kill(program.load(), SIGUSR1);
+        });
         const auto finished = support::runProgram(
             OVRA_CAPI_EXIT_PROGRAM, {scenario, "127.0.0.1", std::to_string(controller.basePort())},
-            std::chrono::seconds(60));
+            std::chrono::seconds(60), [&](pid_t pid) { program = pid; });
+        controller.rpc().onRequest(nullptr);
         ASSERT_TRUE(finished.ended);
         EXPECT_TRUE(finished.exitedWith(0)) << "status " << finished.status << "\n" << finished.errors;
         EXPECT_EQ(finished.errors.find("did not finish"), std::string::npos) << finished.errors;
+        EXPECT_EQ(finished.errors.find("no go"), std::string::npos) << finished.errors;
         if (std::string(scenario) == "login" || std::string(scenario) == "move") {
             EXPECT_NE(finished.errors.find(std::string(scenario) + " during exit: 0"), std::string::npos)
                 << finished.errors;
@@ -493,10 +510,17 @@ TEST(CapiContexts, AForkedChildsOwnContextsWork)
 // nothing of the parent's.
 TEST(CapiContexts, AForkedChildFindsNoneOfTheParentsContexts) { runForkProgram("parent"); }
 
+// Set on the forking thread as a fork begins, just before the library's fork handlers run: handlers
+// installed later run earlier, and the library installs its own when it is loaded.
+std::atomic<bool> forkBegun{false};
+void noteForkBegins() { forkBegun = true; }
+
 // A process forks while another of its threads holds a library-wide lock (a seam, the request-id
 // generator, a list of the legacy layer): the fork waits for it, so the child finds it free.
 TEST(CapiContexts, ForkWhileALibraryWideLockIsHeld)
 {
+    static const bool noted = ::pthread_atfork(noteForkBegins, nullptr, nullptr) == 0;
+    ASSERT_TRUE(noted);
     const struct
     {
         const char *name;
@@ -513,11 +537,23 @@ TEST(CapiContexts, ForkWhileALibraryWideLockIsHeld)
         SCOPED_TRACE(row.name);
         std::atomic<bool> held{false};
         std::atomic<bool> forked{false};
+        std::atomic<bool> begunWhileHeld{false};
+        forkBegun = false;
         std::thread holder([&] {
+            // Nothing here allocates once the fork may have begun: ThreadSanitizer holds its
+            // allocator's lock across the fork handlers.
             {
                 std::lock_guard<std::mutex> lock(row.lock);
                 held = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the fork comes meanwhile
+                const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!forkBegun && std::chrono::steady_clock::now() < bound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                begunWhileHeld = forkBegun.load();
+                // A fork that does not wait for the lock is done well within this; one that waits
+                // goes on when it is let go.
+                const auto done = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                while (!forked && std::chrono::steady_clock::now() < done)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             // Running until after the fork: ThreadSanitizer takes a thread that ended unjoined
             // before it for a leak of the child.
@@ -531,6 +567,7 @@ TEST(CapiContexts, ForkWhileALibraryWideLockIsHeld)
             ::_exit(row.lock.try_lock() ? 0 : 1);
         forked = true;
         holder.join();
+        EXPECT_TRUE(begunWhileHeld) << "the fork did not begin within 10 s";
         ASSERT_GT(child, 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

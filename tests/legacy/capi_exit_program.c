@@ -4,13 +4,16 @@
  * the thread goes on: nothing the thread uses may be gone (a sanitizer build reports it if it is).
  * Or a callback ends its own context and then exits the program itself (end-and-exit).
  * Against a controller at <host> <base_port> whose robot names come late (login) and whose arm
- * moves (move).
+ * moves (move). The test sends SIGUSR1 once its controller has the request that shows the thread
+ * inside the library (the thread's login asks for the robot names, its move is sent): the program
+ * exits then.
  *   capi_exit_program <login|move|callback|end-and-exit> <host> <base_port>
  * Exit status 0 when the thread finished and nothing was reported.
  */
 #define _POSIX_C_SOURCE 200809L
 
 #include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +30,7 @@ static int calls_after_exit = 0;
 static int16_t handle = -1;
 static const char *host;
 static int port;
+static volatile sig_atomic_t go = 0; /* the test's SIGUSR1 came */
 
 static void set(int *flag, int value)
 {
@@ -60,6 +64,23 @@ static int wait_for(const int *flag, int value)
         pause_ms(10);
     }
     return 0;
+}
+
+static void on_go(int signal_number)
+{
+    (void)signal_number;
+    go = 1;
+}
+
+/* Waits up to 20 s for the test's SIGUSR1. */
+static int wait_for_go(void)
+{
+    int i;
+    for (i = 0; i < 2000 && !go; ++i)
+        pause_ms(10);
+    if (!go)
+        fprintf(stderr, "capi_exit_program: no go from the test\n");
+    return go;
 }
 
 /* Registered first, so it runs after the library's exit handlers. */
@@ -146,6 +167,14 @@ int main(int argc, char **argv)
     port = atoi(argv[3]);
     if (atexit(wait_for_worker) != 0)
         return 2;
+    {
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = on_go;
+        sigemptyset(&action.sa_mask);
+        if (sigaction(SIGUSR1, &action, NULL) != 0)
+            return 2;
+    }
 
     /* The first login makes the statics a login uses: their exit handlers run before ours. */
     if (rs_create_context(&handle) != 0 || rs_login(handle, host, port) != 0 ||
@@ -157,12 +186,12 @@ int main(int argc, char **argv)
         if (pthread_create(&worker, NULL, log_in, NULL) != 0 || pthread_detach(worker) != 0)
             return 2;
         wait_for(&worker_inside, 1);
-        pause_ms(100); /* inside the login, waiting for the robot names */
+        wait_for_go(); /* inside the login, waiting for the robot names */
     } else if (strcmp(scenario, "move") == 0) {
         if (pthread_create(&worker, NULL, move, NULL) != 0 || pthread_detach(worker) != 0)
             return 2;
         wait_for(&worker_inside, 1);
-        pause_ms(100); /* the arm moves, the move waits for its end */
+        wait_for_go(); /* the arm moves, the move waits for its end */
     } else if (strcmp(scenario, "callback") == 0) {
         if (rs_setcallback_realtime_joint_status(handle, on_joint_status, NULL) != 0)
             return 1;

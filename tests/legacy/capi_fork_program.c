@@ -12,11 +12,13 @@
  */
 #define _POSIX_C_SOURCE 200809L
 
+#include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +30,8 @@
  * its lock held by a thread that was allocating at the fork, and hangs in its first allocation
  * that needs it. Built for it (OVRA_QUIET_FORKS), the parent is quiet at each fork: its calling
  * thread stands still and its context is logged out (its polling thread reads nothing), then logged
- * in again. The other builds fork while both are busy. */
+ * in again; the fork waits until every other thread is blocked. The other builds fork while both
+ * are busy. */
 #ifdef OVRA_QUIET_FORKS
 #  define QUIET_FORKS 1
 #else
@@ -92,6 +95,51 @@ static void set(int *flag, int value)
     pthread_mutex_lock(&mutex);
     *flag = value;
     pthread_mutex_unlock(&mutex);
+}
+
+/* Whether every thread of the process but this one is blocked in a futex wait (a lock, a condition)
+ * or a sleep, as the kernel shows it: none is reading, or allocating. */
+static int others_blocked(void)
+{
+    const long self = (long)getpid(); /* the main thread's id, which calls this */
+    int blocked = 1;
+    DIR *tasks = opendir("/proc/self/task");
+    struct dirent *task;
+    if (!tasks)
+        return 0;
+    while (blocked && (task = readdir(tasks)) != NULL) {
+        char path[64];
+        FILE *file;
+        long number = -1;
+        const long tid = atol(task->d_name);
+        if (tid <= 0 || tid == self)
+            continue;
+        snprintf(path, sizeof path, "/proc/self/task/%ld/syscall", tid);
+        file = fopen(path, "r");
+        if (!file)
+            continue; /* ended meanwhile */
+        if (fscanf(file, "%ld", &number) != 1) /* "running" */
+            number = -1;
+        fclose(file);
+        blocked = number == SYS_futex || number == SYS_clock_nanosleep;
+#ifdef SYS_nanosleep
+        blocked = blocked || number == SYS_nanosleep;
+#endif
+    }
+    closedir(tasks);
+    return blocked;
+}
+
+/* Waits up to 10 s until others_blocked() holds. */
+static int wait_until_others_blocked(void)
+{
+    int i;
+    for (i = 0; i < 1000; ++i) {
+        if (others_blocked())
+            return 1;
+        pause_ms(10);
+    }
+    return 0;
 }
 
 static int16_t parent_context = -1;
@@ -217,7 +265,8 @@ int main(int argc, char **argv)
                 pause_ms(1);
             result = rs_logout(parent_context);
             check(result == 0, "rs_logout before a fork", result);
-            pause_ms(300); /* the polling thread's read comes back within 100 ms */
+            /* The polling thread's read comes back within 100 ms, and it waits then. */
+            check(wait_until_others_blocked(), "waiting for the other threads to stand still", 0);
         }
         child = fork();
         if (child < 0) {
@@ -242,17 +291,19 @@ int main(int argc, char **argv)
         pause_ms(20);
     }
 
-    /* The parent's context is as it was. */
-    check(more_records_than(records_seen() + 3) >= 0, "waiting for real-time records after the forks",
-          records_seen());
-    result = rs_get_current_waypoint(parent_context, &waypoint);
-    check(result == 0, "rs_get_current_waypoint after the forks", result);
     pthread_mutex_lock(&mutex);
     stop_calls = 1;
     pthread_mutex_unlock(&mutex);
     pthread_join(caller, NULL);
     check(get(&failed_calls) == 0, "remote calls during the forks that did not give 0, in number",
           get(&failed_calls));
+
+    /* The parent's context is as it was. Its calling thread has ended: a call of this thread meanwhile
+     * could find the link busy with one of that thread's. */
+    check(more_records_than(records_seen() + 3) >= 0, "waiting for real-time records after the forks",
+          records_seen());
+    result = rs_get_current_waypoint(parent_context, &waypoint);
+    check(result == 0, "rs_get_current_waypoint after the forks", result);
     result = rs_uninitialize();
     check(result == 0, "rs_uninitialize", result);
     return failures == 0 ? 0 : 1;

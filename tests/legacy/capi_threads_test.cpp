@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -263,21 +265,52 @@ TEST(CapiThreads, AMoveAppliesAnOffsetInTheFrameSetWithIt)
     std::atomic<bool> moving{true};
     std::atomic<int> refusedSettings{0};
     std::vector<int> results;
+    // Twice the setter stops after a setting of a given kind (1: on the base, 0: on the flange) for
+    // one move, so that moves meet both settings however the threads are scheduled.
+    std::mutex pinMutex;
+    std::condition_variable pinChanged;
+    int pinAfter = -1;
+    bool pinned = false;
+    bool pinMissed = false;
     {
         const support::Watchdog watchdog("offsets set while joint moves are sent", std::chrono::seconds(120));
         std::thread setter([&] {
             for (int i = 0; moving; ++i) {
-                const int r = i % 2 ? rs_set_relative_offset_on_base(h, &onBase)
-                                    : rs_set_relative_offset_on_user(h, &onFlange, &flange);
+                const int kind = i % 2;
+                const int r = kind ? rs_set_relative_offset_on_base(h, &onBase)
+                                   : rs_set_relative_offset_on_user(h, &onFlange, &flange);
                 if (r != 0)
                     ++refusedSettings;
+                std::unique_lock<std::mutex> lock(pinMutex);
+                if (pinAfter == kind) {
+                    pinAfter = -1;
+                    pinned = true;
+                    pinChanged.notify_all();
+                    pinChanged.wait(lock, [&] { return !pinned; });
+                }
             }
         });
-        for (int i = 0; i < kMoves; ++i)
+        for (int i = 0; i < kMoves; ++i) {
+            const bool pin = i == kMoves / 3 || i == 2 * kMoves / 3;
+            if (pin) {
+                std::unique_lock<std::mutex> lock(pinMutex);
+                pinAfter = i == kMoves / 3 ? 0 : 1;
+                if (!pinChanged.wait_for(lock, std::chrono::seconds(10), [&] { return pinned; })) {
+                    pinAfter = -1;
+                    pinMissed = true;
+                }
+            }
             results.push_back(rs_move_joint(h, kJoints, false));
+            if (pin) {
+                std::lock_guard<std::mutex> lock(pinMutex);
+                pinned = false;
+                pinChanged.notify_all();
+            }
+        }
         moving = false;
         setter.join();
     }
+    EXPECT_FALSE(pinMissed) << "the setter did not stop after a setting within 10 s";
     EXPECT_EQ(std::count(results.begin(), results.end(), 0), kMoves);
     EXPECT_EQ(refusedSettings.load(), 0);
 
@@ -323,19 +356,167 @@ struct SeveralSteps
     std::string last;
     int lasts;
     int runs;
+    /// Whether the call's steps are operations of their own (each takes the robot handle), between
+    /// which a login is tried every time; otherwise only at the first request, and between the
+    /// requests as the other thread's loop happens to.
+    bool stepsAreOperations = true;
 };
 
-/// When a call of a row is under way: from its first request on, up to its last.
-struct UnderWay
+/// The logins another thread tries elsewhere while a call of a row runs. The call is under way from
+/// its first request on until its last arrives: logins start only then, and the last request is
+/// answered only once the login in progress has ended, so every login lies inside the call's run.
+/// The call waits for a login that starts and ends meanwhile at its first request (whose answer is
+/// held) and, where its steps are operations of their own, before each later step takes the robot
+/// handle: there neither a request of the call holds the link nor a step the handle, so only the
+/// call's hold of the robot refuses the login.
+struct LoginsElsewhere
 {
-    std::atomic<bool> armed{false};
-    std::atomic<bool> running{false};
-    std::atomic<int> lasts{0};
+    static constexpr std::chrono::seconds kBound{10};
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false; // the next request is the first of a run
+    bool underWay = false;
+    bool finished = false;
+    bool inLogin = false;
+    int lasts = 0; // last requests of the current run that arrived
+    int started = 0;
+    int ended = 0;
+    int betweenSteps = 0; // logins that ran while the call stood between two of its steps
+    std::vector<int> results;
+    std::vector<std::string> missed;
+
+    void startRun()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lasts = 0;
+        armed = true;
+    }
+    void endRun()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        armed = false;
+        underWay = false;
+    }
+    void finish()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        changed.notify_all();
+    }
+
+    /// On the fake's I/O thread, before it answers `request`; the call's last request is the
+    /// `lastCount`th of `last`.
+    void onRequest(const fake::RpcRequest &request, const std::string &last, int lastCount)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (armed) {
+            armed = false;
+            underWay = true;
+            changed.notify_all();
+            if (!waitForALogin(lock))
+                missed.push_back("no login was tried while the call ran, within 10 s");
+        }
+        if (underWay && request.method == last && ++lasts == lastCount) {
+            underWay = false;
+            if (!changed.wait_for(lock, kBound, [&] { return !inLogin; }))
+                missed.push_back("a login still ran when the call's last request was to be answered");
+        }
+    }
+
+    /// On the call's thread, before one of its operations takes the robot handle.
+    void beforeStep()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!underWay)
+            return; // the call's first step: nothing to be between yet
+        if (waitForALogin(lock))
+            ++betweenSteps;
+        else
+            missed.push_back("no login was tried between two steps of the call, within 10 s");
+    }
+
+    /// Waits until a login that starts from now on has ended.
+    bool waitForALogin(std::unique_lock<std::mutex> &lock)
+    {
+        const int before = started;
+        return changed.wait_for(lock, kBound, [&] { return ended > before; });
+    }
+
+    /// The other thread: tries logins for as long as a call is under way, until finish().
+    void tryLogins(const std::function<int()> &login)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return finished || underWay; });
+            if (finished)
+                return;
+            inLogin = true;
+            ++started;
+            lock.unlock();
+            const int result = login();
+            lock.lock();
+            inLogin = false;
+            ++ended;
+            results.push_back(result);
+            changed.notify_all();
+        }
+    }
 };
 
-// The call still holds the robot this long after its last request arrived: a login tried before
-// then has ended before the call does.
-constexpr std::chrono::milliseconds kLastAnswerDelay{30};
+/// Where the legacy layer's seam before each operation leads: to the logins of the test's call, on
+/// the call's thread only.
+struct StepSeam
+{
+    std::mutex mutex;
+    std::thread::id thread;
+    std::shared_ptr<LoginsElsewhere> logins;
+
+    static StepSeam &instance()
+    {
+        static StepSeam seam;
+        return seam;
+    }
+    static void beforeTakingRobot()
+    {
+        std::shared_ptr<LoginsElsewhere> logins;
+        {
+            StepSeam &seam = instance();
+            std::lock_guard<std::mutex> lock(seam.mutex);
+            if (std::this_thread::get_id() == seam.thread)
+                logins = seam.logins;
+        }
+        if (logins)
+            logins->beforeStep();
+    }
+};
+
+/// For its scope, every operation this thread starts first waits as LoginsElsewhere::beforeStep says.
+class BeforeEachStep
+{
+public:
+    explicit BeforeEachStep(std::shared_ptr<LoginsElsewhere> logins)
+    {
+        StepSeam &seam = StepSeam::instance();
+        {
+            std::lock_guard<std::mutex> lock(seam.mutex);
+            seam.thread = std::this_thread::get_id();
+            seam.logins = std::move(logins);
+        }
+        kest::legacy::detail::beforeTakingRobot = &StepSeam::beforeTakingRobot;
+    }
+    ~BeforeEachStep()
+    {
+        kest::legacy::detail::beforeTakingRobot = nullptr;
+        StepSeam &seam = StepSeam::instance();
+        std::lock_guard<std::mutex> lock(seam.mutex);
+        seam.thread = std::thread::id();
+        seam.logins.reset();
+    }
+    BeforeEachStep(const BeforeEachStep &) = delete;
+    BeforeEachStep &operator=(const BeforeEachStep &) = delete;
+};
+
 constexpr int kSets = 100;
 
 std::vector<rs_JointParam> jointSets()
@@ -419,7 +600,7 @@ std::vector<SeveralSteps> severalSteps()
              rs_ToolInEndDesc tool{};
              return rs_tool_calibration(s.handle, &points, &tool);
          },
-         0, kRpyToQuaternion, 1, 10},
+         0, kRpyToQuaternion, 1, 10, false},
         {"the tool's supply and IO types", nullptr,
          [](TwoControllers &s) {
              using namespace ovra_robot_namespace;
@@ -431,8 +612,8 @@ std::vector<SeveralSteps> severalSteps()
 }
 
 // A call of several remote steps takes the robot once and holds it for its whole run: every login
-// to another controller tried meanwhile is refused and changes nothing, the call's steps all reach
-// the first controller and none the other.
+// to another controller tried meanwhile, between any two of its steps among them, is refused and
+// changes nothing, the call's steps all reach the first controller and none the other.
 TEST(CapiThreads, ALoginElsewhereWhileACallOfSeveralStepsRunsIsRefused)
 {
     for (const SeveralSteps &row : severalSteps()) {
@@ -441,43 +622,38 @@ TEST(CapiThreads, ALoginElsewhereWhileACallOfSeveralStepsRunsIsRefused)
         if (row.prepare)
             row.prepare(s);
         s.rpc().clearRequests();
-        const auto underWay = std::make_shared<UnderWay>();
-        s.rpc().onRequest([underWay, last = row.last, lasts = row.lasts](const fake::RpcRequest &request) {
-            if (underWay->armed.exchange(false))
-                underWay->running = true;
-            if (request.method == last && ++underWay->lasts == lasts) {
-                underWay->running = false;
-                std::this_thread::sleep_for(kLastAnswerDelay);
-            }
+        const auto logins = std::make_shared<LoginsElsewhere>();
+        s.rpc().onRequest([logins, last = row.last, lasts = row.lasts](const fake::RpcRequest &request) {
+            logins->onRequest(request, last, lasts);
         });
-        std::atomic<bool> finished{false};
-        std::vector<int> results, logins;
+        std::vector<int> results;
         {
             const support::Watchdog watchdog(row.what, std::chrono::seconds(120));
             std::thread elsewhere([&] {
-                while (!finished) {
-                    if (underWay->running)
-                        logins.push_back(rs_login(s.handle, "127.0.0.1", s.elsewhere.basePort()));
-                    else
-                        std::this_thread::yield();
-                }
+                logins->tryLogins([&] { return rs_login(s.handle, "127.0.0.1", s.elsewhere.basePort()); });
             });
-            for (int run = 0; run < row.runs; ++run) {
-                underWay->lasts = 0;
-                underWay->armed = true;
-                results.push_back(row.call(s));
-                underWay->armed = false;
-                underWay->running = false;
+            {
+                const BeforeEachStep seam(logins);
+                for (int run = 0; run < row.runs; ++run) {
+                    logins->startRun();
+                    results.push_back(row.call(s));
+                    logins->endRun();
+                }
             }
-            finished = true;
+            logins->finish();
             elsewhere.join();
         }
         s.rpc().onRequest(nullptr);
         EXPECT_EQ(std::count(results.begin(), results.end(), row.expected), row.runs)
             << testing::PrintToString(results);
-        EXPECT_FALSE(logins.empty()) << "no login was tried while the call ran";
-        EXPECT_EQ(std::count(logins.begin(), logins.end(), 10003), static_cast<std::ptrdiff_t>(logins.size()))
-            << testing::PrintToString(logins);
+        std::lock_guard<std::mutex> lock(logins->mutex);
+        EXPECT_TRUE(logins->missed.empty()) << testing::PrintToString(logins->missed);
+        if (row.stepsAreOperations) {
+            EXPECT_GE(logins->betweenSteps, row.runs) << "no login was tried between the steps of a call";
+        }
+        EXPECT_EQ(std::count(logins->results.begin(), logins->results.end(), 10003),
+                  static_cast<std::ptrdiff_t>(logins->results.size()))
+            << testing::PrintToString(logins->results);
         EXPECT_EQ(s.elsewhere.rpc().requestCount(), 0u)
             << testing::PrintToString(methodsOf(s.elsewhere.rpc()));
         bool connected = false;

@@ -15,6 +15,7 @@
 #include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
 #include "moves_fixture.h"
+#include "support/reply_gate.h"
 
 using namespace legacy_test;
 using namespace ovra_robot_namespace;
@@ -660,10 +661,11 @@ TEST(LegacyProfileMoves, SendTheirOwnLimitsWhileAnotherThreadSetsTheGlobalOnes)
         SCOPED_TRACE(row.name);
         MovesFixture f;
         const MoveProfile_t profile = profileOf(0, offsetOf(0.0f, 0.0f, 0.0f));
-        f.rpc().once(kFk, RpcReply::withResult({kPose, 0}).delayed(std::chrono::milliseconds(400)));
+        f.rpc().once(kFk, RpcReply::withResult({kPose, 0}));
+        support::ReplyGate gate(f.rpc(), kFk); // the move's first step, until the global profile changed
         int result = -1;
         std::thread moving([&] { result = row.move(f, profile); });
-        EXPECT_TRUE(support::waitUntil([&] { return f.rpc().requestCount() >= 1; }));
+        EXPECT_TRUE(gate.waitUntilHeld());
         JointVelcAccParam fastest{};
         std::fill(std::begin(fastest.values), std::end(fastest.values), 180.0);
         EXPECT_EQ(f.service.robotServiceSetGlobalMoveJointMaxAcc(fastest), 0);
@@ -671,6 +673,7 @@ TEST(LegacyProfileMoves, SendTheirOwnLimitsWhileAnotherThreadSetsTheGlobalOnes)
         EXPECT_EQ(f.service.robotServiceSetGlobalMoveEndMaxLineAcc(2.0), 0);
         EXPECT_EQ(f.service.robotServiceSetGlobalMoveEndMaxLineVelc(2.0), 0);
         EXPECT_EQ(f.service.robotServiceSetGlobalBlendRadius(0.05f), 0);
+        gate.release();
         moving.join();
         EXPECT_EQ(result, 0);
         ASSERT_THAT(f.calls(), testing::Contains(row.method));

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "moves_fixture.h"
+#include "support/reply_gate.h"
 
 using namespace legacy_test;
 using namespace ovra_robot_namespace;
@@ -96,14 +97,11 @@ TEST(LegacyTcp2Canbus, LeavingFromAnotherThreadEndsTheList)
     MovesFixture f;
     f.service.robotServiceEnterTcp2CanbusMode();
     const auto list = wayPoints(100000);
-    std::atomic<bool> sent{false};
-    f.rpc().onRequest([&](const fake::RpcRequest &request) {
-        if (request.method == kServo)
-            sent = true;
-    });
+    support::ReplyGate gate(f.rpc(), kServo); // the list's first way point, until the mode was left
     std::thread leaver([&] {
-        support::waitUntil([&] { return sent.load(); }, std::chrono::seconds(10));
+        EXPECT_TRUE(gate.waitUntilHeld());
         f.service.robotServiceLeaveTcp2CanbusMode();
+        gate.release();
     });
     EXPECT_EQ(f.service.robotServiceSetRobotPosData2Canbus(list), 0);
     leaver.join();

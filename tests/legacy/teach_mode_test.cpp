@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "moves_fixture.h"
+#include "support/reply_gate.h"
 
 using namespace legacy_test;
 using namespace ovra_robot_namespace;
@@ -114,15 +115,17 @@ TEST(LegacyTeach, ATeachStartedMeanwhileKeepsTheKindOfEachStart)
 {
     MovesFixture f;
     EXPECT_EQ(f.service.robotServiceSetTeachCoordinateSystem(userTeachFrame()), 0);
-    f.rpc().once(kFk, RpcReply::withResult({kTurned[0], 0}).delayed(std::chrono::milliseconds(400)));
+    f.rpc().once(kFk, RpcReply::withResult({kTurned[0], 0}));
     answerPoints(f.rpc(), {kTurned[1], kTurned[2]});
     answerPoints(f.rpc(), kTurned);
     f.d().end_max_line_velc = 0.5;
     int cartesian = -1;
+    support::ReplyGate gate(f.rpc(), kFk); // the conversion's first step, until the other start returned
     std::thread converting([&] { cartesian = f.service.robotServiceTeachStart(TEACH_MOV_X, true); });
-    ASSERT_TRUE(support::waitUntil([&] { return f.rpc().requestCount() >= 1; }));
+    ASSERT_TRUE(gate.waitUntilHeld());
     // The link is busy with the conversion: this start stores its kind, then fails on the link.
     f.service.robotServiceTeachStart(TEACH_JOINT1, true);
+    gate.release();
     converting.join();
     EXPECT_EQ(cartesian, 0);
     ASSERT_THAT(f.calls(), testing::Contains(kSpeedLine));

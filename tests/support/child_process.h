@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@ struct Finished
     bool exitedWith(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 };
 
-/// Runs `program` with `args` and waits up to `limit` for its end.
+/// Runs `program` with `args` and waits up to `limit` for its end; `started`, when given, is told
+/// the program's process id first.
 inline Finished runProgram(const std::string &program, const std::vector<std::string> &args,
-                           std::chrono::milliseconds limit)
+                           std::chrono::milliseconds limit,
+                           const std::function<void(pid_t)> &started = nullptr)
 {
     Finished finished;
     char path[] = "/tmp/ovra-program-errors-XXXXXX";
@@ -50,6 +53,8 @@ inline Finished runProgram(const std::string &program, const std::vector<std::st
         ::_exit(127);
     }
     ::close(errors);
+    if (pid > 0 && started)
+        started(pid);
     if (pid > 0) {
         finished.ended = waitUntil([&] { return ::waitpid(pid, &finished.status, WNOHANG) == pid; }, limit);
         if (!finished.ended) {

@@ -16,6 +16,7 @@
 #include "connector_asio.h"
 #include "jsonrpc/json_rpc_client.h"
 #include "rpc_fixture.h"
+#include "support/reply_gate.h"
 #include "support/wait.h"
 
 using namespace std::chrono_literals;
@@ -84,16 +85,18 @@ TEST(Connector, DefaultTimeoutIsTenMilliseconds)
 
 TEST(Connector, SecondThreadIsBusyAndQuotesTheRequestInFlight)
 {
-    Link link;
-    link.rpc.once("slow", RpcReply::withResult(1).delayed(600ms));
+    Link link(20000);
+    link.rpc.once("slow", RpcReply::withResult(1));
+    support::ReplyGate gate(link.rpc, "slow"); // in flight until the second call has failed
     auto first = std::async(std::launch::async, [&] { return link.call("slow", "first-id"); });
-    ASSERT_TRUE(link.rpc.waitForRequests(1, 2s));
+    ASSERT_TRUE(gate.waitUntilHeld());
 
     const auto start = std::chrono::steady_clock::now();
     expectFailure([&] { link.call("fast", "second-id"); }, -4,
                   exactly("RPC client is busy(" + link.rpc.last("slow").payload + ")"));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 90ms);
+    gate.release();
     EXPECT_EQ(first.get(), 1);
 }
 

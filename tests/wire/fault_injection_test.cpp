@@ -227,7 +227,8 @@ TEST(FaultInjection, RpcLateAndDuplicatedRepliesNeverAnswerTheNextRequest)
         cc.client.setRequestTimeout(150);
         cc.rpc.on("rob1.RobotState.getJointPositions", c.first);
         expectFailure([&] { jointPositions(cc.client); }, -1, "getJointPositions-RPC request timeout.");
-        std::this_thread::sleep_for(600ms); // the late frames are waiting when the next call reads
+        // The late frames are waiting when the next call reads.
+        ASSERT_TRUE(waitUntil([&] { return cc.rpc.written(); }));
         cc.client.setRequestTimeout(2000);
         cc.rpc.once("rob1.RobotState.getJointPositions", RpcReply::withResult(json{1, 2}));
         EXPECT_EQ(jointPositions(cc.client), (std::vector<double>{1, 2}));

@@ -3,6 +3,7 @@
 // socket particulars.
 
 #include "rtde_fixture.h"
+#include "support/thread_state.h"
 
 #include "rtde/rtde_client_impl.h"
 #include "rtde/rtde_core.h"
@@ -163,8 +164,11 @@ TEST_P(RtdeStreamLink, DestroyingTheClientUnderAnOperationDoesNotWaitForThePolli
     auto client = std::make_unique<RtdeClient>(clientMode(GetParam()));
     RtdeClient *raw = client.get();
     std::atomic<bool> hooked{false};
+    std::atomic<pid_t> poller{0};
     client->setEventHandler([&](int) { client.reset(); });
     client->setLogHandler([&](int level, const char *file, int line, const std::string &message) {
+        if (message.rfind("RTDE client recv package failed: frame length", 0) == 0)
+            poller = support::threadId(); // logged on the polling thread, which then wants the lock
         log.handler()(level, file, line, message);
         // connect logs this while it holds the lock: make the polling thread want the lock, then
         // have the link lost found here, on this thread.
@@ -172,7 +176,7 @@ TEST_P(RtdeStreamLink, DestroyingTheClientUnderAnOperationDoesNotWaitForThePolli
             return;
         s.service.sendRaw(std::string("SOF\x01\x7f\x00\x00\x00", 8)); // the polling thread drops the link
         ASSERT_TRUE(waitUntil([&] { return log.countStartingWith("RTDE client recv package failed: frame length") > 0; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // into its wait for the lock
+        ASSERT_TRUE(support::waitUntilInFutexWait(poller)) << "the polling thread does not wait for the lock";
         s.service.closeConnections();
         ASSERT_TRUE(waitUntil([&] { return s.service.connections() == 0; }));
         EXPECT_FALSE(raw->hasConnected()); // finds the loss: the event handler destroys the client

@@ -74,8 +74,8 @@ TEST_P(ScriptWire, UnreadableFileSendsNothing)
         EXPECT_TRUE(observer.eventList().empty()) << "the link is kept";
     }
     EXPECT_EQ(client->sendString("after"), 0);
+    // Anything sent for the unreadable files would have come before "after" on the stream.
     ASSERT_TRUE(service->waitForScripts(1, 5000ms));
-    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(service->received(), "after\r\n\r\n") << "nothing was sent for the unreadable files";
 }
 
@@ -149,16 +149,23 @@ TEST_P(ScriptWire, EventsReachTheHandlersJoinedOrSplit)
     service->sendRaw(bytes, 7, 1ms); // split at every seventh byte
     ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 6; }));
 
-    // A terminator split across two writes: delivered as soon as it is complete.
-    service->sendRaw(events[0].dump() + "\r\n");
-    std::this_thread::sleep_for(50ms);
-    service->sendRaw("\r\n");
+    // A terminator split across two writes: delivered as soon as it is complete. The first write
+    // starts with a whole event: once it is handled, the client has read the write's half
+    // terminator too.
+    service->sendRaw(fake::scriptEvent(events[2]) + events[0].dump() + "\r\n");
     ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 7; }));
+    EXPECT_EQ(observer.callCount(), 7u) << "an event before its terminator is complete";
+    service->sendRaw("\r\n");
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 8; }));
 
+    // Nothing else comes before an event sent last.
+    service->sendEvents({{{"event", "updateVariable"}, {"name", "last"}, {"type", "number"}, {"value", 1}}});
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 9; }));
     std::vector<std::string> expected = calls;
     expected.insert(expected.end(), calls.begin(), calls.end());
+    expected.push_back(calls[2]);
     expected.push_back(calls[0]);
-    std::this_thread::sleep_for(50ms);
+    expected.push_back("update(last|1)");
     EXPECT_EQ(observer.callList(), expected);
     EXPECT_EQ(observer.count("Parse json string"), 0u);
 }

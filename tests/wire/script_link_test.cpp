@@ -60,8 +60,9 @@ TEST_P(ScriptLink, ProbeNoticesALossWhileLoggedOut)
 {
     ASSERT_EQ(connect(), 0);
     ASSERT_TRUE(service->waitForAccepted(1, 5000ms));
-    service->sendEvents({numberEvent(1)}); // waits unread: the probe must not take it
-    std::this_thread::sleep_for(50ms);
+    service->sendEvents({numberEvent(1)});
+    // In the client's receive buffer, unread: the probe must not take it.
+    ASSERT_TRUE(waitUntil([&] { return service->written(); }));
     EXPECT_TRUE(client->hasConnected());
     EXPECT_TRUE(client->hasConnected());
     ASSERT_EQ(client->login("u", "p"), 0);
@@ -94,10 +95,11 @@ TEST_P(ScriptLink, LoginLogoutLoopsDeliverEachEventOnce)
             std::this_thread::sleep_for(3ms);
         ASSERT_EQ(client->login("u", "p"), 0) << i;
     }
-    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= rounds; }));
-    std::this_thread::sleep_for(50ms);
+    // Nothing else comes before an event sent last.
+    service->sendEvents({numberEvent(rounds)});
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() > rounds; }));
     std::vector<std::string> expected;
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i <= rounds; ++i)
         expected.push_back("update(n|" + std::to_string(i) + ")");
     EXPECT_EQ(observer.callList(), expected);
     EXPECT_EQ(observer.count("Parse json string"), 0u);
@@ -109,15 +111,18 @@ TEST_P(ScriptLink, TextOfAnEarlierLinkIsDroppedOnConnect)
 {
     connectAndLogin();
     service->sendRaw(R"({"event":"updateVariable","name":"half)");
-    std::this_thread::sleep_for(50ms); // the half event reaches the client before the close
+    // The half event reaches the client before the close (which drops what is not yet written).
+    ASSERT_TRUE(waitUntil([&] { return service->written(); }));
     service->dropConnections();
     ASSERT_TRUE(waitUntil([&] { return !observer.eventList().empty(); }));
 
     connectAndLogin();
     service->sendEvents({numberEvent(7)});
     ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 1; }));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(observer.callList(), std::vector<std::string>{"update(n|7)"});
+    // Nothing else comes before an event sent last.
+    service->sendEvents({numberEvent(8)});
+    ASSERT_TRUE(waitUntil([&] { return observer.callCount() >= 2; }));
+    EXPECT_EQ(observer.callList(), (std::vector<std::string>{"update(n|7)", "update(n|8)"}));
     EXPECT_EQ(observer.count("Parse json string"), 0u);
 }
 
