@@ -147,7 +147,8 @@ TEST(CapiRunningCalls, AStopEndsACallOfSeveralMotions)
                 call.motion, call.held, [&impl] { return impl.stops_made > 0; },
                 [&s, &call] { return call.heldAnswer(s); }, [&s, &call] { return call.otherAnswer(s); });
             std::atomic<int> result{-2};
-            const support::Watchdog watchdog("a call of several motions after a stop", std::chrono::seconds(60));
+            const support::Watchdog watchdog("a call of several motions after a stop",
+                                             std::chrono::seconds(60));
             std::thread running([&] { result = call.run(s.handle); });
             ASSERT_TRUE(support::waitUntil([&] { return s.reached.load(); }, kBound));
             EXPECT_EQ(stop.stop(s.handle), 0);
@@ -230,13 +231,15 @@ TEST(CapiRunningCalls, TheEndOfAContextEndsItsRunningCalls)
                      [](Scene &) { return RpcReply::withResult(7); }});
     EndingCallback callback;
     const Ender enders[] = {
-        {"rs_destory_context on another thread", [](Scene &s) { EXPECT_EQ(rs_destory_context(s.handle), 0); }},
+        {"rs_destory_context on another thread",
+         [](Scene &s) { EXPECT_EQ(rs_destory_context(s.handle), 0); }},
         {"rs_uninitialize on another thread", [](Scene &) { EXPECT_EQ(rs_uninitialize(), 0); }},
         {"rs_destory_context in the context's own callback",
          [&callback](Scene &s) {
              callback.handle = s.handle;
              callback.result = -2;
-             ASSERT_EQ(rs_setcallback_realtime_joint_status(s.handle, EndingCallback::onJoints, &callback), 0);
+             ASSERT_EQ(rs_setcallback_realtime_joint_status(s.handle, EndingCallback::onJoints, &callback),
+                       0);
              callback.now = true;
              ASSERT_TRUE(support::waitUntil([&] { return callback.result != -2; }, kBound));
              EXPECT_EQ(callback.result.load(), 0);
@@ -265,7 +268,8 @@ TEST(CapiRunningCalls, TheEndOfAContextEndsItsRunningCalls)
             bool status = false;
             EXPECT_EQ(rs_get_socket_status(s.handle, &status), 1002);
             // Nothing was sent after the held step; the teardown completes.
-            EXPECT_TRUE(lastRequestWas(s.rpc(), call.motion, call.held)) << testing::PrintToString(methodsOf(s.rpc()));
+            EXPECT_TRUE(lastRequestWas(s.rpc(), call.motion, call.held))
+                << testing::PrintToString(methodsOf(s.rpc()));
             kest::legacy::capi::waitForReaper();
             EXPECT_TRUE(watched.expired());
         }

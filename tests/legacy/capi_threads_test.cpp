@@ -544,6 +544,7 @@ std::vector<SeveralSteps> severalSteps()
         {"forward kinematics of each set, then the Tcp2Canbus list", nullptr,
          [sets](TwoControllers &s) { return rs_set_waypoints_to_canbus(s.handle, sets->data(), kSets); }, 0,
          kServo, kSets, 1},
+        // One operation whose steps are bare servo requests.
         {"the Tcp2Canbus list", [](TwoControllers &s) { ASSERT_EQ(rs_enter_tcp2canbus_mode(s.handle), 0); },
          [sets](TwoControllers &s) {
              std::vector<ovra_robot_namespace::wayPoint_S> list(kSets);
@@ -552,7 +553,7 @@ std::vector<SeveralSteps> severalSteps()
                            list[i].joint_angles);
              return s.context().service.robotServiceSetRobotPosData2Canbus(list);
          },
-         0, kServo, kSets, 1},
+         0, kServo, kSets, 1, false},
         {"forward kinematics of each set, then the offline track", nullptr,
          [sets](TwoControllers &s) {
              return rs_append_offline_track_waypoint(s.handle, sets->data(), kSets);
