@@ -39,23 +39,18 @@ public:
     {
         Good,   ///< a reading of the expected shape
         Again,  ///< a failed reading: read again after the wait's poll
-        GaveUp, ///< the wait ends with code()
+        GaveUp, ///< readings of the wrong shape for too long: the wait ends with 10010
     };
 
     explicit Readings(const ServiceInterface::Impl &d) : d_(d) {}
 
     /// Takes one reading: `read` returns whether it has the expected shape; a remote failure it
     /// throws is caught. Once the wait gives up on failing readings, a thrown failure is thrown on
-    /// (the operation's guard reports it) and one of the wrong shape gives GaveUp (10010). Nothing
-    /// is read once the service's context has ended: GaveUp (10004), as after a logout.
+    /// (the operation's guard reports it) and one of the wrong shape gives GaveUp. A link logged
+    /// out (also by the end of the service's context) refuses every reading: the wait ends at once.
     template <class Read>
     Outcome take(Read &&read)
     {
-        if (d_.ending) {
-            code_ = ERR_SOCKET_DISCONNECT;
-            return Outcome::GaveUp;
-        }
-        code_ = ERR_RESOLVE_RESPONSE;
         try {
             if (read()) {
                 failingSince_.reset();
@@ -69,9 +64,6 @@ public:
         return givingUp() ? Outcome::GaveUp : Outcome::Again;
     }
 
-    /// The code of a wait that gave up.
-    int code() const { return code_; }
-
 private:
     bool givingUp()
     {
@@ -83,7 +75,6 @@ private:
 
     const ServiceInterface::Impl &d_;
     std::optional<Clock::time_point> failingSince_;
-    int code_ = ERR_RESOLVE_RESPONSE;
 };
 
 bool allFinite(const std::vector<double> &q)
@@ -129,7 +120,7 @@ int waitJointArrive(const ServiceInterface::Impl &d, RobotInterface &robot, cons
             return q.size() == target.size();
         });
         if (outcome == Readings::Outcome::GaveUp)
-            return readings.code();
+            return ERR_RESOLVE_RESPONSE;
         if (outcome == Readings::Outcome::Again)
             continue;
         if (jointDistance(q, target) < kArrived)
@@ -162,52 +153,40 @@ int ServiceInterface::waitarrive()
         const auto motion = robot.getMotionControl();
         kest::legacy::Readings readings(d);
         int id = -1;
-        // One query: its id in `id` when answered; one that failed says nothing of the motion.
-        const auto read = [&] {
+        // Whether one query was answered (its id in `id`); one that failed says nothing of the
+        // motion. An id has no shape to get wrong: a wait gives up only by a failure thrown on.
+        const auto answered = [&] {
             return readings.take([&] {
                 id = motion->getExecId();
                 return true;
-            });
+            }) == Outcome::Good;
         };
-        // The next id answered (false: the wait gave up).
-        const auto readUntilAnswered = [&](int &answered) {
-            for (;;) {
-                const Outcome outcome = read();
-                if (outcome == Outcome::Good)
-                    break;
-                if (outcome == Outcome::GaveUp)
-                    return false;
+        const auto nextId = [&] {
+            while (!answered())
                 kest::legacy::sleepFor(kest::legacy::kArrivalPoll);
-            }
-            answered = id;
-            return true;
+            return id;
         };
 
         // Start phase: give the motion up to four polls that find none to show up; a controller
         // message meanwhile ends the wait.
         for (int sleeps = 0;;) {
-            const Outcome outcome = read();
-            if (outcome == Outcome::GaveUp)
-                return readings.code();
-            const bool answered = outcome == Outcome::Good;
-            if (answered && id != -1)
+            const bool polled = answered();
+            if (polled && id != -1)
                 break;
             const int interrupted = d.interrupted;
             if (interrupted != 0)
                 return interrupted;
             kest::legacy::sleepFor(kest::legacy::kArrivalPoll);
-            if (answered && ++sleeps == kest::legacy::kStartPolls)
+            if (polled && ++sleeps == kest::legacy::kStartPolls)
                 break;
         }
 
         // End phase: until the running id changes or no motion runs.
-        int first = -1, current = -1;
-        if (!readUntilAnswered(first) || !readUntilAnswered(current))
-            return readings.code();
+        const int first = nextId();
+        int current = nextId();
         while (current == first && current != -1) {
             kest::legacy::sleepFor(kest::legacy::kArrivalPoll);
-            if (!readUntilAnswered(current))
-                return readings.code();
+            current = nextId();
         }
         return static_cast<int>(ERR_SUCCESS);
     });

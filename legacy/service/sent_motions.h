@@ -50,13 +50,11 @@ public:
     /// returned. A command that fails without the controller's answer while the link stays up (a
     /// time-out, a reply that cannot be read) may have set the arm moving: it counts as sent, and
     /// its failure is thrown on. In a call of several motions nothing is sent once a stop was made
-    /// since the call began: 10021. Nothing is sent once the service's context has ended: 10004.
+    /// since the call began: 10021.
     template <class Command>
     int send(Command &&command)
     {
         lastSent_ = false;
-        if (d_.ending)
-            return ovra_robot_namespace::ERR_SOCKET_DISCONNECT;
         if (!several_)
             return sendNow(command);
         const std::lock_guard<std::recursive_mutex> gate(d_.motion_gate);

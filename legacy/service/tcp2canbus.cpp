@@ -61,7 +61,7 @@ int ServiceInterface::robotServiceSetRobotPosData2Canbus(const std::vector<wayPo
         for (const auto &wayPoint : wayPoints) {
             const int r = sent.send([&] { return servoStep(*motion, wayPoint.joint_angles); });
             if (r != ERR_SUCCESS)
-                return sent.finish(r, false);
+                return r; // refused, or 10021 after a stop
             if (!d.tcp2canbus_mode) {
                 writeLine(Stream::Out, kLeft);
                 return static_cast<int>(ERR_SUCCESS);

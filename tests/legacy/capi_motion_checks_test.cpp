@@ -495,6 +495,14 @@ TEST(CapiMotionChecks, TrackKindsReachTheService)
     }
 }
 
+// Sets every joint's velocity limit of the global profile (degrees per second).
+void setJointVelocity(F &f, double degrees)
+{
+    rs_JointVelcAccParam velocity{};
+    std::fill(std::begin(velocity.values), std::end(velocity.values), degrees);
+    ASSERT_EQ(rs_set_global_joint_maxvelc(f.handle, &velocity), 0);
+}
+
 // While the links are up, a blocking move returns only once the arm stands: a reading or a query
 // that fails, times out or has the wrong shape never ends its wait, nor does a step after the
 // motion that times out. Readings failing for good end it after 2 s with their code.
@@ -540,6 +548,21 @@ TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
              return rs_move_joint_ex(f.handle, &profile, kJoints, true);
          },
          10004, true},
+        {"rs_move_joint: an execution-id query answered after the request's time-out",
+         [&](F &f) {
+             setJointVelocity(f, 45.0); // a motion of about 2 s, the time-out comes after 1 s
+             f.rpc().on(kExecId, modelLateAtCall(f.controller, kExecId, 2, std::chrono::milliseconds(1500)));
+             return rs_move_joint(f.handle, kJoints, true);
+         },
+         0, true},
+        {"rs_move_joint: the motion command answered after the request's time-out",
+         [&](F &f) {
+             setJointVelocity(f, 45.0);
+             f.rpc().on(kMoveJoint,
+                        modelLateAtCall(f.controller, kMoveJoint, 1, std::chrono::milliseconds(1500)));
+             return rs_move_joint(f.handle, kJoints, true);
+         },
+         10004, true},
         {"rs_move_line_ex: joint readings refused for good",
          [&](F &f) {
              f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, refused, true));
@@ -567,9 +590,7 @@ TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
         SCOPED_TRACE(row.name);
         F f;
         // Joint moves of about half a second at the global limits.
-        rs_JointVelcAccParam velocity{};
-        std::fill(std::begin(velocity.values), std::end(velocity.values), 180.0);
-        ASSERT_EQ(rs_set_global_joint_maxvelc(f.handle, &velocity), 0);
+        setJointVelocity(f, 180.0);
         const auto start = f.time.elapsed();
         EXPECT_EQ(row.call(f), row.result);
         const auto waited = f.time.elapsed() - start;

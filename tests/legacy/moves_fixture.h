@@ -83,6 +83,20 @@ inline fake::RpcHandler modelExceptCall(fake::LegacyController &controller, cons
     };
 }
 
+/// Answers `method` as the simulated robot does, its call number `n` (from 1, counted from now)
+/// `delay` late.
+inline fake::RpcHandler modelLateAtCall(fake::LegacyController &controller, const std::string &method,
+                                        std::size_t n, std::chrono::milliseconds delay)
+{
+    auto calls = std::make_shared<std::atomic<std::size_t>>(0);
+    return [&controller, method, n, delay, calls](const fake::RpcRequest &request) {
+        auto reply = fake::RpcReply::withResult(controller.model().call(method, request.params));
+        if (++*calls == n)
+            reply.delayed(delay);
+        return reply;
+    };
+}
+
 /// An accepted stop after which the arm moves on a little for 0.3 s, as a real arm slows down.
 inline fake::RpcHandler slowingStop(fake::LegacyController &controller)
 {
