@@ -6,6 +6,7 @@
 
 #include "foundation/deadline_io.h"
 #include "foundation/log.h"
+#include "foundation/urgent_requests.h"
 #include "ovra_sdk/ovra_exception.h"
 
 namespace kest {
@@ -27,6 +28,9 @@ constexpr LogSite kReadMore{4, "connector_asio", 363};
 
 constexpr const char *kReadMoreText = "Read more ..."; // up to once per 1 KiB of a reply
 constexpr std::chrono::milliseconds kLockWait{100};
+// How much longer than a request time-out an urgent request waits for the link: the request in
+// flight ends by then, however slowly its thread is scheduled.
+constexpr std::chrono::milliseconds kUrgentSlack{1000};
 constexpr std::size_t kReadChunk = 1024;
 } // namespace
 
@@ -42,6 +46,19 @@ ConnectorAsio::Lock ConnectorAsio::tryLock()
 {
     Lock lock(mutex_, std::defer_lock);
     (void)lock.try_lock_for(kLockWait);
+    return lock;
+}
+
+ConnectorAsio::Lock ConnectorAsio::lockForRequest()
+{
+    UrgentRequests *const urgent = UrgentRequests::current();
+    if (!urgent)
+        return tryLock();
+    Lock lock(mutex_, std::defer_lock);
+    if (mutex_.try_lock_urgently_for(std::chrono::milliseconds(timeoutMs_.load()) + kUrgentSlack)) {
+        lock = Lock(mutex_, std::adopt_lock);
+        urgent->keep(mutex_);
+    }
     return lock;
 }
 
@@ -207,7 +224,7 @@ void ConnectorAsio::failTimedOut()
 
 std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::ReplyFilter &isReply)
 {
-    Lock lock = tryLock();
+    Lock lock = lockForRequest();
     if (!connected_) {
         loggedIn_ = false;
         throw OvraException(-1, "RPC client has not connected");

@@ -40,7 +40,8 @@ public:
 /// A request runs entirely on the caller's thread: it writes one frame and waits, with poll() on
 /// a non-blocking socket, until the matching reply frame is complete or the request time-out
 /// passes. Requests, the probe and disconnect are serialised by one recursive timed lock; a
-/// request that cannot take it within 100 ms fails as busy.
+/// request that cannot take it within 100 ms fails as busy. An urgent request (UrgentRequests)
+/// waits for it ahead of the others, up to the request time-out and a second.
 class ConnectorAsio : public Connector
 {
 public:
@@ -76,6 +77,8 @@ private:
     using Deadline = std::chrono::steady_clock::time_point;
 
     Lock tryLock();
+    /// The lock of a request: urgent (UrgentRequests) or with the 100 ms busy rule.
+    Lock lockForRequest();
     void closeSocket();
     int disconnectLocked();
     [[noreturn]] void failTimedOut();

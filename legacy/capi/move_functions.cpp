@@ -6,6 +6,7 @@
 #include "legacy/capi/context_table.h"
 #include "legacy/capi/function_helpers.h"
 #include "legacy/capi/records_view.h"
+#include "legacy/service/sent_motions.h"
 #include "ovra_sdk/legacy/capi.h"
 
 using namespace kest::legacy::capi;
@@ -24,14 +25,17 @@ wayPoint_S wayPointOf(const double *jointAngles)
 }
 
 // Makes the way points of `count` sets of joint angles with their forward kinematics and hands
-// them to `use`: its result, or the first non-zero result of the kinematics. The kinematics and
-// what `use` sends reach the arm of one login.
-template <class Use>
-int withWayPointsOf(Context &c, const rs_JointParam *jointAngles, int count, Use &&use)
+// them to `use`: its result, or the first non-zero result of the kinematics, or 10021 when
+// `stopped()` holds before a set is converted. The kinematics and what `use` sends reach the arm
+// of one login.
+template <class Stopped, class Use>
+int withWayPointsOf(Context &c, const rs_JointParam *jointAngles, int count, Stopped &&stopped, Use &&use)
 {
     return kest::legacy::holdingRobot(c.impl().robot, [&] {
         std::vector<wayPoint_S> wayPoints;
         for (int i = 0; i < count; ++i) {
+            if (stopped())
+                return static_cast<int>(ERR_MOTION_INTERRUPTED);
             wayPoint_S wayPoint{};
             const int r = c.service.robotServiceRobotFk(jointAngles[i].joint_angles, 6, wayPoint);
             if (r != 0)
@@ -215,9 +219,11 @@ int rs_append_offline_track_waypoint(int16_t handle, const rs_JointParam *joint_
     return onContext(handle, [&](Context &c) {
         if (count < 0 || count > kMaxOfflineTrackSets)
             return int(kOutOfRange);
-        return withWayPointsOf(c, joint_angles, count, [&](const std::vector<wayPoint_S> &wayPoints) {
-            return c.service.robotServiceOfflineTrackWaypointAppend(wayPoints);
-        });
+        return withWayPointsOf(
+            c, joint_angles, count, [] { return false; },
+            [&](const std::vector<wayPoint_S> &wayPoints) {
+                return c.service.robotServiceOfflineTrackWaypointAppend(wayPoints);
+            });
     });
 }
 
@@ -305,9 +311,13 @@ int rs_set_waypoints_to_canbus(int16_t handle, const rs_JointParam *joint_angles
     return onContext(handle, [&](Context &c) {
         if (count < 0)
             return int(kOutOfRange);
-        return withWayPointsOf(c, joint_angles, count, [&](const std::vector<wayPoint_S> &wayPoints) {
-            return c.service.robotServiceSetRobotPosData2Canbus(wayPoints);
-        });
+        // The list begins with the conversion of its sets: a stop made from then on ends it.
+        const kest::legacy::MotionCall call(c.impl());
+        return withWayPointsOf(
+            c, joint_angles, count, [&] { return call.stopped(); },
+            [&](const std::vector<wayPoint_S> &wayPoints) {
+                return c.service.robotServiceSetRobotPosData2Canbus(wayPoints);
+            });
     });
 }
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "legacy/service/guard.h"
 #include "legacy/service/kinematics.h"
+#include "legacy/service/moves.h"
 #include "legacy/service/time_seam.h"
 #include "ovra_sdk/legacy/service_interface.h"
 #include "ovra_sdk/ovra_exception.h"
@@ -131,6 +133,35 @@ int waitJointArrive(const ServiceInterface::Impl &d, RobotInterface &robot, cons
             still = t;
         else if (t - still >= kStallPeriod)
             return ERR_MOTION_INTERRUPTED;
+    }
+}
+
+int searchJointTarget(const ServiceInterface::Impl &d, RobotInterface &robot, const std::vector<double> &pose,
+                      std::vector<double> &joints)
+{
+    const auto state = robot.getRobotState();
+    const auto algorithm = robot.getRobotAlgorithm();
+    Readings readings(d);
+    for (int attempts = 0;; sleepFor(kJointTargetPause)) {
+        std::vector<double> q;
+        int code = 0;
+        const auto outcome = readings.take([&] {
+            const auto near = state->getJointPositions();
+            if (near.size() != kJoints)
+                return false;
+            std::tie(q, code) = algorithm->inverseKinematics(near, pose);
+            return code < 0 || q.size() >= kJoints; // no solution is an answer too
+        });
+        if (outcome == Readings::Outcome::GaveUp)
+            return ERR_RESOLVE_RESPONSE;
+        if (outcome == Readings::Outcome::Again)
+            continue;
+        if (code >= 0) {
+            joints.assign(q.begin(), q.begin() + kJoints);
+            return ERR_SUCCESS;
+        }
+        if (++attempts == kJointTargetAttempts)
+            return ERR_NO_IK_SOLUTION;
     }
 }
 

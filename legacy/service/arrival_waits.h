@@ -36,6 +36,16 @@ bool linkUp(const ServiceInterface::Impl &d);
 int waitJointArrive(const ServiceInterface::Impl &d, common_interface::RobotInterface &robot,
                     const std::vector<double> &target);
 
+/// The joint target that a blocking line move waits for: the joints of `pose`, found as
+/// jointTargetOf() finds them (up to 12 inverse-kinematics attempts, 1 ms apart, each near the
+/// joints read afresh). The search is the start of the wait and reads as the wait does: a joint
+/// reading or an inverse kinematics that fails, times out or has the wrong shape is taken again
+/// and is no attempt, until the search gives up on failing readings (a remote failure is thrown
+/// on, wrong shapes give 10010). 0 with `joints` set, or 21104 when every attempt found no
+/// solution.
+int searchJointTarget(const ServiceInterface::Impl &d, common_interface::RobotInterface &robot,
+                      const std::vector<double> &pose, std::vector<double> &joints);
+
 /// For a blocking move that may have set the arm moving before a later step failed with
 /// `failure` (a legacy code): waits for the motion's end as a successful move does
 /// (ServiceInterface::waitarrive), so the arm stands when the failure is reported, and returns

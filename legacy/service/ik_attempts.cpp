@@ -1,6 +1,5 @@
 // The joint target of a pose by repeated inverse kinematics, and relative offsets as base-frame poses.
 
-#include <chrono>
 #include <tuple>
 
 #include "legacy/service/kinematics.h"
@@ -15,20 +14,13 @@ using kest::common_interface::RobotInterface;
 namespace kest {
 namespace legacy {
 
-namespace {
-
-constexpr int kIkAttempts = 12;
-constexpr std::chrono::milliseconds kIkPause{1};
-
-} // namespace
-
 bool jointTargetOf(RobotInterface &robot, const std::vector<double> &pose, std::vector<double> &joints)
 {
     const auto state = robot.getRobotState();
     const auto algorithm = robot.getRobotAlgorithm();
-    for (int attempt = 0; attempt < kIkAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kJointTargetAttempts; ++attempt) {
         if (attempt > 0)
-            sleepFor(kIkPause);
+            sleepFor(kJointTargetPause);
         std::vector<double> q;
         int code = 0;
         std::tie(q, code) = algorithm->inverseKinematics(state->getJointPositions(), pose);

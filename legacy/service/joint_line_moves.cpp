@@ -228,15 +228,14 @@ int ServiceInterface::robotServiceLineMove(const MoveProfile_t &moveProfile, con
         });
         if (r != ERR_SUCCESS || !isBlock)
             return sent.finish(r, isBlock);
+        // The wait begins with the search for the joints to wait for.
         std::vector<double> q;
-        const int found = kest::legacy::guarded([&] {
-            return kest::legacy::jointTargetOf(robot, target, q) ? static_cast<int>(ERR_SUCCESS)
-                                                                 : static_cast<int>(ERR_NO_IK_SOLUTION);
-        });
+        const int found =
+            kest::legacy::guarded([&] { return kest::legacy::searchJointTarget(d, robot, target, q); });
         if (found == ERR_SUCCESS)
             return kest::legacy::waitJointArrive(d, robot, q);
-        // The arm must not run on towards a target no joint wait can follow: stopped, it is waited
-        // for until its motion has ended.
+        // The arm must not run on towards a target no joint wait can follow (no solution, or
+        // readings that kept failing): stopped, it is waited for until its motion has ended.
         if (kest::legacy::linkUp(d))
             robotMoveStop();
         return kest::legacy::waitAfterFailure(*this, found);
@@ -247,7 +246,10 @@ int ServiceInterface::robotServiceFollowModeJointMove(const double *jointAngle)
 {
     if (jointAngle == nullptr)
         return ERR_PARAMETER;
-    return withRobot(d_->robot, [&](RobotInterface &robot) {
-        return robot.getMotionControl()->followJoint(anglesOf(jointAngle));
+    kest::legacy::SentMotions sent(*this);
+    const int r = withRobot(d_->robot, [&](RobotInterface &robot) {
+        const auto motion = robot.getMotionControl();
+        return sent.send([&] { return motion->followJoint(anglesOf(jointAngle)); });
     });
+    return sent.finish(r, false);
 }

@@ -1,5 +1,6 @@
 // Pausing, resuming and stopping the controller's program, and stopping the motion.
 
+#include "foundation/urgent_requests.h"
 #include "legacy/service/guard.h"
 #include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
@@ -14,11 +15,14 @@ using kest::legacy::withRuntime;
 namespace {
 
 // Stops the program with `stopProgram` when it runs, else the joints. The stop is counted first:
-// a call of several motions on the service sends none after it (sent_motions.h).
+// no call that sends motions on the service sends one after it (sent_motions.h). Its requests are
+// urgent: another call of the service holding the link (a wait's reading, a list's loading) never
+// refuses it; it goes out as soon as the request in flight ends, before that call's next one.
 template <class StopProgram>
 int stopMotion(ServiceInterface::Impl &d, StopProgram stopProgram)
 {
     kest::legacy::countStop(d);
+    const kest::UrgentRequests urgent;
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto runtime = d.rpc->getRuntimeMachine();
         if (runtime->getStatus() == RuntimeState::Running)

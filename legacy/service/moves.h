@@ -4,6 +4,7 @@
 // offsets of a MoveRelative as base-frame poses, the joint move with the profile's limits in the
 // controller's unit, and a motion sent under the controller's path offset.
 
+#include <chrono>
 #include <vector>
 
 #include "legacy/service/service_impl.h"
@@ -13,6 +14,10 @@
 
 namespace kest {
 namespace legacy {
+
+/// Attempts of inverse kinematics to find the joint target of a pose, and the pause between two.
+constexpr int kJointTargetAttempts = 12;
+constexpr std::chrono::milliseconds kJointTargetPause{1};
 
 /// The joint target of `pose`: up to 12 inverse-kinematics attempts, 1 ms apart (time seam), each
 /// near the joints read afresh. An attempt succeeds with a code of 0 or more and at least six

@@ -148,6 +148,8 @@ int ServiceInterface::robotServiceOfflineTrackMoveStartup(bool)
                 batch.clear();
             }
         }
+        if (sent.stopped())
+            return static_cast<int>(ERR_MOTION_INTERRUPTED);
         step = motion->pathBufferEval(kBufferName, {}, {}, kEvalInterval);
         if (step != 0)
             return step;

@@ -25,7 +25,7 @@ namespace {
 // caller could wait for, so the wait follows the controller's execution id. Returns the first
 // failure: 10001 for a refused path offset call, the command's code for a motion refused or not
 // sent, the code of a failed remote call (after the wait when the motion may have been taken);
-// else the wait's result.
+// 10021 when a stop made since the move began kept its motion back; else the wait's result.
 template <class Command>
 int offsetMotion(ServiceInterface &service, RobotInterface &robot, const std::vector<double> &offset,
                  bool block, Command &&command)
@@ -38,6 +38,8 @@ int offsetMotion(ServiceInterface &service, RobotInterface &robot, const std::ve
         threw = false;
         return r;
     });
+    if (sent.stopped())
+        return ERR_MOTION_INTERRUPTED; // nothing was sent to wait for
     // A remote call failing before any motion was sent ends the move at once; a refusal still
     // waits, as does any failure after a motion that may run.
     if (!block || (threw && !sent.any()))
@@ -53,6 +55,7 @@ int ServiceInterface::robotMoveLineToTargetPositionByRelative(const CoordCalibra
     if (!kest::legacy::isRotation(relative.orientation_offset))
         return ERR_PARAMETER;
     Impl &d = *d_;
+    const kest::legacy::MotionCall call(d); // the move begins before its offset and pose are read
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto offset = kest::legacy::relativeOffsetUserToBase(robot, relative, coord);
         const auto current = robot.getRobotState()->getTcpPose();
@@ -75,6 +78,7 @@ int ServiceInterface::robotMoveJointToTargetPositionByRelative(const CoordCalibr
     if (!kest::legacy::isRotation(relative.orientation_offset))
         return ERR_PARAMETER;
     Impl &d = *d_;
+    const kest::legacy::MotionCall call(d); // the move begins before its offset and pose are read
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto offset = kest::legacy::relativeOffsetUserToBase(robot, relative, coord);
         const auto current = robot.getRobotState()->getTcpPose();
@@ -116,10 +120,14 @@ int ServiceInterface::robotMoveLineToTargetPosition(const CoordCalibrateByJointA
                                                     const Pos &toolEndPosition, const ToolInEndDesc &tool,
                                                     bool isBlock)
 {
+    // The move begins with the search for its target: the line move is part of it.
+    const kest::legacy::MotionCall call(*d_);
     return withRobot(d_->robot, [&](RobotInterface &) {
         wayPoint_S target{};
         const int r = getJointAngleByTargetPositionKeepCurrentOri(coord, toolEndPosition, tool, target);
-        return r != ERR_SUCCESS ? r : robotServiceLineMove(target, isBlock);
+        if (r != ERR_SUCCESS)
+            return call.stopped() ? static_cast<int>(ERR_MOTION_INTERRUPTED) : r;
+        return robotServiceLineMove(target, isBlock);
     });
 }
 
@@ -127,9 +135,13 @@ int ServiceInterface::robotMoveJointToTargetPosition(const CoordCalibrateByJoint
                                                      const Pos &toolEndPosition, const ToolInEndDesc &tool,
                                                      bool isBlock)
 {
+    // As the line move to a target position.
+    const kest::legacy::MotionCall call(*d_);
     return withRobot(d_->robot, [&](RobotInterface &) {
         wayPoint_S target{};
         const int r = getJointAngleByTargetPositionKeepCurrentOri(coord, toolEndPosition, tool, target);
-        return r != ERR_SUCCESS ? r : robotServiceJointMove(target, isBlock);
+        if (r != ERR_SUCCESS)
+            return call.stopped() ? static_cast<int>(ERR_MOTION_INTERRUPTED) : r;
+        return robotServiceJointMove(target, isBlock);
     });
 }

@@ -65,39 +65,39 @@ int ServiceInterface::robotServiceRotateMove(const CoordCalibrateByJointAngleAnd
     Impl &d = *d_;
     kest::legacy::changeProfile(d, [&](kest::legacy::ProfileValues &p) { p.relativeCoord = coord; });
     return withRobot(d.robot, [&](RobotInterface &robot) {
-        double axis[3] = {rotateAxis[0], rotateAxis[1], rotateAxis[2]};
-        if (coord.frame_type == 2) {
-            std::vector<double> frame;
-            const int r = kest::legacy::userFrameFromJointAngles(
-                robot, coord.calibration_method, kest::legacy::calibrationAngles(coord), frame);
-            if (r != ERR_SUCCESS)
-                return r;
-            Ori o{};
-            RPYToQuaternion(Rpy{frame[3], frame[4], frame[5]}, o);
-            const double user[3] = {axis[0], axis[1], axis[2]};
-            robotServiceGetRotateAxisUserToBase(o, user, axis);
-        }
-        const double length = axisLength(axis);
-        if (!std::isfinite(length) || length == 0.0)
-            return static_cast<int>(ERR_PARAMETER);
-        const double h = rotateAngle / 2.0;
-        const double s = std::sin(h) / length;
-        Rpy rpy{};
-        quaternionToRPY(Ori{std::cos(h), axis[0] * s, axis[1] * s, axis[2] * s}, rpy);
-        const std::vector<double> rotation = {0.0, 0.0, 0.0, rpy.rx, rpy.ry, rpy.rz};
-        const auto current = robot.getRobotState()->getTcpPose();
-        if (current.size() < 6)
-            return static_cast<int>(ERR_RESOLVE_RESPONSE);
-        const auto math = d.rpc->getMath();
-        auto target =
-            coord.frame_type == 1 ? math->poseTrans(current, rotation) : math->poseTrans(rotation, current);
-        if (target.size() < 6)
-            return static_cast<int>(ERR_RESOLVE_RESPONSE);
-        std::copy(current.begin(), current.begin() + 3, target.begin());
-        const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
-        const auto motion = robot.getMotionControl();
         kest::legacy::SentMotions sent(*this);
         const int r = kest::legacy::guarded([&] {
+            double axis[3] = {rotateAxis[0], rotateAxis[1], rotateAxis[2]};
+            if (coord.frame_type == 2) {
+                std::vector<double> frame;
+                const int found = kest::legacy::userFrameFromJointAngles(
+                    robot, coord.calibration_method, kest::legacy::calibrationAngles(coord), frame);
+                if (found != ERR_SUCCESS)
+                    return found;
+                Ori o{};
+                RPYToQuaternion(Rpy{frame[3], frame[4], frame[5]}, o);
+                const double user[3] = {axis[0], axis[1], axis[2]};
+                robotServiceGetRotateAxisUserToBase(o, user, axis);
+            }
+            const double length = axisLength(axis);
+            if (!std::isfinite(length) || length == 0.0)
+                return static_cast<int>(ERR_PARAMETER);
+            const double h = rotateAngle / 2.0;
+            const double s = std::sin(h) / length;
+            Rpy rpy{};
+            quaternionToRPY(Ori{std::cos(h), axis[0] * s, axis[1] * s, axis[2] * s}, rpy);
+            const std::vector<double> rotation = {0.0, 0.0, 0.0, rpy.rx, rpy.ry, rpy.rz};
+            const auto current = robot.getRobotState()->getTcpPose();
+            if (current.size() < 6)
+                return static_cast<int>(ERR_RESOLVE_RESPONSE);
+            const auto math = d.rpc->getMath();
+            auto target = coord.frame_type == 1 ? math->poseTrans(current, rotation)
+                                                : math->poseTrans(rotation, current);
+            if (target.size() < 6)
+                return static_cast<int>(ERR_RESOLVE_RESPONSE);
+            std::copy(current.begin(), current.begin() + 3, target.begin());
+            const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
+            const auto motion = robot.getMotionControl();
             return sent.send([&] {
                 return motion->moveLine(target, profile.lineAcc, profile.lineVelc, profile.blendRadius, 0.0);
             });

@@ -1,9 +1,9 @@
 #pragma once
 
 // The motions one legacy call sends, so that a blocking call returns only once the arm stands,
-// and the stops that end a call of several motions.
+// and the stops that end a call before its motion, or between its motions.
 //
-//     SentMotions sent(*this);
+//     SentMotions sent(*this);             // where the call begins, before its preparation
 //     const int r = guarded([&] {
 //         ...
 //         return sent.send([&] { return motion->moveLine(pose, a, v, r, 0.0); }) != 0 ? 10001 : 0;
@@ -26,39 +26,67 @@ namespace kest {
 namespace legacy {
 
 /// Counts a stop made on the service (robotMoveStop, robotMoveFastStop), to be called before the
-/// stop is sent: no call of several motions sends one after it. A motion that passed its check
-/// before the count is being sent under the gate; the stop waits for that one command, and no
-/// other motion starts meanwhile, so a stop never waits behind a stream of them.
+/// stop is sent: no call that sends motions sends one after it (MotionCall). A motion that passed
+/// its check before the count is being sent under the gate; the stop waits for that one command,
+/// and no other motion starts meanwhile, so a stop never waits behind a stream of them.
 inline void countStop(ServiceInterface::Impl &d)
 {
     ++d.stops_made;
     const std::lock_guard<std::recursive_mutex> motionBeingSent(d.motion_gate);
 }
 
+/// One legacy call that may send motions, from its start: before its preparation (kinematics,
+/// offsets, frames, the conversion of a list, loading). A stop made on the service from then on
+/// ends the call before its next motion. A call made on the same thread while one of the same
+/// service runs (a move to a target position runs a line move) is part of that one: it began when
+/// that one began.
+class MotionCall
+{
+public:
+    explicit MotionCall(ServiceInterface::Impl &d) : d_(d), outer_(innermost_), stopsAtStart_(d.stops_made)
+    {
+        for (const MotionCall *call = outer_; call; call = call->outer_)
+            if (&call->d_ == &d_)
+                stopsAtStart_ = call->stopsAtStart_;
+        innermost_ = this;
+    }
+    ~MotionCall() { innermost_ = outer_; }
+    MotionCall(const MotionCall &) = delete;
+    MotionCall &operator=(const MotionCall &) = delete;
+
+    /// Whether a stop was made on the service since the call began.
+    bool stopped() const { return d_.stops_made != stopsAtStart_; }
+
+private:
+    const ServiceInterface::Impl &d_;
+    MotionCall *const outer_;
+    std::uint64_t stopsAtStart_;
+    // The calls running on this thread, innermost first. Trivially destructible: usable from any
+    // thread until the process ends.
+    static inline thread_local MotionCall *innermost_ = nullptr;
+};
+
 class SentMotions
 {
 public:
-    /// `several`: the call sends several motions in turn (tracks, lists), which a stop made on the
-    /// service while it runs ends.
+    /// Made where the call begins, before its preparation. `several`: the call sends several
+    /// motions in turn (tracks, lists), which a stop ends whenever it comes while the call runs;
+    /// a call of one motion ends by a stop only before its motion went out.
     explicit SentMotions(ServiceInterface &service, bool several = false)
-        : service_(service), d_(ServiceInterface::Impl::of(service)), several_(several),
-          stopsAtStart_(d_.stops_made)
+        : service_(service), d_(ServiceInterface::Impl::of(service)), call_(d_), several_(several)
     {
     }
 
     /// Sends one motion command: `command()` gives the controller's result (0: accepted), which is
     /// returned. A command that fails without the controller's answer while the link stays up (a
     /// time-out, a reply that cannot be read) may have set the arm moving: it counts as sent, and
-    /// its failure is thrown on. In a call of several motions nothing is sent once a stop was made
-    /// since the call began: 10021.
+    /// its failure is thrown on. Nothing is sent once a stop was made since the call began: 10021.
     template <class Command>
     int send(Command &&command)
     {
         lastSent_ = false;
-        if (!several_)
-            return sendNow(command);
         const std::lock_guard<std::recursive_mutex> gate(d_.motion_gate);
-        if (stopped())
+        if (call_.stopped())
             return ovra_robot_namespace::ERR_MOTION_INTERRUPTED;
         return sendNow(command);
     }
@@ -70,12 +98,14 @@ public:
     /// The call has waited for the end of what it sent (as far as a wait can): finish() waits only
     /// for what is sent after this.
     void waited() { any_ = false; }
-    /// Whether a stop ended this call of several motions.
-    bool stopped() const { return several_ && d_.stops_made != stopsAtStart_; }
+    /// Whether a stop was made since the call began: its preparation may end here.
+    bool stopMade() const { return call_.stopped(); }
+    /// Whether a stop ended this call: one of several motions, or one whose motion had not gone out.
+    bool stopped() const { return call_.stopped() && (several_ || !sentOne_); }
 
     /// The result of the call whose steps gave `result`. A blocking call that may have set the arm
     /// moving waits first: for a success by `waitForEnd()` (whose result is the call's), for a
-    /// failure by waitAfterFailure(). A call of several motions that a stop ended gives 10021.
+    /// failure by waitAfterFailure(). A call that a stop ended gives 10021.
     template <class Wait>
     int finish(int result, bool block, Wait &&waitForEnd)
     {
@@ -100,6 +130,7 @@ private:
     int sendNow(Command &command)
     {
         lastSent_ = true;
+        sentOne_ = true;
         try {
             const int r = command();
             any_ = any_ || r == 0;
@@ -115,10 +146,11 @@ private:
 
     ServiceInterface &service_;
     ServiceInterface::Impl &d_;
+    const MotionCall call_;
     const bool several_;
-    const std::uint64_t stopsAtStart_;
     bool any_ = false;
     bool lastSent_ = false;
+    bool sentOne_ = false;
 };
 
 } // namespace legacy

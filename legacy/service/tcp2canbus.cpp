@@ -46,8 +46,12 @@ int ServiceInterface::robotServiceSetRobotPosData2Canbus(const double *jointAngl
 {
     if (jointAngle == nullptr)
         return -1;
-    return kest::legacy::withRobot(
-        d_->robot, [&](RobotInterface &robot) { return servoStep(*robot.getMotionControl(), jointAngle); });
+    kest::legacy::SentMotions sent(*this);
+    const int r = kest::legacy::withRobot(d_->robot, [&](RobotInterface &robot) {
+        const auto motion = robot.getMotionControl();
+        return sent.send([&] { return servoStep(*motion, jointAngle); });
+    });
+    return sent.finish(r, false);
 }
 
 int ServiceInterface::robotServiceSetRobotPosData2Canbus(const std::vector<wayPoint_S> &wayPoints)

@@ -8,6 +8,7 @@
 #include "legacy/service/moves.h"
 #include "legacy/service/output_sink.h"
 #include "legacy/service/pose_arithmetic.h"
+#include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/value_groups.h"
 
@@ -27,6 +28,8 @@ const char *const kTeachFrameFailed = "Failed to set teaching coordinate system"
 int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
 {
     Impl &d = *d_;
+    // A stop made from here on, before the speed command, keeps it back.
+    kest::legacy::SentMotions sent(*this);
     const kest::legacy::ProfileValues profile = kest::legacy::profileValues(d);
     std::vector<double> speed(6, 0.0);
     const double sign = direction ? 1.0 : -1.0;
@@ -46,7 +49,7 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
     }
 
     // The frame's conversion and the speed command reach the arm of one login.
-    return kest::legacy::holdingRobot(d.robot, [&] {
+    const int result = kest::legacy::holdingRobot(d.robot, [&] {
         const CoordCalibrateByJointAngleAndTool teachCoord = d.teach_coord;
         if (teachCoord.frame_type != 0 && kind == kCartesianTeach) {
             // The speeds are given in the teach frame: turn them into base-frame speeds.
@@ -68,11 +71,14 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
 
         return withRobot(d.robot, [&](RobotInterface &robot) {
             const auto motion = robot.getMotionControl();
-            if (kind == kJointTeach)
-                return motion->speedJoint(speed, profile.angleAcc, kTeachTime);
-            return motion->speedLine(speed, profile.lineAcc, kTeachTime);
+            return sent.send([&] {
+                if (kind == kJointTeach)
+                    return motion->speedJoint(speed, profile.angleAcc, kTeachTime);
+                return motion->speedLine(speed, profile.lineAcc, kTeachTime);
+            });
         });
     });
+    return sent.finish(result, false);
 }
 
 int ServiceInterface::robotServiceTeachStop()

@@ -8,4 +8,5 @@ ovra_sources(foundation
   json_text.cpp
   log.cpp
   ovra_exception.cpp
+  urgent_requests.cpp
 )

@@ -504,8 +504,9 @@ void setJointVelocity(F &f, double degrees)
 }
 
 // While the links are up, a blocking move returns only once the arm stands: a reading or a query
-// that fails, times out or has the wrong shape never ends its wait, nor does a step after the
-// motion that times out. Readings failing for good end it after 2 s with their code.
+// that fails, times out or has the wrong shape never ends its wait (nor the search for the joints it
+// waits for), nor does a step after the motion that times out. Readings failing for good end it
+// after 2 s with their code.
 TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
 {
     const RpcReply refused = RpcReply::withError(-32000, "busy");
@@ -516,6 +517,31 @@ TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
         int result;
         bool armStands; // else: the call returns 2 s (of virtual time) after its readings failed
     } rows[] = {
+        // The search for the joint target to wait for is the start of the wait.
+        {"rs_move_line_ex: the search's first joint reading refused",
+         [&](F &f) {
+             f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 1, refused));
+             const rs_MoveProfile_t profile = moveProfile();
+             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+         },
+         0, true},
+        {"rs_move_line_ex: the search's first joint reading answered after the request's time-out",
+         [&](F &f) {
+             f.rpc().on(kJointPositions,
+                        modelLateAtCall(f.controller, kJointPositions, 1, std::chrono::milliseconds(1500)));
+             const rs_MoveProfile_t profile = moveProfile();
+             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+         },
+         0, true},
+        {"rs_move_line_ex: the search's first joint reading of five values",
+         [&](F &f) {
+             f.rpc().on(kJointPositions,
+                        modelExceptCall(f.controller, kJointPositions, 1,
+                                        RpcReply::withResult(std::vector<double>{0, 0, 0, 0, 0})));
+             const rs_MoveProfile_t profile = moveProfile();
+             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+         },
+         0, true},
         {"rs_move_line_ex: a joint reading of the wait refused",
          [&](F &f) {
              f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, refused));
@@ -594,6 +620,8 @@ TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
         const auto start = f.time.elapsed();
         EXPECT_EQ(row.call(f), row.result);
         const auto waited = f.time.elapsed() - start;
+        // Nothing stopped the arm: it stood at its target, or the readings failed.
+        EXPECT_THAT(methodsOf(f.rpc()), testing::Not(testing::Contains(kStopJoint)));
         if (row.armStands) {
             expectArmStands(f.controller);
         } else {

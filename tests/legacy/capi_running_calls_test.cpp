@@ -3,8 +3,8 @@
 // the end of the context (rs_destory_context, rs_uninitialize, also from a callback) ends every
 // running call (nothing more is sent, a failure code at once), as does a logout.
 //
-// Each scene holds the call at one of its steps until the stop or the end has been made: the
-// fake controller answers that step only then, so no row depends on how threads are scheduled.
+// Each scene holds the call at one of its steps until the stop or the end has been made
+// (running_call_scene.h).
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "capi_motion_fixture.h"
 #include "legacy/capi/reaper.h"
+#include "running_call_scene.h"
 #include "support/watchdog.h"
 
 using namespace legacy_test;
@@ -28,59 +28,11 @@ using fake::RpcRequest;
 
 namespace capi_running_calls_test {
 
-constexpr std::chrono::seconds kBound{10};
+constexpr auto kBound = kSceneBound;
 const std::string kMovePathBuffer = "rob1.MotionControl.movePathBuffer";
 const std::string kPathBufferValid = "rob1.MotionControl.pathBufferValid";
 
-/// A logged-in context next to a fake controller with six way points in its list and as many in
-/// its offline track; the test may end it.
-struct Scene : MotionCapiFixture
-{
-    Scene()
-    {
-        context = kest::legacy::capi::findContext(handle);
-        for (int i = 0; i < 6; ++i) {
-            double q[6] = {0.1 + 0.02 * i, -0.4, 0.8, -0.3, 0.5, 0.2};
-            EXPECT_EQ(rs_add_waypoint(handle, q), 0);
-        }
-        rs_JointParam sets[6];
-        for (auto &set : sets)
-            std::copy(std::begin(kJoints), std::end(kJoints), std::begin(set.joint_angles));
-        EXPECT_EQ(rs_append_offline_track_waypoint(handle, sets, 6), 0);
-        rpc().clearRequests();
-        // The waits poll in virtual time; a few milliseconds of real time in each poll leave the
-        // link to the other thread's calls between two of its queries, as a real poll does.
-        time.onSleep = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    }
-    ~Scene() { context.reset(); }
-
-    ServiceInterface::Impl &impl() { return context->impl(); }
-
-    /// Holds call number `at` of `method` until `released()` holds, then answers it with
-    /// `answer()`; the calls before it are answered with `others()`. `reached` is set when the
-    /// held call has come.
-    void hold(const std::string &method, std::size_t at, std::function<bool()> released,
-              std::function<RpcReply()> answer, std::function<RpcReply()> others)
-    {
-        auto calls = std::make_shared<std::size_t>(0);
-        rpc().on(method, [this, at, calls, released, answer, others](const RpcRequest &) {
-            if (++*calls != at)
-                return others();
-            reached = true;
-            EXPECT_TRUE(support::waitUntil(released, kBound)) << "never released";
-            return answer();
-        });
-    }
-
-    std::shared_ptr<kest::legacy::capi::Context> context;
-    std::atomic<bool> reached{false};
-};
-
-std::size_t countOf(const fake::RpcService &rpc, const std::string &method)
-{
-    const auto methods = methodsOf(rpc);
-    return static_cast<std::size_t>(std::count(methods.begin(), methods.end(), method));
-}
+using Scene = RunningCallScene;
 
 /// Whether call number `at` of `method` was the last request the controller received.
 bool lastRequestWas(const fake::RpcService &rpc, const std::string &method, std::size_t at)
@@ -129,17 +81,8 @@ std::vector<SeveralMotions> severalMotions()
 
 TEST(CapiRunningCalls, AStopEndsACallOfSeveralMotions)
 {
-    const struct
-    {
-        const char *name;
-        int (*stop)(std::int16_t);
-    } stops[] = {
-        {"rs_move_stop", rs_move_stop},
-        {"rs_move_fast_stop", rs_move_fast_stop},
-        {"rs_stop_offline_track", rs_stop_offline_track},
-    };
     for (const auto &call : severalMotions()) {
-        for (const auto &stop : stops) {
+        for (const auto &stop : kStops) {
             SCOPED_TRACE(std::string(call.name) + ", " + stop.name);
             Scene s;
             auto &impl = s.impl();

@@ -540,8 +540,10 @@ TEST(LegacyProfileLineMove, NoJointTargetReturnsOnceTheArmStandsStill)
              f.rpc().once(kStopJoint, RpcReply::withResult(5));
          },
          21104, true},
-        {"the joint target's query failing",
-         [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::withError(-32000, "busy")); }, 10008, true},
+        {"the joint target's query failing once: asked again, the arm arrives",
+         [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::withError(-32000, "busy")); }, 0, false},
+        {"the joint target's query failing for 2 s",
+         [](MovesFixture &f) { f.rpc().on(kIk, RpcReply::withError(-32000, "busy")); }, 10008, true},
         {"the link lost at the joint target's query",
          [](MovesFixture &f) { f.rpc().once(kIk, RpcReply::close()); }, 10004, false},
     };

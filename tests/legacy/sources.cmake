@@ -10,6 +10,7 @@ ovra_sources(legacy
   capi_robot_limits_test.cpp
   capi_robot_test.cpp
   capi_running_calls_test.cpp
+  capi_stops_test.cpp
   capi_threads_test.cpp
   circle_points_test.cpp
   fake_executable_test.cpp

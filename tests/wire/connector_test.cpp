@@ -14,9 +14,12 @@
 #include <unistd.h>
 
 #include "connector_asio.h"
+#include "foundation/timed_recursive_mutex.h"
+#include "foundation/urgent_requests.h"
 #include "jsonrpc/json_rpc_client.h"
 #include "rpc_fixture.h"
 #include "support/reply_gate.h"
+#include "support/thread_state.h"
 #include "support/wait.h"
 
 using namespace std::chrono_literals;
@@ -98,6 +101,91 @@ TEST(Connector, SecondThreadIsBusyAndQuotesTheRequestInFlight)
     EXPECT_GE(waited, 90ms);
     gate.release();
     EXPECT_EQ(first.get(), 1);
+}
+
+// An urgent request (a stop of the arm) is not refused as busy: it waits for the request in flight
+// and then keeps the link for its scope, so no other request comes between two of its own.
+TEST(Connector, AnUrgentRequestWaitsForTheRequestInFlightAndKeepsTheLink)
+{
+    Link link(3000);
+    link.rpc.once("slow", RpcReply::withResult(1));
+    for (const char *method : {"stop-a", "stop-b", "other"})
+        link.rpc.on(method, RpcReply::withResult(method));
+    support::ReplyGate gate(link.rpc, "slow");
+    auto first = std::async(std::launch::async, [&] { return link.call("slow", "first-id"); });
+    ASSERT_TRUE(gate.waitUntilHeld());
+
+    std::atomic<pid_t> urgentThread{0};
+    std::atomic<bool> betweenCalls{false}, goOn{false};
+    auto urgent = std::async(std::launch::async, [&] {
+        urgentThread = support::threadId();
+        const kest::UrgentRequests scope;
+        std::vector<json> answers{link.call("stop-a", "urgent-a")};
+        betweenCalls = true;
+        EXPECT_TRUE(support::waitUntil([&] { return goOn.load(); }));
+        answers.push_back(link.call("stop-b", "urgent-b"));
+        return answers;
+    });
+    ASSERT_TRUE(support::waitUntil([&] { return urgentThread != 0; }));
+    ASSERT_TRUE(support::waitUntilInFutexWait(urgentThread));
+    std::this_thread::sleep_for(300ms); // longer than a plain request waits for the link
+    gate.release();
+    EXPECT_EQ(first.get(), 1);
+
+    ASSERT_TRUE(support::waitUntil([&] { return betweenCalls.load(); }));
+    expectFailure([&] { link.call("other", "plain-1"); }, -4,
+                  exactly("RPC client is busy(" + link.rpc.last("stop-a").payload + ")"));
+    goOn = true;
+    EXPECT_EQ(urgent.get(), (std::vector<json>{"stop-a", "stop-b"}));
+    EXPECT_EQ(link.call("other", "plain-2"), "other") << "the link is free once the scope ended";
+
+    std::vector<std::string> methods;
+    for (const auto &request : link.rpc.requests())
+        methods.push_back(request.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"slow", "stop-a", "stop-b", "other"}));
+}
+
+// While a thread waits urgently for the mutex, no thread that waits without urgency takes it, also
+// one that has waited longer; an urgent wait that times out lets them go again.
+TEST(TimedRecursiveMutex, AnUrgentWaiterGoesFirst)
+{
+    kest::TimedRecursiveMutex mutex;
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    // Starts a thread that waits for the mutex, and returns once it waits.
+    const auto startWaiting = [&](const char *name, bool urgent) {
+        std::atomic<pid_t> tid{0};
+        auto taken = std::async(std::launch::async, [&, name, urgent] {
+            tid = support::threadId();
+            if (!(urgent ? mutex.try_lock_urgently_for(10s) : mutex.try_lock_for(10s)))
+                return false;
+            {
+                std::lock_guard<std::mutex> lock(orderMutex);
+                order.push_back(name);
+            }
+            mutex.unlock();
+            return true;
+        });
+        EXPECT_TRUE(support::waitUntil([&] { return tid != 0; }));
+        EXPECT_TRUE(support::waitUntilInFutexWait(tid));
+        return taken;
+    };
+
+    mutex.lock();
+    auto plain = startWaiting("plain", false);
+    auto urgent = startWaiting("urgent", true);
+    EXPECT_TRUE(mutex.try_lock()) << "its owner takes it again";
+    mutex.unlock();
+    mutex.unlock();
+    EXPECT_TRUE(urgent.get());
+    EXPECT_TRUE(plain.get());
+    EXPECT_EQ(order, (std::vector<std::string>{"urgent", "plain"}));
+
+    mutex.lock();
+    auto later = startWaiting("later", false);
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return mutex.try_lock_urgently_for(50ms); }).get());
+    mutex.unlock();
+    EXPECT_TRUE(later.get()) << "an urgent wait that timed out holds no one back";
 }
 
 TEST(Connector, LateReplyNeverAnswersTheNextRequest)

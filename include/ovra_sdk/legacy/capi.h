@@ -818,16 +818,31 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
  * rs_move_line_ex with no joint target to follow stops the arm first. A reading of a wait that
  * fails, times out or has the wrong shape is not the end of the motion: it is read again, and only
  * readings failing without a break for 2 s end the wait, with their code (10008 for the
- * controller's error, 10004 for a time-out, 10010 for the wrong shape).
+ * controller's error, 10004 for a time-out, 10010 for the wrong shape). The search of
+ * rs_move_line_ex for the joints it waits for is part of its wait and reads the same way.
  *
  * What ends a blocking call early: rs_logout on another thread, and rs_destory_context or
  * rs_uninitialize (from any thread or a callback), end it within a poll with 10004 while the arm
  * may still move, since nothing can watch it once the links close; so does a lost link (the code
  * of the first failure, such as 10004). A controller message that comes while the motion starts
- * ends it with -1. A stop made on the context (rs_move_stop, rs_move_fast_stop,
- * rs_stop_offline_track) ends a call that sends several motions in turn (rs_move_track,
- * rs_set_waypoints_to_canbus, rs_startup_offline_track): no motion is sent after the stop and the
- * call gives 10021, once the arm stands when blocking; a call of one motion waits for its end.
+ * ends it with -1.
+ *
+ * A stop made on the context (rs_move_stop, rs_move_fast_stop, rs_stop_offline_track) ends each
+ * call of the context that moves the arm (the moves above, rs_follow_mode_move_joint,
+ * rs_teach_move_start, rs_set_waypoint_to_canbus, rs_set_waypoints_to_canbus,
+ * rs_startup_offline_track) that has not sent its motion yet, while it prepares it (kinematics,
+ * offsets, frames, the conversion of a list's sets, the loading of the offline track): the call
+ * sends no motion and gives 10021. A call that sends several motions in turn (rs_move_track,
+ * rs_set_waypoints_to_canbus, rs_startup_offline_track) ends at a stop whenever it comes: no
+ * motion is sent after the stop, and the call gives 10021, once the arm stands when blocking. A
+ * call of one motion whose motion went out before the stop waits for its end. */
+
+/* A stop while the link is held: the context's requests go one at a time, and any other request
+ * that waits more than 100 ms for another thread's fails (10004). The three stops are never
+ * refused so while the links are up: a stop made while another call of the context waits for an
+ * answer (a reading of a blocking move's wait, a step of a list or of the offline track's loading)
+ * waits for that request to end, by its answer or its time-out, and then goes out before that
+ * call's next request; its result is the controller's.
  *
  * Once rs_destory_context or rs_uninitialize has been called for a context, none of its running
  * calls sends anything more to the controller (a list or a track stops between two steps) and
@@ -936,8 +951,10 @@ OVRA_SDK_API int rs_move_line_to(int16_t handle, const rs_Pos *target, const rs_
 OVRA_SDK_API int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
                                   bool is_block);
 /// Stops the motion: the program when it runs, else the joints (with the end-angle acceleration).
-/// The context's calls that send several motions in turn send none after it (see the blocking
-/// moves above). Remote; the controller's result.
+/// The context's calls that move the arm send no motion after it, unless theirs went out before it
+/// (see the blocking moves above). Not refused while another call of the context holds the link:
+/// it goes out once that call's request in flight ends (see "A stop while the link is held").
+/// Remote; the controller's result.
 OVRA_SDK_API int rs_move_stop(int16_t handle);
 /// As rs_move_stop, aborting a running program instead of stopping it. Remote; the controller's
 /// result.
@@ -980,7 +997,8 @@ OVRA_SDK_API int rs_append_offline_track_file(int16_t handle, const char *file_n
 /// the first step it refuses (loading, evaluating, playing), 10019 when the loaded track never
 /// becomes valid, or 10021 when a stop was made on the context while it loaded (nothing played).
 OVRA_SDK_API int rs_startup_offline_track(int16_t handle);
-/// Stops the offline track. Remote; returns as rs_move_stop.
+/// Stops the offline track, as rs_move_stop stops the motion (also while the track's start-up
+/// holds the link loading it). Remote; returns as rs_move_stop.
 OVRA_SDK_API int rs_stop_offline_track(int16_t handle);
 /// Not implemented: writes a notice to the standard output stream and returns 30000. The arguments
 /// are not read (traj may be null).

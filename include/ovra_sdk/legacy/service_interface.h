@@ -247,7 +247,8 @@ public:
     // move. A step that fails after the motion, also by a time-out, gives its code after the
     // wait; a motion command that timed out gives 10004 after it. A reading of a wait that fails,
     // times out or has the wrong shape is read again: only readings failing without a break for
-    // 2 s end the wait, with their code (10010 for the wrong shape). What ends such a call while
+    // 2 s end the wait, with their code (10010 for the wrong shape); the line move with a profile
+    // searches for the joints it waits for as part of its wait. What ends such a call while
     // the arm may still move: the link lost or logged out (robotServiceLogout on another thread),
     // as nothing can watch the arm then (10004, or the code of the first failure); and a
     // controller message while the motion starts (-1).
@@ -281,7 +282,7 @@ public:
     /// pose's joint target: 10021 when they have stood still short of it for 2 s (joints that
     /// move, also away from it as a line's may, are never cut short); when no joint target is
     /// found for it the motion is stopped (robotMoveStop) and waited for (waitarrive), and the
-    /// result is 21104 (the code of a failed search for it likewise).
+    /// result is 21104; likewise, with their code, when the search's readings fail for 2 s.
     int robotServiceLineMove(const ovra_robot_namespace::MoveProfile_t &moveProfile, const double *jointAngle,
                              bool isBlock);
     /// Follows the six joint angles; returns the controller's result, 10002 for a null array,
@@ -381,10 +382,21 @@ public:
     /// failed remote call.
     int rootServiceRobotMoveControl(ovra_robot_namespace::RobotMoveControlCommand command);
     /// Stops the motion: the program when it runs, else the joints (end-angle acceleration).
-    /// Returns the stop's result, 10004 before a login, or the code of a failed remote call. The
-    /// calls of this service that send several motions in turn (tracks, the Tcp2Canbus list, the
-    /// offline track's start-up) send none after it: they give 10021, once the arm stands when
-    /// blocking. A call of one motion goes on waiting for its end.
+    /// Returns the stop's result, 10004 before a login, or the code of a failed remote call.
+    ///
+    /// The calls of this service that move the arm (the moves, the follow-mode move, the teach
+    /// start, the Tcp2Canbus data, the offline track's start-up) send no motion after it:
+    /// - a call that has not sent its motion yet, still preparing it (kinematics, offsets, frames,
+    ///   the conversion of a list, loading), gives 10021 with nothing sent;
+    /// - a call that sends several motions in turn (tracks, the Tcp2Canbus list, the offline
+    ///   track's start-up) ends at the stop whenever it comes: 10021, once the arm stands when
+    ///   blocking;
+    /// - a call of one motion whose motion went out before the stop goes on waiting for its end.
+    ///
+    /// While the links are up it is never refused because another call of this service holds the
+    /// JSON-RPC link (a wait's reading, a list's step, the offline track's loading), as other
+    /// requests are after 100 ms: it waits for the request in flight to end, by its answer or its
+    /// time-out, and goes out before that call's next request.
     int robotMoveStop();
     /// As robotMoveStop, aborting a running program instead of stopping it.
     int robotMoveFastStop();
