@@ -98,8 +98,6 @@ public:
     /// The call has waited for the end of what it sent (as far as a wait can): finish() waits only
     /// for what is sent after this.
     void waited() { any_ = false; }
-    /// Whether a stop was made since the call began: its preparation may end here.
-    bool stopMade() const { return call_.stopped(); }
     /// Whether a stop ended this call: one of several motions, or one whose motion had not gone out.
     bool stopped() const { return call_.stopped() && (several_ || !sentOne_); }
 

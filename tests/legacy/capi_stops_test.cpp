@@ -108,15 +108,16 @@ TEST(CapiStops, AStopWhileACallPreparesKeepsItsMotionBack)
          [&](Scene &s) { return rs_move_joint_to(s.handle, &target, &tool, true); }},
         {"a line track, at its first way point", nullptr, kQuaternionToRpy, 1,
          [](Scene &s) { return rs_move_track(s.handle, RS_TRACK_LINE, true); }},
-        {"a teach start in a user frame, at the frame", [&](Scene &s) { ASSERT_EQ(rs_set_teach_coord(s.handle, &frame), 0); },
-         "", 1, [](Scene &s) { return rs_teach_move_start(s.handle, RS_TEACH_MOV_X, true); }},
+        {"a teach start in a user frame, at the frame",
+         [&](Scene &s) { ASSERT_EQ(rs_set_teach_coord(s.handle, &frame), 0); }, "", 1,
+         [](Scene &s) { return rs_teach_move_start(s.handle, RS_TEACH_MOV_X, true); }},
         {"a move by a relative offset in a user frame, at the frame", nullptr, "", 1,
          [&](Scene &s) {
              ovra_robot_namespace::MoveRelative relative{};
              relative.position_offset[0] = 0.01f;
              relative.orientation_offset.w = 1.0;
-             return s.context->service.robotMoveLineToTargetPositionByRelative(
-                 kest::legacy::capi::cpp(frame), relative, true);
+             return s.context->service.robotMoveLineToTargetPositionByRelative(kest::legacy::capi::cpp(frame),
+                                                                               relative, true);
          }},
     };
     for (const auto &row : rows) {
