@@ -156,6 +156,47 @@ struct Holding
     int result;
 };
 
+/// What a stop made on another thread leaves: the stopping thread's id, set before it stops, and
+/// a real-time callback of the context that makes one stop once `now` is set.
+struct StopSite
+{
+    std::atomic<pid_t> tid{0};
+    std::int16_t handle = kUnknownHandle;
+    int (*stop)(std::int16_t) = nullptr;
+    std::atomic<bool> now{false}, started{false};
+    std::atomic<int> result{-2};
+    static void onJoints(const rs_JointStatus *, int, void *arg)
+    {
+        auto &self = *static_cast<StopSite *>(arg);
+        if (!self.now || self.started.exchange(true))
+            return;
+        self.tid = support::threadId();
+        self.result = self.stop(self.handle);
+    }
+};
+
+/// Where a stop is made: it makes the stop `stop` on the context of `s`, and gives its result.
+struct StopMaker
+{
+    const char *name;
+    std::function<int(Scene &s, int (*stop)(std::int16_t), StopSite &site)> make;
+};
+
+const StopMaker kOnTheTestThread{"on the test's thread",
+                                 [](Scene &s, int (*stop)(std::int16_t), StopSite &site) {
+                                     site.tid = support::threadId();
+                                     return stop(s.handle);
+                                 }};
+const StopMaker kInACallback{
+    "in the context's real-time callback", [](Scene &s, int (*stop)(std::int16_t), StopSite &site) {
+        site.handle = s.handle;
+        site.stop = stop;
+        EXPECT_EQ(rs_setcallback_realtime_joint_status(s.handle, StopSite::onJoints, &site), 0);
+        site.now = true;
+        EXPECT_TRUE(support::waitUntil([&] { return site.result != -2; }, kSceneBound));
+        return site.result.load();
+    }};
+
 // A stop made while another call of the context waits for a reply that never comes (a reading of
 // a blocking move, a step of the offline track's loading) is not refused as busy: it waits for
 // that request's time-out and goes out before the call's next request. The arm stands then.
@@ -173,23 +214,29 @@ TEST(CapiStops, AStopGoesOutWhileAnotherCallHoldsTheLink)
          [](Scene &) { return RpcReply::withResult(0); },
          [](Scene &s) { return rs_startup_offline_track(s.handle); }, 10021},
     };
+    std::vector<std::pair<StopFunction, const StopMaker *>> stops;
+    for (const auto &stop : kStops)
+        stops.emplace_back(stop, &kOnTheTestThread);
+    stops.emplace_back(kStops[0], &kInACallback);
     for (const auto &call : calls) {
-        for (const auto &stop : kStops) {
-            SCOPED_TRACE(std::string(call.name) + ", " + stop.name);
+        for (const auto &[stop, maker] : stops) {
+            SCOPED_TRACE(std::string(call.name) + ", " + stop.name + " " + maker->name);
+            StopSite site; // outlives the context, whose callback may use it
             Scene s;
             auto &impl = s.impl();
-            const pid_t stopping = support::threadId();
             // Left unanswered once the stop waits for the link.
             s.hold(
                 call.held, call.at,
-                [&impl, stopping] { return impl.stops_made > 0 && support::inFutexWait(stopping); },
+                [&impl, &site] {
+                    return impl.stops_made > 0 && site.tid != 0 && support::inFutexWait(site.tid);
+                },
                 [] { return RpcReply::silence(); }, [&s, &call] { return call.others(s); });
             std::atomic<int> result{-2};
             const support::Watchdog watchdog("a stop while another call holds the link",
                                              std::chrono::seconds(60));
             std::thread running([&] { result = call.run(s); });
             ASSERT_TRUE(support::waitUntil([&] { return s.reached.load(); }, kSceneBound));
-            EXPECT_EQ(stop.stop(s.handle), 0);
+            EXPECT_EQ(maker->make(s, stop.stop, site), 0);
             running.join();
             EXPECT_EQ(result.load(), call.result);
             // The stop came right after the request that held the link.
