@@ -102,10 +102,9 @@ public:
     bool stopped() const { return call_.stopped() && (several_ || !sentOne_); }
 
     /// The result of the call whose steps gave `result`. A blocking call that may have set the arm
-    /// moving waits first: for a success by `waitForEnd()` (whose result is the call's), for a
-    /// failure by waitAfterFailure(). A call that a stop ended gives 10021.
-    template <class Wait>
-    int finish(int result, bool block, Wait &&waitForEnd)
+    /// moving waits first: for a success by ServiceInterface::waitarrive (whose result is the
+    /// call's), for a failure by waitAfterFailure(). A call that a stop ended gives 10021.
+    int finish(int result, bool block)
     {
         if (stopped())
             result = ovra_robot_namespace::ERR_MOTION_INTERRUPTED;
@@ -113,14 +112,8 @@ public:
             return result;
         if (result != ovra_robot_namespace::ERR_SUCCESS)
             return waitAfterFailure(service_, result);
-        const int waited = waitForEnd();
+        const int waited = service_.waitarrive();
         return stopped() ? static_cast<int>(ovra_robot_namespace::ERR_MOTION_INTERRUPTED) : waited;
-    }
-
-    /// As finish() above, waiting for a success with ServiceInterface::waitarrive.
-    int finish(int result, bool block)
-    {
-        return finish(result, block, [this] { return service_.waitarrive(); });
     }
 
 private:

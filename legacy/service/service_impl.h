@@ -129,7 +129,7 @@ struct ServiceInterface::Impl
     /// profile with its relative offset, and the joint ranges. Nothing else is locked under it
     /// but those members' own locks.
     mutable std::mutex groups_mutex;
-    /// Held while a call of several motions checks for a stop and sends one motion (sent_motions.h),
+    /// Held while a call that moves the arm checks for a stop and sends one motion (sent_motions.h),
     /// so that none is sent after a stop: held across that one command, which a stop waits for.
     /// Recursive: the log function runs on the sending thread, and may stop or move.
     std::recursive_mutex motion_gate;

@@ -503,6 +503,13 @@ void setJointVelocity(F &f, double degrees)
     ASSERT_EQ(rs_set_global_joint_maxvelc(f.handle, &velocity), 0);
 }
 
+// rs_move_line_ex to kJoints with moveProfile(), blocking.
+int blockingLineMoveEx(F &f)
+{
+    const rs_MoveProfile_t profile = moveProfile();
+    return rs_move_line_ex(f.handle, &profile, kJoints, true);
+}
+
 // While the links are up, a blocking move returns only once the arm stands: a reading or a query
 // that fails, times out or has the wrong shape never ends its wait (nor the search for the joints it
 // waits for), nor does a step after the motion that times out. Readings failing for good end it
@@ -510,6 +517,7 @@ void setJointVelocity(F &f, double degrees)
 TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
 {
     const RpcReply refused = RpcReply::withError(-32000, "busy");
+    const RpcReply fiveValues = RpcReply::withResult(std::vector<double>{0, 0, 0, 0, 0});
     const struct
     {
         const char *name;
@@ -521,41 +529,32 @@ TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
         {"rs_move_line_ex: the search's first joint reading refused",
          [&](F &f) {
              f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 1, refused));
-             const rs_MoveProfile_t profile = moveProfile();
-             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+             return blockingLineMoveEx(f);
          },
          0, true},
         {"rs_move_line_ex: the search's first joint reading answered after the request's time-out",
          [&](F &f) {
              f.rpc().on(kJointPositions,
                         modelLateAtCall(f.controller, kJointPositions, 1, std::chrono::milliseconds(1500)));
-             const rs_MoveProfile_t profile = moveProfile();
-             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+             return blockingLineMoveEx(f);
          },
          0, true},
         {"rs_move_line_ex: the search's first joint reading of five values",
          [&](F &f) {
-             f.rpc().on(kJointPositions,
-                        modelExceptCall(f.controller, kJointPositions, 1,
-                                        RpcReply::withResult(std::vector<double>{0, 0, 0, 0, 0})));
-             const rs_MoveProfile_t profile = moveProfile();
-             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+             f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 1, fiveValues));
+             return blockingLineMoveEx(f);
          },
          0, true},
         {"rs_move_line_ex: a joint reading of the wait refused",
          [&](F &f) {
              f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, refused));
-             const rs_MoveProfile_t profile = moveProfile();
-             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+             return blockingLineMoveEx(f);
          },
          0, true},
         {"rs_move_line_ex: a joint reading of five values",
          [&](F &f) {
-             f.rpc().on(kJointPositions,
-                        modelExceptCall(f.controller, kJointPositions, 2,
-                                        RpcReply::withResult(std::vector<double>{0, 0, 0, 0, 0})));
-             const rs_MoveProfile_t profile = moveProfile();
-             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+             f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, fiveValues));
+             return blockingLineMoveEx(f);
          },
          0, true},
         {"rs_move_joint: an execution-id query refused",
@@ -592,17 +591,13 @@ TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
         {"rs_move_line_ex: joint readings refused for good",
          [&](F &f) {
              f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, refused, true));
-             const rs_MoveProfile_t profile = moveProfile();
-             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+             return blockingLineMoveEx(f);
          },
          10008, false},
         {"rs_move_line_ex: joint readings of five values for good",
          [&](F &f) {
-             f.rpc().on(kJointPositions,
-                        modelExceptCall(f.controller, kJointPositions, 2,
-                                        RpcReply::withResult(std::vector<double>{0, 0, 0, 0, 0}), true));
-             const rs_MoveProfile_t profile = moveProfile();
-             return rs_move_line_ex(f.handle, &profile, kJoints, true);
+             f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, fiveValues, true));
+             return blockingLineMoveEx(f);
          },
          10010, false},
         {"rs_move_joint: execution-id queries refused for good",
