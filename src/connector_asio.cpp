@@ -1,11 +1,13 @@
 #include "connector_asio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include "foundation/deadline_io.h"
 #include "foundation/log.h"
+#include "foundation/request_veto.h"
 #include "foundation/urgent_requests.h"
 #include "ovra_sdk/ovra_exception.h"
 
@@ -28,8 +30,8 @@ constexpr LogSite kReadMore{4, "connector_asio", 363};
 
 constexpr const char *kReadMoreText = "Read more ..."; // up to once per 1 KiB of a reply
 constexpr std::chrono::milliseconds kLockWait{100};
-// How much longer than a request time-out an urgent request waits for the link: the request in
-// flight ends by then, however slowly its thread is scheduled.
+// How much longer than a request time-out an urgent request waits for the link after the last
+// request on it began: that request ends by then, however slowly its thread is scheduled.
 constexpr std::chrono::milliseconds kUrgentSlack{1000};
 constexpr std::size_t kReadChunk = 1024;
 } // namespace
@@ -55,7 +57,14 @@ ConnectorAsio::Lock ConnectorAsio::lockForRequest()
     if (!urgent)
         return tryLock();
     Lock lock(mutex_, std::defer_lock);
-    if (mutex_.try_lock_urgently_for(std::chrono::milliseconds(timeoutMs_.load()) + kUrgentSlack)) {
+    // Waits as long as the requests on the link go on, each within its time-out: behind another
+    // urgent scope's few requests (a stop made just before), never behind a link that hangs.
+    const auto waitBegan = std::chrono::steady_clock::now();
+    const auto deadline = [&] {
+        return std::max(waitBegan, requestBegan_.load()) + std::chrono::milliseconds(timeoutMs_.load()) +
+               kUrgentSlack;
+    };
+    if (mutex_.try_lock_urgently_until(deadline)) {
         lock = Lock(mutex_, std::adopt_lock);
         urgent->keep(mutex_);
     }
@@ -224,7 +233,12 @@ void ConnectorAsio::failTimedOut()
 
 std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::ReplyFilter &isReply)
 {
+    // A request that its thread's call may no longer send neither waits for the link nor goes out.
+    if (RequestVeto::refusesHere())
+        throw RequestRefused();
     Lock lock = lockForRequest();
+    if (RequestVeto::refusesHere())
+        throw RequestRefused();
     if (!connected_) {
         loggedIn_ = false;
         throw OvraException(-1, "RPC client has not connected");
@@ -239,6 +253,7 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
     if (!lock.owns_lock())
         throw OvraException(-4, "RPC client is busy(" + lastRequest() + ")");
 
+    requestBegan_ = std::chrono::steady_clock::now();
     setLastRequest(request);
     packFrame(request, frame_);
     parser_.reset();

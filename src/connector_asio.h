@@ -41,7 +41,8 @@ public:
 /// a non-blocking socket, until the matching reply frame is complete or the request time-out
 /// passes. Requests, the probe and disconnect are serialised by one recursive timed lock; a
 /// request that cannot take it within 100 ms fails as busy. An urgent request (UrgentRequests)
-/// waits for it ahead of the others, up to the request time-out and a second.
+/// waits for it ahead of the others, up to the request time-out and a second after the last
+/// request on the link began. A request that its thread's RequestVeto refuses is not sent.
 class ConnectorAsio : public Connector
 {
 public:
@@ -99,6 +100,8 @@ private:
     std::atomic<bool> loginFree_{false};
     std::atomic<bool> hasSocket_{false};
     std::atomic<int> timeoutMs_{10};
+    /// When the last request took the link and went out.
+    std::atomic<Deadline> requestBegan_{};
 
     ClientHandlers handlers_;
     std::mutex lastRequestMutex_;

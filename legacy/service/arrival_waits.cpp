@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "foundation/request_veto.h"
 #include "legacy/service/guard.h"
 #include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
@@ -110,6 +111,7 @@ int waitJointArrive(const ServiceInterface::Impl &d, RobotInterface &robot, cons
 {
     if (target.size() != kJoints)
         return ERR_PARAMETER;
+    const RequestVeto::Lifted watching; // also in a call that a stop ended
     const auto state = robot.getRobotState();
     Readings readings(d);
     // Each joint's band since the arm was last seen moving, and when that was.
@@ -139,6 +141,7 @@ int waitJointArrive(const ServiceInterface::Impl &d, RobotInterface &robot, cons
 int searchJointTarget(const ServiceInterface::Impl &d, RobotInterface &robot, const std::vector<double> &pose,
                       std::vector<double> &joints)
 {
+    const RequestVeto::Lifted watching; // part of the wait
     const auto state = robot.getRobotState();
     const auto algorithm = robot.getRobotAlgorithm();
     Readings readings(d);
@@ -180,6 +183,8 @@ int ServiceInterface::waitarrive()
     using Outcome = kest::legacy::Readings::Outcome;
     Impl &d = *d_;
     d.interrupted = 0;
+    // A call that a stop ended still waits for the motions it sent.
+    const kest::RequestVeto::Lifted watching;
     return kest::legacy::withRobot(d.robot, [&](RobotInterface &robot) {
         const auto motion = robot.getMotionControl();
         kest::legacy::Readings readings(d);

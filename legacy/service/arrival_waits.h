@@ -6,7 +6,8 @@
 // error, a time-out, a reply that cannot be read) or has the wrong shape tells nothing of the
 // motion, so the wait reads again. It gives up only when the link is lost (logged out, closed, the
 // context ended), or when readings have failed without a break for kFailingReadingsBound, and
-// then gives the failure's code.
+// then gives the failure's code. A wait reads also in a call that a stop has ended
+// (sent_motions.h): the arm is watched until it stands.
 
 #include <chrono>
 #include <vector>

@@ -15,6 +15,7 @@
 #include "foundation/error_texts.h"
 #include "foundation/fork_locks.h"
 #include "foundation/json_forms.h"
+#include "foundation/request_veto.h"
 #include "legacy/service/guard.h"
 #include "rtde/record_access.h"
 
@@ -146,6 +147,9 @@ int setLogForwarder(ServiceInterface::Impl &d, LogForwarder forward)
         std::lock_guard<std::mutex> lock(d.pairs_mutex);
         if (!d.callbacks_stopped)
             d.rpc->setLogHandler([forward](int level, const char *, int, const std::string &message) {
+                // The application's own calls from its log function are not the logging call's: a
+                // stop that ended that call keeps back none of them.
+                const RequestVeto::Lifted applications;
                 forward(legacyLogLevel(level), message.c_str());
             });
         return static_cast<int>(ERR_SUCCESS);

@@ -10,6 +10,8 @@
 //
 // A failure ends the operation at once, skipping its remaining steps: its text and a line end go
 // to the standard error stream (output_sink.h) and the result is the legacy code of the failure.
+// A request that a stop kept back (a call that moves the arm, ended by a stop: sent_motions.h)
+// ends it with 10021 and no text: it is no failure.
 //
 // withRobot() holds the robot handle while its body runs, and a login to another controller is
 // refused while anything holds it (login.cpp). An operation of several remote steps therefore takes
@@ -25,6 +27,7 @@
 #  include <cxxabi.h>
 #endif
 
+#include "foundation/request_veto.h"
 #include "legacy/service/guarded.h"
 #include "ovra_sdk/legacy/records.h"
 #include "ovra_sdk/ovra_exception.h"
@@ -64,6 +67,8 @@ int guarded(Body &&body, Boundary boundary = Boundary::Operation)
         return std::forward<Body>(body)();
     } catch (const common_interface::OvraException &e) {
         return detail::reportOvra(e);
+    } catch (const RequestRefused &) {
+        return ovra_robot_namespace::ERR_MOTION_INTERRUPTED;
 #if defined(__GLIBCXX__)
     } catch (abi::__forced_unwind &) {
         throw; // a cancelled thread must finish unwinding

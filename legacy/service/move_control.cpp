@@ -1,5 +1,6 @@
 // Pausing, resuming and stopping the controller's program, and stopping the motion.
 
+#include "foundation/request_veto.h"
 #include "foundation/urgent_requests.h"
 #include "legacy/service/guard.h"
 #include "legacy/service/sent_motions.h"
@@ -9,25 +10,40 @@ using namespace ovra_robot_namespace;
 using kest::common_interface::RobotInterface;
 using kest::common_interface::RuntimeMachine;
 using kest::common_interface::RuntimeState;
+using kest::legacy::guarded;
 using kest::legacy::withRobot;
 using kest::legacy::withRuntime;
 
 namespace {
 
-// Stops the program with `stopProgram` when it runs, else the joints. The stop is counted first:
-// no call that sends motions on the service sends one after it (sent_motions.h). Its requests are
-// urgent: another call of the service holding the link (a wait's reading, a list's loading) never
-// refuses it; it goes out as soon as the request in flight ends, before that call's next one.
+// Stops the program with `stopProgram` when it runs, else the joints; when what runs cannot be read
+// (the controller's error, no answer in time, an answer that cannot be read), both, the program
+// first: 0 when the controller accepted either, else the reading's code.
+//
+// The stop is counted first: no call that sends motions on the service sends one after it
+// (sent_motions.h). Its requests go out also when it is made inside such a call (from the log
+// function), and they are urgent: another call of the service holding the link (a wait's reading,
+// a list's loading, another stop) never refuses it; it goes out as soon as the requests before it
+// end, before that call's next one.
 template <class StopProgram>
 int stopMotion(ServiceInterface::Impl &d, StopProgram stopProgram)
 {
     kest::legacy::countStop(d);
+    const kest::RequestVeto::Lifted stopping;
     const kest::UrgentRequests urgent;
     return withRobot(d.robot, [&](RobotInterface &robot) {
         const auto runtime = d.rpc->getRuntimeMachine();
-        if (runtime->getStatus() == RuntimeState::Running)
-            return stopProgram(*runtime);
-        return robot.getMotionControl()->stopJoint(d.end_max_angle_acc);
+        const auto stopJoints = [&] { return robot.getMotionControl()->stopJoint(d.end_max_angle_acc); };
+        RuntimeState state{};
+        const int read = guarded([&] {
+            state = runtime->getStatus();
+            return static_cast<int>(ERR_SUCCESS);
+        });
+        if (read == ERR_SUCCESS)
+            return state == RuntimeState::Running ? stopProgram(*runtime) : stopJoints();
+        const int program = guarded([&] { return stopProgram(*runtime); });
+        const int joints = guarded(stopJoints);
+        return program == ERR_SUCCESS || joints == ERR_SUCCESS ? static_cast<int>(ERR_SUCCESS) : read;
     });
 }
 

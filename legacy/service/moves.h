@@ -7,6 +7,8 @@
 #include <chrono>
 #include <vector>
 
+#include "foundation/request_veto.h"
+#include "foundation/urgent_requests.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/value_groups.h"
 #include "ovra_sdk/legacy/records.h"
@@ -79,24 +81,31 @@ inline int moveJointWithProfile(const ServiceInterface::Impl &d, common_interfac
 /// pathOffsetDisable whenever the enable was accepted, also when a later step was refused or threw
 /// (what was thrown then reaches the caller). A refused enable or set gives 10001 and `body` does
 /// not run; a refused disable gives 10001 when all before it succeeded; otherwise body's result.
+/// The disable is never kept back: it goes out also in a call that a stop ended, and waits for
+/// the link as a stop does, ahead of other threads' requests.
 template <class Body>
 int withPathOffset(common_interface::MotionControl &motion, const std::vector<double> &offset, Body &&body)
 {
     if (motion.pathOffsetEnable() != 0)
         return ovra_robot_namespace::ERR_FAILED;
+    const auto disable = [&motion] {
+        const RequestVeto::Lifted undoing;
+        const UrgentRequests urgent;
+        return motion.pathOffsetDisable();
+    };
     int r = ovra_robot_namespace::ERR_SUCCESS;
     try {
         r = motion.pathOffsetSet(offset, 1) != 0 ? static_cast<int>(ovra_robot_namespace::ERR_FAILED)
                                                  : body();
     } catch (...) {
         try {
-            motion.pathOffsetDisable();
+            disable();
         } catch (...) {
             // The first failure is the one reported.
         }
         throw;
     }
-    const int disabled = motion.pathOffsetDisable();
+    const int disabled = disable();
     return r == ovra_robot_namespace::ERR_SUCCESS && disabled != 0
                ? static_cast<int>(ovra_robot_namespace::ERR_FAILED)
                : r;

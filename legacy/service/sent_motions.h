@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "foundation/request_veto.h"
 #include "legacy/service/arrival_waits.h"
 #include "legacy/service/service_impl.h"
 #include "ovra_sdk/legacy/records.h"
@@ -40,27 +41,41 @@ inline void countStop(ServiceInterface::Impl &d)
 /// ends the call before its next motion. A call made on the same thread while one of the same
 /// service runs (a move to a target position runs a line move) is part of that one: it began when
 /// that one began.
-class MotionCall
+///
+/// Once a stop has ended the call, no request of it goes out any more (RequestVeto): its thread's
+/// next request throws RequestRefused, which the guard turns into 10021. Only what must go out
+/// still does, in a RequestVeto::Lifted scope: the waits for the arm, the undoing of what the call
+/// set on the controller, the motion command that passed its check before the stop.
+class MotionCall : public RequestVeto
 {
 public:
-    explicit MotionCall(ServiceInterface::Impl &d) : d_(d), outer_(innermost_), stopsAtStart_(d.stops_made)
+    /// `several`: the call sends several motions in turn (tracks, lists), which a stop ends
+    /// whenever it comes; a call of one motion ends by a stop only before its motion went out.
+    explicit MotionCall(const ServiceInterface::Impl &d, bool several = false)
+        : d_(d), outer_(innermost_), stopsAtStart_(d.stops_made), several_(several)
     {
         for (const MotionCall *call = outer_; call; call = call->outer_)
             if (&call->d_ == &d_)
                 stopsAtStart_ = call->stopsAtStart_;
         innermost_ = this;
     }
-    ~MotionCall() { innermost_ = outer_; }
-    MotionCall(const MotionCall &) = delete;
-    MotionCall &operator=(const MotionCall &) = delete;
+    ~MotionCall() override { innermost_ = outer_; }
 
     /// Whether a stop was made on the service since the call began.
     bool stopped() const { return d_.stops_made != stopsAtStart_; }
+    /// Whether a stop ended the call: one of several motions, or one whose motion had not gone out.
+    bool ended() const { return stopped() && (several_ || !sentOne_); }
+    /// The call's motion goes out now.
+    void sending() { sentOne_ = true; }
 
 private:
+    bool refuses() const override { return ended(); }
+
     const ServiceInterface::Impl &d_;
     MotionCall *const outer_;
     std::uint64_t stopsAtStart_;
+    const bool several_;
+    bool sentOne_ = false;
     // The calls running on this thread, innermost first. Trivially destructible: usable from any
     // thread until the process ends.
     static inline thread_local MotionCall *innermost_ = nullptr;
@@ -73,7 +88,7 @@ public:
     /// motions in turn (tracks, lists), which a stop ends whenever it comes while the call runs;
     /// a call of one motion ends by a stop only before its motion went out.
     explicit SentMotions(ServiceInterface &service, bool several = false)
-        : service_(service), d_(ServiceInterface::Impl::of(service)), call_(d_), several_(several)
+        : service_(service), d_(ServiceInterface::Impl::of(service)), call_(d_, several)
     {
     }
 
@@ -99,7 +114,7 @@ public:
     /// for what is sent after this.
     void waited() { any_ = false; }
     /// Whether a stop ended this call: one of several motions, or one whose motion had not gone out.
-    bool stopped() const { return call_.stopped() && (several_ || !sentOne_); }
+    bool stopped() const { return call_.ended(); }
 
     /// The result of the call whose steps gave `result`. A blocking call that may have set the arm
     /// moving waits first: for a success by ServiceInterface::waitarrive (whose result is the
@@ -121,7 +136,9 @@ private:
     int sendNow(Command &command)
     {
         lastSent_ = true;
-        sentOne_ = true;
+        call_.sending();
+        // It passed its check: a stop counted from now on waits for it (countStop).
+        const RequestVeto::Lifted checked;
         try {
             const int r = command();
             any_ = any_ || r == 0;
@@ -137,11 +154,9 @@ private:
 
     ServiceInterface &service_;
     ServiceInterface::Impl &d_;
-    const MotionCall call_;
-    const bool several_;
+    MotionCall call_;
     bool any_ = false;
     bool lastSent_ = false;
-    bool sentOne_ = false;
 };
 
 } // namespace legacy

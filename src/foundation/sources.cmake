@@ -8,5 +8,6 @@ ovra_sources(foundation
   json_text.cpp
   log.cpp
   ovra_exception.cpp
+  request_veto.cpp
   urgent_requests.cpp
 )

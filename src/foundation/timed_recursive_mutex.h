@@ -11,7 +11,8 @@ namespace kest {
 ///
 /// A thread may also wait urgently (try_lock_urgently_for): while it waits, no other thread takes
 /// the mutex (its owner may still lock it again), so it gets the mutex as soon as the owner
-/// releases it, before any thread that waits without urgency.
+/// releases it, before any thread that waits without urgency. Its deadline may move on while it
+/// waits (try_lock_urgently_until).
 ///
 /// std::recursive_timed_mutex locks through pthread_mutex_clocklock, which ThreadSanitizer does
 /// not see; it would then report every unlock as foreign and miss the lock's ordering. This one
@@ -52,10 +53,27 @@ public:
     template <class Rep, class Period>
     bool try_lock_urgently_for(const std::chrono::duration<Rep, Period> &wait)
     {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        return try_lock_urgently_until([until] { return until; });
+    }
+
+    /// Waits urgently (as try_lock_urgently_for) until `deadline()`, a steady-clock time that is
+    /// read again whenever the wait reaches it: one that has moved on meanwhile (the owner's work
+    /// went on) keeps the thread waiting, ahead of the others all along.
+    template <class Deadline>
+    bool try_lock_urgently_until(Deadline &&deadline)
+    {
         std::unique_lock<std::mutex> guard(mutex_);
         const auto self = std::this_thread::get_id();
         ++urgentWaiters_;
-        const bool free = released_.wait_for(guard, wait, [&] { return isFreeFor(self); });
+        bool free = false;
+        for (auto until = deadline();;) {
+            free = released_.wait_until(guard, until, [&] { return isFreeFor(self); });
+            const auto later = deadline();
+            if (free || later <= until)
+                break;
+            until = later;
+        }
         --urgentWaiters_;
         if (free)
             take(self);

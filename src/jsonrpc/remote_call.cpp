@@ -1,6 +1,7 @@
 #include "jsonrpc/remote_call.h"
 
 #include "foundation/forced_unwind.h"
+#include "foundation/request_veto.h"
 #include "ovra_sdk/ovra_exception.h"
 
 namespace kest {
@@ -25,6 +26,8 @@ void RemoteService::invoke(const char *method, Params &&params,
         read(reply.result);
     } catch (const jsonrpccxx::JsonRpcException &e) {
         throw OvraException(e.code(), method, e.what());
+    } catch (const RequestRefused &) {
+        throw; // the caller's own layer ends its call
     } catch (const std::exception &e) {
         throw OvraException(-1, method, e.what());
     } catch (const ForcedUnwind &) {

@@ -22,7 +22,8 @@ using Params = json::object_t;
 ///
 /// Each method is one line: `return call<Result>("method", {{"name", value}, ...});`. Failures
 /// come back as OvraException named by the bare method: a JSON-RPC error keeps its code, any
-/// other failure (link, time-out, conversion) has code -1.
+/// other failure (link, time-out, conversion) has code -1. A request that the calling thread's
+/// RequestVeto refused throws RequestRefused as it is.
 class RemoteService
 {
 public:

@@ -51,6 +51,31 @@ std::string firstMotion(const std::vector<std::string> &methods)
     return motion == methods.end() ? std::string() : *motion;
 }
 
+/// A list of 15 servo targets.
+int fifteenServoTargets(Scene &s)
+{
+    std::vector<rs_JointParam> sets(15);
+    for (auto &set : sets)
+        std::copy(std::begin(kJoints), std::end(kJoints), std::begin(set.joint_angles));
+    return rs_set_waypoints_to_canbus(s.handle, sets.data(), static_cast<int>(sets.size()));
+}
+
+/// Blocking moves to a target position with the flange as the tool.
+const rs_Pos kTarget{0.35, 0.05, 0.3};
+const rs_ToolInEndDesc kFlange{{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}};
+int lineMoveToTarget(Scene &s) { return rs_move_line_to(s.handle, &kTarget, &kFlange, true); }
+int jointMoveToTarget(Scene &s) { return rs_move_joint_to(s.handle, &kTarget, &kFlange, true); }
+
+/// The service's blocking line move by a relative offset of 1 cm in a user frame.
+int lineMoveByRelativeOffset(Scene &s)
+{
+    ovra_robot_namespace::MoveRelative relative{};
+    relative.position_offset[0] = 0.01f;
+    relative.orientation_offset.w = 1.0;
+    return s.context->service.robotMoveLineToTargetPositionByRelative(kest::legacy::capi::cpp(userFrame()),
+                                                                      relative, true);
+}
+
 struct Preparing
 {
     const char *name;
@@ -65,9 +90,6 @@ struct Preparing
 TEST(CapiStops, AStopWhileACallPreparesKeepsItsMotionBack)
 {
     const auto frame = userFrame();
-    const rs_Pos target{0.35, 0.05, 0.3};
-    rs_ToolInEndDesc tool{};
-    tool.orientation.w = 1.0;
     const double axis[3] = {0.0, 0.0, 1.0};
     const Preparing rows[] = {
         {"a blocking line move, at its kinematics", nullptr, kFk, 1,
@@ -92,33 +114,19 @@ TEST(CapiStops, AStopWhileACallPreparesKeepsItsMotionBack)
              const rs_MoveProfile_t profile = moveProfile();
              return rs_move_line_ex(s.handle, &profile, kOtherJoints, true);
          }},
-        {"a list of 15 servo targets, converting its third set", nullptr, kFk, 3,
-         [](Scene &s) {
-             std::vector<rs_JointParam> sets(15);
-             for (auto &set : sets)
-                 std::copy(std::begin(kJoints), std::end(kJoints), std::begin(set.joint_angles));
-             return rs_set_waypoints_to_canbus(s.handle, sets.data(), static_cast<int>(sets.size()));
-         }},
+        {"a list of 15 servo targets, converting its third set", nullptr, kFk, 3, fifteenServoTargets},
         {"a rotation in a user frame, at the frame", nullptr, "", 1,
          [&](Scene &s) { return rs_move_rotate(s.handle, &frame, axis, 0.3, true); }},
-        {"a line move to a target position, at its search", nullptr, "", 1,
-         [&](Scene &s) { return rs_move_line_to(s.handle, &target, &tool, true); }},
+        {"a line move to a target position, at its search", nullptr, "", 1, lineMoveToTarget},
         {"a joint move to a target position in a user frame, at its search",
-         [&](Scene &s) { ASSERT_EQ(rs_set_user_coord(s.handle, &frame), 0); }, "", 1,
-         [&](Scene &s) { return rs_move_joint_to(s.handle, &target, &tool, true); }},
+         [&](Scene &s) { ASSERT_EQ(rs_set_user_coord(s.handle, &frame), 0); }, "", 1, jointMoveToTarget},
         {"a line track, at its first way point", nullptr, kQuaternionToRpy, 1,
          [](Scene &s) { return rs_move_track(s.handle, RS_TRACK_LINE, true); }},
         {"a teach start in a user frame, at the frame",
          [&](Scene &s) { ASSERT_EQ(rs_set_teach_coord(s.handle, &frame), 0); }, "", 1,
          [](Scene &s) { return rs_teach_move_start(s.handle, RS_TEACH_MOV_X, true); }},
         {"a move by a relative offset in a user frame, at the frame", nullptr, "", 1,
-         [&](Scene &s) {
-             ovra_robot_namespace::MoveRelative relative{};
-             relative.position_offset[0] = 0.01f;
-             relative.orientation_offset.w = 1.0;
-             return s.context->service.robotMoveLineToTargetPositionByRelative(kest::legacy::capi::cpp(frame),
-                                                                               relative, true);
-         }},
+         lineMoveByRelativeOffset},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -255,6 +263,284 @@ TEST(CapiStops, AStopGoesOutWhileAnotherCallHoldsTheLink)
             expectArmStill(s.controller);
         }
     }
+}
+
+/// The requests of `methods` after call number `at` of `held` ("": of any method).
+std::vector<std::string> requestsAfter(const std::vector<std::string> &methods, const std::string &held,
+                                       std::size_t at)
+{
+    std::size_t seen = 0;
+    const auto heldAt = std::find_if(methods.begin(), methods.end(), [&](const std::string &m) {
+        return (held.empty() || m == held) && ++seen == at;
+    });
+    return heldAt == methods.end() ? std::vector<std::string>()
+                                   : std::vector<std::string>(heldAt + 1, methods.end());
+}
+
+struct SlowStop
+{
+    const char *name;
+    std::function<void(Scene &)> setUp;
+    std::string held; // the call's request in flight when the stop is made ("": any)
+    std::size_t at;   // its call
+    bool slowCall;    // every answer to the call comes 400 ms late
+    bool undoes;      // the call enabled the path offset before the stop: it disables it again
+    std::function<int(Scene &)> run;
+};
+
+// A stop whose own requests the controller answers late (150 and 300 ms, within the request
+// time-out), made while a call prepares its motion: the call sends nothing more of its preparation
+// and no motion, gives 10021 without a failure text, and returns as soon as its request in flight
+// ends, while the stop still waits for its answers. Only the undoing of what it set goes out (the
+// path offset's disable), and reaches the controller.
+TEST(CapiStops, AStopAnsweredLateEndsAPreparingCallAtItsRequestInFlight)
+{
+    const auto frame = userFrame();
+    const SlowStop rows[] = {
+        {"a list of 15 servo targets, converting its third set", nullptr, kFk, 3, false, false,
+         fifteenServoTargets},
+        {"rs_move_line_to, at its pose reading", nullptr, kTcpPose, 1, false, false, lineMoveToTarget},
+        {"rs_move_joint_to in a user frame, at its pose reading",
+         [&](Scene &s) { ASSERT_EQ(rs_set_user_coord(s.handle, &frame), 0); }, kTcpPose, 1, false, false,
+         jointMoveToTarget},
+        {"rs_move_joint_ex with a base offset, at the path offset's enable", nullptr, kOffsetEnable, 1, false,
+         true,
+         [](Scene &s) {
+             rs_MoveProfile_t profile = moveProfile();
+             profile.relative_move.position_offset[2] = 0.01f;
+             return rs_move_joint_ex(s.handle, &profile, kOtherJoints, true);
+         }},
+        {"a line move by a relative offset in a user frame, at the path offset's enable", nullptr,
+         kOffsetEnable, 1, false, true, lineMoveByRelativeOffset},
+        {"rs_move_joint_ex with a user-frame offset, every answer 400 ms late, at its first request", nullptr,
+         "", 1, true, false,
+         [&](Scene &s) {
+             rs_MoveProfile_t profile = moveProfile();
+             profile.relative_move.position_offset[2] = 0.01f;
+             profile.relative_move_coord = frame;
+             return rs_move_joint_ex(s.handle, &profile, kOtherJoints, true);
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene s;
+        if (row.setUp)
+            row.setUp(s);
+        s.rpc().clearRequests();
+        s.output.clear();
+        auto &impl = s.impl();
+        std::atomic<pid_t> stopping{0};
+        std::atomic<int> result{-2};
+        auto calls = std::make_shared<std::size_t>(0); // the fake's thread alone counts
+        s.rpc().onRequest([&, calls](const fake::RpcRequest &request) {
+            if (request.method == kGetStatus) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                return;
+            }
+            if (request.method == kStopJoint) {
+                if (!row.undoes) {
+                    EXPECT_TRUE(support::waitUntil([&] { return result != -2; }, kSceneBound))
+                        << "the call waited for the stop";
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return;
+            }
+            if (row.slowCall)
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if ((row.held.empty() || request.method == row.held) && ++*calls == row.at) {
+                s.reached = true;
+                // Answered once the stop waits for the link.
+                EXPECT_TRUE(support::waitUntil(
+                    [&] { return impl.stops_made > 0 && stopping != 0 && support::inFutexWait(stopping); },
+                    kSceneBound));
+            }
+        });
+        const support::Watchdog watchdog("a call stopped by a stop answered late", std::chrono::seconds(60));
+        std::thread running([&] { result = row.run(s); });
+        ASSERT_TRUE(support::waitUntil([&] { return s.reached.load(); }, kSceneBound));
+        stopping = support::threadId();
+        EXPECT_EQ(rs_move_stop(s.handle), 0);
+        running.join();
+        s.rpc().onRequest(nullptr);
+        EXPECT_EQ(result.load(), 10021);
+        EXPECT_EQ(s.output.err(), "") << "a call a stop ended reports no failure";
+        const auto methods = methodsOf(s.rpc());
+        auto after = requestsAfter(methods, row.held, row.at);
+        std::vector<std::string> expected{kGetStatus, kStopJoint};
+        if (row.undoes)
+            expected.push_back(kOffsetDisable);
+        std::sort(after.begin(), after.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(after, expected) << testing::PrintToString(methods);
+        EXPECT_EQ(countOf(s.rpc(), kOffsetEnable), countOf(s.rpc(), kOffsetDisable));
+        expectArmStill(s.controller);
+    }
+}
+
+struct FailedReading
+{
+    const char *name;
+    RpcReply reply; // the answer to the stop's reading of the program's state
+    int result;     // the stop's when the controller refuses both stops too
+};
+
+// A stop that cannot read whether the program runs (the controller's error, no answer within the
+// request time-out, an answer that is no JSON) still stops all that may move the arm: the program,
+// then the joints. It gives 0 once the controller accepted either, else the reading's code.
+TEST(CapiStops, AStopThatCannotReadTheProgramStateStopsProgramAndJoints)
+{
+    const FailedReading readings[] = {
+        {"the controller's error", RpcReply::withError(-32000, "state unknown"), 10008},
+        {"no answer", RpcReply::silence(), 10004},
+        {"an answer that is no JSON", RpcReply::raw("Running?"), 10008},
+    };
+    const std::pair<StopFunction, std::string> stops[] = {
+        {kStops[0], "RuntimeMachine.stop"},
+        {kStops[1], "RuntimeMachine.abort"},
+        {kStops[2], "RuntimeMachine.stop"},
+    };
+    for (const auto &reading : readings) {
+        for (const auto &[stop, programStop] : stops) {
+            SCOPED_TRACE(std::string(reading.name) + ", " + stop.name);
+            MotionCapiFixture f;
+            setArmMoving(f.controller, kOtherJointList, 8.0);
+            f.rpc().once(kGetStatus, reading.reply);
+            EXPECT_EQ(stop.stop(f.handle), 0);
+            EXPECT_EQ(methodsOf(f.rpc()), (std::vector<std::string>{kGetStatus, programStop, kStopJoint}));
+            expectArmStill(f.controller);
+
+            // Both stops refused as well: the reading's code.
+            f.rpc().clearRequests();
+            f.rpc().once(kGetStatus, reading.reply);
+            f.rpc().once(programStop, RpcReply::withResult(3));
+            f.rpc().once(kStopJoint, RpcReply::withError(-32000, "refused"));
+            EXPECT_EQ(stop.stop(f.handle), reading.result);
+            EXPECT_EQ(methodsOf(f.rpc()), (std::vector<std::string>{kGetStatus, programStop, kStopJoint}));
+        }
+    }
+}
+
+// Stops made at once on one context from several threads, while a blocking move's reading is
+// answered late and the controller answers each request of the stops 900 ms late (within the 1 s
+// request time-out): none is refused; each goes out in turn with its two requests together and
+// gives 0, and the move returns once the arm stands.
+TEST(CapiStops, StopsMadeTogetherAreEachSentInTurn)
+{
+    const std::vector<StopFunction> sets[] = {
+        {kStops[0], kStops[0]},
+        {kStops[0], kStops[1], kStops[2]},
+    };
+    constexpr auto kLate = std::chrono::milliseconds(900);
+    for (const auto &set : sets) {
+        SCOPED_TRACE(std::to_string(set.size()) + " stops");
+        Scene s;
+        auto &impl = s.impl();
+        auto &model = s.controller.model();
+        s.rpc().on(kGetStatus, [kLate](const fake::RpcRequest &) {
+            return RpcReply::withResult("Stopped").delayed(kLate);
+        });
+        s.rpc().on(kStopJoint, [&model, kLate](const fake::RpcRequest &request) {
+            return RpcReply::withResult(model.call(kStopJoint, request.params)).delayed(kLate);
+        });
+        std::vector<std::atomic<pid_t>> stoppers(set.size());
+        const auto allWaiting = [&] {
+            if (impl.stops_made != set.size())
+                return false;
+            return std::all_of(stoppers.begin(), stoppers.end(), [](const std::atomic<pid_t> &tid) {
+                return tid != 0 && support::inFutexWait(tid);
+            });
+        };
+        // The wait's third reading is in flight while every stop is made; its answer comes late.
+        s.hold(
+            kExecId, 3, allWaiting,
+            [&model, kLate] { return RpcReply::withResult(model.call(kExecId, json())).delayed(kLate); },
+            [&model] { return RpcReply::withResult(model.call(kExecId, json())); });
+        std::atomic<int> moved{-2};
+        const support::Watchdog watchdog("stops made together", std::chrono::seconds(60));
+        std::thread moving([&] {
+            const rs_MoveProfile_t profile = moveProfile(); // a motion of minutes
+            moved = rs_move_joint_ex(s.handle, &profile, kJoints, true);
+        });
+        ASSERT_TRUE(support::waitUntil([&] { return s.reached.load(); }, kSceneBound));
+        std::vector<std::atomic<int>> results(set.size());
+        std::vector<std::thread> stopping;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            results[i] = -2;
+            stopping.emplace_back([&, i] {
+                stoppers[i] = support::threadId();
+                results[i] = set[i].stop(s.handle);
+            });
+        }
+        for (auto &thread : stopping)
+            thread.join();
+        moving.join();
+        for (std::size_t i = 0; i < set.size(); ++i)
+            EXPECT_EQ(results[i].load(), 0) << set[i].name << ", stop " << i + 1;
+        EXPECT_EQ(moved.load(), 0);
+        const auto after = requestsAfter(methodsOf(s.rpc()), kExecId, 3);
+        std::vector<std::string> pairs;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            pairs.push_back(kGetStatus);
+            pairs.push_back(kStopJoint);
+        }
+        EXPECT_EQ(
+            std::vector<std::string>(after.begin(), after.begin() + std::min(after.size(), pairs.size())),
+            pairs);
+        expectArmStill(s.controller);
+    }
+}
+
+/// An application's log function that, on the thread of a call and once, reads the program's
+/// state of another context when the library logs a reply arriving in pieces.
+struct LogThatCalls
+{
+    std::int16_t other = kUnknownHandle;
+    std::atomic<pid_t> caller{0};
+    std::atomic<int> result{-2};
+    static void onLog(rs_LOG_LEVEL, const char *message, void *arg)
+    {
+        auto &self = *static_cast<LogThatCalls *>(arg);
+        if (std::string(message) != "Read more ..." || self.caller != support::threadId() ||
+            self.result != -2)
+            return;
+        rs_RobotState state{};
+        self.result = rs_get_robot_state(self.other, &state);
+    }
+};
+
+// The application's log function runs on the thread of the request it logs. In a call that a stop
+// has ended, its own calls (here on another context) are not that call's: they go out.
+TEST(CapiStops, TheLogFunctionOfAStoppedCallMayUseAnotherContext)
+{
+    Scene s;
+    LogThatCalls log;
+    std::int16_t other = kUnknownHandle;
+    ASSERT_EQ(rs_create_context(&other), 0);
+    ASSERT_EQ(rs_login(other, "127.0.0.1", s.controller.basePort()), 0);
+    log.other = other;
+    ASSERT_EQ(rs_setcallback_robot_loginfo(s.handle, LogThatCalls::onLog, &log), 0);
+    auto &impl = s.impl();
+    std::atomic<pid_t> stopping{0};
+    // The start-up's allocation is in flight when the stop is made; its answer arrives in pieces.
+    s.hold(
+        "rob1.MotionControl.pathBufferAlloc", 1,
+        [&] { return impl.stops_made > 0 && stopping != 0 && support::inFutexWait(stopping); },
+        [] { return RpcReply::withResult(0).inPieces(4); }, [] { return RpcReply::withResult(0); });
+    std::atomic<int> result{-2};
+    const support::Watchdog watchdog("a log function in a stopped call", std::chrono::seconds(60));
+    std::thread running([&] {
+        log.caller = support::threadId();
+        result = rs_startup_offline_track(s.handle);
+    });
+    ASSERT_TRUE(support::waitUntil([&] { return s.reached.load(); }, kSceneBound));
+    stopping = support::threadId();
+    EXPECT_EQ(rs_move_stop(s.handle), 0);
+    running.join();
+    EXPECT_EQ(result.load(), 10021);
+    EXPECT_EQ(log.result.load(), 0) << "the log function's call on another context";
+    EXPECT_EQ(countOf(s.rpc(), kPathBufferAppend), 0u);
+    EXPECT_EQ(countOf(s.rpc(), kMovePathBuffer), 0u);
+    EXPECT_EQ(rs_destory_context(other), 0);
 }
 
 } // namespace capi_stops_test

@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include "connector_asio.h"
+#include "foundation/request_veto.h"
 #include "foundation/timed_recursive_mutex.h"
 #include "foundation/urgent_requests.h"
 #include "jsonrpc/json_rpc_client.h"
+#include "jsonrpc/remote_call.h"
 #include "rpc_fixture.h"
 #include "support/reply_gate.h"
 #include "support/thread_state.h"
@@ -143,6 +145,99 @@ TEST(Connector, AnUrgentRequestWaitsForTheRequestInFlightAndKeepsTheLink)
     for (const auto &request : link.rpc.requests())
         methods.push_back(request.method);
     EXPECT_EQ(methods, (std::vector<std::string>{"slow", "stop-a", "stop-b", "other"}));
+}
+
+// An urgent request waits for the link as long as the requests on it go on, each within its
+// time-out: behind another urgent scope of many requests (stops made together go out in turn),
+// but not behind a link that no request uses any more.
+TEST(Connector, AnUrgentWaitLastsWhileTheRequestsOnTheLinkGoOn)
+{
+    // An urgent wait gives up 0.3 s + 1 s after the last request on the link began.
+    Link link(300);
+    link.rpc.on("a", RpcReply::withResult("a").delayed(250ms));
+    link.rpc.on("b", RpcReply::withResult("b"));
+    std::atomic<pid_t> waiter{0};
+    const auto waiting = [&] { return waiter != 0 && support::inFutexWait(waiter); };
+    const auto urgentCall = [&](const char *method) {
+        waiter = support::threadId();
+        const kest::UrgentRequests scope;
+        return link.call(method, "urgent-b");
+    };
+
+    // Nine requests in one scope, 2.25 s in all: the other scope's wait lasts until they end.
+    auto first = std::async(std::launch::async, [&] {
+        const kest::UrgentRequests scope;
+        link.call("a", "a-0");
+        EXPECT_TRUE(support::waitUntil(waiting));
+        for (int i = 1; i < 9; ++i)
+            link.call("a", "a-" + std::to_string(i));
+    });
+    ASSERT_TRUE(support::waitUntil([&] { return link.rpc.requestCount() == 1; }));
+    EXPECT_EQ(urgentCall("b"), "b");
+    first.get();
+    std::vector<std::string> methods;
+    for (const auto &request : link.rpc.requests())
+        methods.push_back(request.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"a", "a", "a", "a", "a", "a", "a", "a", "a", "b"}));
+
+    // A scope that keeps the link without using it holds an urgent wait back only so long.
+    link.rpc.clearRequests();
+    waiter = 0;
+    std::atomic<bool> given{false};
+    auto keeping = std::async(std::launch::async, [&] {
+        const kest::UrgentRequests scope;
+        link.call("a", "a-kept");
+        EXPECT_TRUE(support::waitUntil([&] { return given.load(); }));
+    });
+    ASSERT_TRUE(support::waitUntil([&] { return link.rpc.requestCount() == 1; }));
+    expectFailure([&] { urgentCall("b"); }, -4, exactly("RPC client is busy(" + link.rpc.last("a").payload + ")"));
+    given = true;
+    keeping.get();
+}
+
+namespace {
+// Refuses every request of its thread while it lives.
+struct Refusing : kest::RequestVeto
+{
+    bool refuses() const override { return true; }
+};
+} // namespace
+
+// A request that its thread's veto refuses is never sent, also while another thread holds the
+// link: RequestRefused, passed on as it is by the remote call. A lifted veto lets it out.
+TEST(Connector, ARefusedRequestIsNeverSent)
+{
+    Link link(3000);
+    link.rpc.on("slow", RpcReply::withResult(1));
+    link.rpc.on("other", RpcReply::withResult(2));
+    auto engine = std::make_shared<jsonrpccxx::JsonRpcClient>(link.connector);
+    const kest::jsonrpc_client::RemoteService service(engine, "");
+    support::ReplyGate gate(link.rpc, "slow");
+    auto first = std::async(std::launch::async, [&] { return link.call("slow", "first-id"); });
+    ASSERT_TRUE(gate.waitUntilHeld());
+    {
+        const Refusing refusing;
+        EXPECT_THROW(link.call("other", "refused-1"), kest::RequestRefused);
+        EXPECT_THROW(service.call<int>("other"), kest::RequestRefused);
+        EXPECT_TRUE(kest::RequestVeto::refusesHere());
+        {
+            const kest::RequestVeto::Lifted lifted;
+            EXPECT_FALSE(kest::RequestVeto::refusesHere());
+        }
+        EXPECT_TRUE(kest::RequestVeto::refusesHere()) << "the veto again once the lifted scope ended";
+    }
+    EXPECT_FALSE(kest::RequestVeto::refusesHere());
+    gate.release();
+    EXPECT_EQ(first.get(), 1);
+    {
+        const Refusing refusing;
+        const kest::RequestVeto::Lifted lifted;
+        EXPECT_EQ(service.call<int>("other"), 2);
+    }
+    std::vector<std::string> methods;
+    for (const auto &request : link.rpc.requests())
+        methods.push_back(request.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"slow", "other"}));
 }
 
 // While a thread waits urgently for the mutex, no thread that waits without urgency takes it, also

@@ -14,10 +14,14 @@
  *   10001   a failure the library does not foresee (no memory), which every function that looks a
  *           handle up can give; or the failure its comment names;
  *   10002 and up, the legacy codes (texts: rs_get_error_information_by_errcode) its comment names;
- *   a failed remote call: a function marked "Remote." reaches the controller and also gives 10003
- *           (no link), 10004 (no link or no login, also before rs_login; or the link held by
- *           another thread's call for over 100 ms), 10007 (no answer in time), 10008 (refused by
- *           the controller) or 10010 (an answer that cannot be read);
+ *   a failed remote call: a function marked "Remote." reaches the controller and also gives 10004
+ *           (no link or no login, also before rs_login; no answer within the request time-out of
+ *           1 s; the link held by another thread's call for over 100 ms; an answer of the wrong
+ *           type), 10008 (the controller's error answer, or an answer that is no JSON-RPC reply),
+ *           10010 (an answer too short or of the wrong shape where its comment says so) or 10021
+ *           (a call that moves the arm, ended by a stop: see the blocking moves); a controller's
+ *           error answer whose code is -1, -2, -3, -6 or -7 gives 10004, 10004, 10003, 10007 or
+ *           10010 instead of 10008;
  *   the controller's result: a function whose comment says so returns the controller's own answer
  *           to its command unchanged: 0 for success, any other int (also a negative one) for failure;
  *   -1      where a function's comment says so;
@@ -835,14 +839,23 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
  * sends no motion and gives 10021. A call that sends several motions in turn (rs_move_track,
  * rs_set_waypoints_to_canbus, rs_startup_offline_track) ends at a stop whenever it comes: no
  * motion is sent after the stop, and the call gives 10021, once the arm stands when blocking. A
- * call of one motion whose motion went out before the stop waits for its end. */
+ * call of one motion whose motion went out before the stop waits for its end. A call that a stop
+ * ended gives 10021 whatever its remaining steps would give, writes no failure text, and sends
+ * no further request of its preparation: it returns as soon as its request in flight ends (a
+ * blocking one that sent motions once the arm stands). Only what undoes a setting it made on
+ * the controller still goes out: the path offset that rs_move_joint_ex with an offset in the base
+ * frame (and ServiceInterface's moves by a relative offset) enabled is disabled, after the stop's
+ * own requests if need be, and never refused as busy. */
 
 /* A stop while the link is held: the context's requests go one at a time, and any other request
  * that waits more than 100 ms for another thread's fails (10004). The three stops are never
  * refused so while the links are up: a stop made while another call of the context waits for an
  * answer (a reading of a blocking move's wait, a step of a list or of the offline track's loading)
  * waits for that request to end, by its answer or its time-out, and then goes out before that
- * call's next request; its result is the controller's.
+ * call's next request; its result is the controller's. Stops made at once on one context, from
+ * any threads and any of the three functions, go out one after another, each with its own
+ * requests, and none is refused as busy while the controller answers each request within the
+ * request time-out: each returns its own result (0 when the controller accepted it).
  *
  * Once rs_destory_context or rs_uninitialize has been called for a context, none of its running
  * calls sends anything more to the controller (a list or a track stops between two steps) and
@@ -950,14 +963,18 @@ OVRA_SDK_API int rs_move_line_to(int16_t handle, const rs_Pos *target, const rs_
 /// As rs_move_line_to with a joint move (the results of rs_move_joint). Remote.
 OVRA_SDK_API int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs_ToolInEndDesc *tool,
                                   bool is_block);
-/// Stops the motion: the program when it runs, else the joints (with the end-angle acceleration).
-/// The context's calls that move the arm send no motion after it, unless theirs went out before it
-/// (see the blocking moves above). Not refused while another call of the context holds the link:
-/// it goes out once that call's request in flight ends (see "A stop while the link is held").
-/// Remote; the controller's result.
+/// Stops the motion: reads whether the controller's program runs, then stops the program when it
+/// runs, else the joints (with the end-angle acceleration). When the reading fails (the
+/// controller's error, no answer in time, an answer that is no JSON-RPC reply), it stops both,
+/// the program first. The context's calls that move the arm send no motion after it, unless
+/// theirs went out before it, and end as the blocking moves above say. Not refused while another
+/// call or another stop of the context holds the link: it goes out once the requests before it
+/// end (see "A stop while the link is held"). Remote; the controller's result of the stop it sent;
+/// after a failed reading, 0 when the controller accepted either stop, else the reading's code.
 OVRA_SDK_API int rs_move_stop(int16_t handle);
-/// As rs_move_stop, aborting a running program instead of stopping it. Remote; the controller's
-/// result.
+/// As rs_move_stop, aborting a running program instead of stopping it, also after a failed
+/// reading. Not refused while another call or another stop of the context holds the link (see "A
+/// stop while the link is held"). Remote; returns as rs_move_stop.
 OVRA_SDK_API int rs_move_fast_stop(int16_t handle);
 /// Pauses the controller's program. Remote; the controller's result.
 OVRA_SDK_API int rs_move_pause(int16_t handle);
@@ -997,8 +1014,9 @@ OVRA_SDK_API int rs_append_offline_track_file(int16_t handle, const char *file_n
 /// the first step it refuses (loading, evaluating, playing), 10019 when the loaded track never
 /// becomes valid, or 10021 when a stop was made on the context while it loaded (nothing played).
 OVRA_SDK_API int rs_startup_offline_track(int16_t handle);
-/// Stops the offline track, as rs_move_stop stops the motion (also while the track's start-up
-/// holds the link loading it). Remote; returns as rs_move_stop.
+/// Stops the offline track, as rs_move_stop stops the motion: its start-up plays nothing after it.
+/// Not refused while another call or another stop of the context holds the link, also the track's
+/// start-up loading it (see "A stop while the link is held"). Remote; returns as rs_move_stop.
 OVRA_SDK_API int rs_stop_offline_track(int16_t handle);
 /// Not implemented: writes a notice to the standard output stream and returns 30000. The arguments
 /// are not read (traj may be null).

@@ -381,8 +381,11 @@ public:
     /// result, 10002 for another command (nothing sent), 10004 before a login, or the code of a
     /// failed remote call.
     int rootServiceRobotMoveControl(ovra_robot_namespace::RobotMoveControlCommand command);
-    /// Stops the motion: the program when it runs, else the joints (end-angle acceleration).
-    /// Returns the stop's result, 10004 before a login, or the code of a failed remote call.
+    /// Stops the motion: the program when it runs, else the joints (end-angle acceleration); when
+    /// whether the program runs cannot be read (the controller's error, no answer in time, an
+    /// answer that is no JSON-RPC reply), both, the program first. Returns the stop's result (after
+    /// a failed reading: 0 when the controller accepted either stop, else the reading's code),
+    /// 10004 before a login, or the code of a failed remote call.
     ///
     /// The calls of this service that move the arm (the moves, the follow-mode move, the teach
     /// start, the Tcp2Canbus data, the offline track's start-up) send no motion after it:
@@ -392,11 +395,16 @@ public:
     ///   track's start-up) ends at the stop whenever it comes: 10021, once the arm stands when
     ///   blocking;
     /// - a call of one motion whose motion went out before the stop goes on waiting for its end.
+    /// A call that the stop ended gives 10021 whatever its remaining steps would give, writes no
+    /// failure text and sends no further request of its preparation: it returns as soon as its
+    /// request in flight ends. Only the undoing of a path offset it enabled still goes out (after
+    /// the stop's requests if need be, never refused as busy).
     ///
     /// While the links are up it is never refused because another call of this service holds the
-    /// JSON-RPC link (a wait's reading, a list's step, the offline track's loading), as other
-    /// requests are after 100 ms: it waits for the request in flight to end, by its answer or its
-    /// time-out, and goes out before that call's next request.
+    /// JSON-RPC link (a wait's reading, a list's step, the offline track's loading, another stop),
+    /// as other requests are after 100 ms: it waits for the requests before it to end, by their
+    /// answers or their time-outs, and goes out before that call's next request. Stops made at once
+    /// go out one after another, each with its own requests.
     int robotMoveStop();
     /// As robotMoveStop, aborting a running program instead of stopping it.
     int robotMoveFastStop();
