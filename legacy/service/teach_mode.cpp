@@ -62,7 +62,8 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
             const int r =
                 userToBaseCoordinate(Pos{speed[0], speed[1], speed[2]}, rotation, teachCoord, flange, p1, o1);
             if (r != ERR_SUCCESS) {
-                kest::legacy::writeLine(kest::legacy::Stream::Err, kTeachFrameFailed);
+                if (!sent.stopped()) // a stop that ended the start is no failure of the frame
+                    kest::legacy::writeLine(kest::legacy::Stream::Err, kTeachFrameFailed);
                 return r;
             }
             userToBaseCoordinate(Pos{0.0, 0.0, 0.0}, Ori{1.0, 0.0, 0.0, 0.0}, teachCoord, flange, p0, o0);

@@ -86,7 +86,7 @@ struct Preparing
 };
 
 // A stop made while a call prepares its motion (kinematics, offsets, frames, the conversion of a
-// list) ends the call: 10021, and its motion is never sent.
+// list) ends the call: 10021 with no failure text, and its motion is never sent.
 TEST(CapiStops, AStopWhileACallPreparesKeepsItsMotionBack)
 {
     const auto frame = userFrame();
@@ -134,6 +134,7 @@ TEST(CapiStops, AStopWhileACallPreparesKeepsItsMotionBack)
         if (row.setUp)
             row.setUp(s);
         s.rpc().clearRequests();
+        s.output.clear();
         auto &impl = s.impl();
         const std::string held = row.held;
         s.holdAnswered(held, row.at, [&impl] { return impl.stops_made > 0; });
@@ -144,6 +145,7 @@ TEST(CapiStops, AStopWhileACallPreparesKeepsItsMotionBack)
         EXPECT_EQ(rs_move_stop(s.handle), 0);
         running.join();
         EXPECT_EQ(result.load(), 10021);
+        EXPECT_EQ(s.output.err(), "") << "a call a stop ended reports no failure";
         const auto methods = methodsOf(s.rpc());
         EXPECT_EQ(firstMotion(methods), "") << testing::PrintToString(methods);
         EXPECT_THAT(methods, testing::Contains(kStopJoint));
