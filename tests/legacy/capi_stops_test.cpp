@@ -51,6 +51,24 @@ std::string firstMotion(const std::vector<std::string> &methods)
     return motion == methods.end() ? std::string() : *motion;
 }
 
+/// The requests of `methods` after call number `at` of `held` ("": of any method).
+std::vector<std::string> requestsAfter(const std::vector<std::string> &methods, const std::string &held,
+                                       std::size_t at)
+{
+    std::size_t seen = 0;
+    const auto heldAt = std::find_if(methods.begin(), methods.end(), [&](const std::string &m) {
+        return (held.empty() || m == held) && ++seen == at;
+    });
+    return heldAt == methods.end() ? std::vector<std::string>()
+                                   : std::vector<std::string>(heldAt + 1, methods.end());
+}
+
+/// The first `n` of `methods` (all of them when there are fewer).
+std::vector<std::string> firstOf(const std::vector<std::string> &methods, std::size_t n)
+{
+    return std::vector<std::string>(methods.begin(), methods.begin() + std::min(n, methods.size()));
+}
+
 /// A list of 15 servo targets.
 int fifteenServoTargets(Scene &s)
 {
@@ -251,12 +269,7 @@ TEST(CapiStops, AStopGoesOutWhileAnotherCallHoldsTheLink)
             EXPECT_EQ(result.load(), call.result);
             // The stop came right after the request that held the link.
             const auto methods = methodsOf(s.rpc());
-            std::size_t seen = 0;
-            const auto heldAt = std::find_if(methods.begin(), methods.end(), [&](const std::string &m) {
-                return m == call.held && ++seen == call.at;
-            });
-            ASSERT_NE(heldAt, methods.end());
-            EXPECT_EQ(std::vector<std::string>(heldAt + 1, std::min(heldAt + 3, methods.end())),
+            EXPECT_EQ(firstOf(requestsAfter(methods, call.held, call.at), 2),
                       (std::vector<std::string>{kGetStatus, kStopJoint}))
                 << testing::PrintToString(methods);
             if (call.result != 0) {
@@ -265,18 +278,6 @@ TEST(CapiStops, AStopGoesOutWhileAnotherCallHoldsTheLink)
             expectArmStill(s.controller);
         }
     }
-}
-
-/// The requests of `methods` after call number `at` of `held` ("": of any method).
-std::vector<std::string> requestsAfter(const std::vector<std::string> &methods, const std::string &held,
-                                       std::size_t at)
-{
-    std::size_t seen = 0;
-    const auto heldAt = std::find_if(methods.begin(), methods.end(), [&](const std::string &m) {
-        return (held.empty() || m == held) && ++seen == at;
-    });
-    return heldAt == methods.end() ? std::vector<std::string>()
-                                   : std::vector<std::string>(heldAt + 1, methods.end());
 }
 
 struct SlowStop
@@ -485,9 +486,7 @@ TEST(CapiStops, StopsMadeTogetherAreEachSentInTurn)
             pairs.push_back(kGetStatus);
             pairs.push_back(kStopJoint);
         }
-        EXPECT_EQ(
-            std::vector<std::string>(after.begin(), after.begin() + std::min(after.size(), pairs.size())),
-            pairs);
+        EXPECT_EQ(firstOf(after, pairs.size()), pairs);
         expectArmStill(s.controller);
     }
 }
