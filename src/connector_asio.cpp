@@ -101,8 +101,10 @@ void ConnectorAsio::closeSocket()
         std::error_code ignored;
         socket_->close(ignored);
         socket_.reset();
+        ++socketGeneration_;
     }
     hasSocket_ = false;
+    parser_.reset(); // what it held belonged to the closed stream
 }
 
 int ConnectorAsio::connect(const std::string &host, int port)
@@ -149,8 +151,8 @@ int ConnectorAsio::connect(const std::string &host, int port)
             << "Connect to " << target << " FAILED: " << error.message();
         return -8;
     }
+    connected_ = true; // before the record: its handler may already disconnect
     Log(getLogHandler(), site::kConnected) << "Connect to " << target;
-    connected_ = true;
     return 0;
 }
 
@@ -256,7 +258,6 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
     requestBegan_ = std::chrono::steady_clock::now();
     setLastRequest(request);
     packFrame(request, frame_);
-    parser_.reset();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_.load());
 
     const auto error = io::sendAll(socket_->native_handle(), frame_.data(), frame_.size(), deadline);
@@ -273,23 +274,55 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
     return readReply(deadline, isReply);
 }
 
+/// One reply being read. Readers nest when a handler that runs during a read makes a request of
+/// its own on the same thread; the innermost one reads the socket for all of them.
+struct ConnectorAsio::PendingReply
+{
+    const jsonrpccxx::ReplyFilter &isReply;
+    PendingReply *below; // the reader this one interrupted, if any
+    std::string reply;
+    bool done = false;
+    bool empty = false;
+
+    bool accepts(const char *payload, std::size_t length) const
+    {
+        return !isReply || isReply(payload, length);
+    }
+};
+
+void ConnectorAsio::offerToWaitingReaders(const PendingReply &innermost, const char *payload,
+                                          std::size_t length)
+{
+    for (PendingReply *reader = innermost.below; reader; reader = reader->below) {
+        if (!reader->done && reader->accepts(payload, length)) {
+            reader->reply.assign(payload, length);
+            reader->done = true;
+            return;
+        }
+    }
+}
+
 std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply)
 {
-    struct
+    PendingReply pending{isReply, reading_, std::string(), false, false};
+    reading_ = &pending;
+    struct Unstack
     {
-        const jsonrpccxx::ReplyFilter &isReply;
-        std::string reply;
-        bool done = false;
-        bool empty = false;
-    } found{isReply, std::string(), false, false};
-    // One captured pointer keeps the handler within std::function's own storage: no allocation.
-    const PackageParser::Handler onFrame = [&found](char *payload, std::size_t length, char) {
+        ConnectorAsio &connector;
+        PendingReply &pending;
+        ~Unstack() { connector.reading_ = pending.below; }
+    } unstack{*this, pending};
+
+    // Two captured pointers keep the handler within std::function's own storage: no allocation.
+    const PackageParser::Handler onFrame = [this, &pending](char *payload, std::size_t length, char) {
         if (length == 0) {
-            found.empty = true;
-        } else if (!found.isReply || found.isReply(payload, length)) {
-            // A frame the filter refuses belongs to another request.
-            found.reply.assign(payload, length);
-            found.done = true;
+            pending.empty = true;
+        } else if (pending.accepts(payload, length)) {
+            pending.reply.assign(payload, length);
+            pending.done = true;
+        } else {
+            // Another request's: a late answer, or the reply of a request that this one interrupted.
+            offerToWaitingReaders(pending, payload, length);
         }
         return 0;
     };
@@ -298,6 +331,7 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
     // and after a read that found nothing. Once data flows, each read comes first.
     char buffer[kReadChunk];
     const int fd = socket_->native_handle();
+    const auto generation = socketGeneration_;
     bool wouldBlock = true;
     for (;;) {
         if (wouldBlock && !io::waitReady(fd, POLLIN, deadline))
@@ -319,13 +353,20 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
             disconnectLocked(); // a reply larger than we accept: the stream cannot be trusted
             throw;
         }
-        if (found.done)
-            return std::move(found.reply);
+        if (pending.done)
+            return std::move(pending.reply);
         // An empty reply frame ends the exchange unanswered: nothing read after it completes it.
-        if (found.empty)
+        if (pending.empty)
             failTimedOut();
-        if (parser_.inFrame())
+        if (parser_.inFrame()) {
+            // The handler may make requests on this link (they read on behind this reply and may
+            // complete it) or close it.
             emitLog(getLogHandler(), site::kReadMore, kReadMoreText);
+            if (pending.done)
+                return std::move(pending.reply);
+            if (socketGeneration_ != generation)
+                failTimedOut(); // the handler closed the socket: no reply can come on it
+        }
         // Data that keeps coming without an answer must not outlast the deadline either.
         if (io::Clock::now() >= deadline)
             failTimedOut();

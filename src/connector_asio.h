@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +44,12 @@ public:
 /// request that cannot take it within 100 ms fails as busy. An urgent request (UrgentRequests)
 /// waits for it ahead of the others, up to the request time-out and a second after the last
 /// request on the link began. A request that its thread's RequestVeto refuses is not sent.
+///
+/// The parser keeps its place from request to request on one socket: the rest of a frame that a
+/// request gave up on is read as that frame's rest by the next one (and passed over by its id).
+/// A handler that runs while a reply is read (the log handler on "Read more ...") may make
+/// requests on the same link: they go out behind the reply being read, and a frame that one of
+/// them reads for a request further down its thread's stack is handed to that request.
 class ConnectorAsio : public Connector
 {
 public:
@@ -83,7 +90,10 @@ private:
     void closeSocket();
     int disconnectLocked();
     [[noreturn]] void failTimedOut();
+    struct PendingReply;
     std::string readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply);
+    /// Hands a frame that the innermost reader refused to a reader further down the stack.
+    void offerToWaitingReaders(const PendingReply &innermost, const char *payload, std::size_t length);
     void emitEvent(int event);
     void setLastRequest(const std::string &request);
     std::string lastRequest();
@@ -91,9 +101,13 @@ private:
     TimedRecursiveMutex mutex_;
     asio::io_context io_;
     std::unique_ptr<Socket> socket_;
+    /// Counts the sockets closed: a reader whose handler closed or replaced its socket notices.
+    std::uint64_t socketGeneration_ = 0;
     bool tcp_ = false;
     PackageParser parser_;
     std::vector<char> frame_;
+    /// The innermost reply being read on the lock holder's thread (readers nest through handlers).
+    PendingReply *reading_ = nullptr;
 
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};

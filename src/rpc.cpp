@@ -72,13 +72,17 @@ int RpcClient::setRequestTimeout(int milliseconds)
     return impl().connector().setRequestTimeout(milliseconds);
 }
 
-bool RpcClient::hasConnected() const { return impl().connector().hasConnected(); }
+// The calls that can run the log or event handler keep the root for their whole run: a handler
+// may destroy this client.
+
+bool RpcClient::hasConnected() const { return keptImpl()->connector().hasConnected(); }
 
 bool RpcClient::hasLogined() { return impl().connector().hasLogined(); }
 
 int RpcClient::connect(const std::string &host, int port)
 {
-    auto &root = impl();
+    const auto kept = keptImpl();
+    auto &root = *kept;
     auto &connector = root.connector();
     if (connector.hasConnected()) {
         if (root.versionChecked)
@@ -131,20 +135,20 @@ int RpcClient::connect(const std::string &host, int port)
 
 int RpcClient::login(const std::string &user, const std::string &password)
 {
-    auto &root = impl();
-    const int result = root.connector().login(user, password);
-    root.fetchRobotNames();
+    const auto root = keptImpl();
+    const int result = root->connector().login(user, password);
+    root->fetchRobotNames();
     return result;
 }
 
 int RpcClient::logout()
 {
-    auto &root = impl();
-    root.clearRobots();
-    return root.connector().logout();
+    const auto root = keptImpl();
+    root->clearRobots();
+    return root->connector().logout();
 }
 
-int RpcClient::disconnect() { return impl().connector().disconnect(); }
+int RpcClient::disconnect() { return keptImpl()->connector().disconnect(); }
 
 } // namespace ovra_sdk
 } // namespace kest

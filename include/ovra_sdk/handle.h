@@ -40,6 +40,15 @@ protected:
         return *d_;
     }
 
+    /// A share of the implementation object, for a call during which a handler it runs may
+    /// destroy this handle; throws OvraException -1 when there is none.
+    std::shared_ptr<Impl> keptImpl() const
+    {
+        if (!d_)
+            throwNoImplementation();
+        return d_;
+    }
+
     /// The implementation object, shared by every copy of the handle.
     std::shared_ptr<Impl> d_;
 };

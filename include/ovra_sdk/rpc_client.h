@@ -23,10 +23,14 @@ public:
     RpcClient(const RpcClient &) = delete;
     /// Not copyable: one client owns one link.
     RpcClient &operator=(const RpcClient &) = delete;
-    /// Logs out and disconnects (the event handler sees 1 when a link was up).
+    /// Logs out and disconnects (the event handler sees 1 when a link was up). The client may be
+    /// deleted from its own log or event handler, during any of its calls (connect and login
+    /// included): that call touches nothing freed and fails (login and requests throw).
     ~RpcClient() override;
 
     /// Replaces the log handler (an empty one is ignored); records come on the calling thread.
+    /// The handler may call this client, its requests included, also while a reply is being read
+    /// ("Read more ..."): its request goes out behind that reply, and both get their own answers.
     void setLogHandler(const LogHandler &handler);
     /// Called with 1 when the link is lost or closed, on the thread that notices it (a request,
     /// hasConnected or disconnect). An empty handler switches events off. Returns 0.
@@ -50,7 +54,8 @@ public:
     bool hasConnected() const;
     /// Enables requests and fetches the robot names (the credentials are not sent). Returns 0.
     /// Throws OvraException when the robot names cannot be fetched (code -1 with the text
-    /// "getRobotNames-RPC client has not connected" before connect).
+    /// "getRobotNames-RPC client has not connected" before connect), or when a logout came while
+    /// they were read (-1, "getRobotNames-RPC client has not logined"; a handler may log out).
     int login(const std::string &user, const std::string &password);
     /// Whether requests are enabled: true from login until logout or the loss of the link.
     bool hasLogined();

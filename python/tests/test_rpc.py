@@ -361,3 +361,51 @@ def test_exception_texts_with_bytes_that_are_not_utf8_keep_their_message(start_c
     assert str(failure.value) == text
     assert text.startswith("getStandardDigitalInputNum--32700: invalid JSON response from server: ")
     assert "\ufffd" in text
+
+
+def test_a_logout_from_the_log_handler_during_login_ends_the_login(start_controller, run_isolated):
+    # The robot names come in pieces over 1 KiB: login logs "Read more ..." while it reads them.
+    controller = start_controller({"rpc": {"methods": {"getRobotNames": {
+        "result": ["rob1", "r" * 3000], "piece_bytes": 1024, "gap_ms": 50}}}})
+    result = run_isolated("""
+        import sys, pyovra_sdk
+        rpc = pyovra_sdk.RpcClient()
+        rpc.setRequestTimeout(5000)
+        assert rpc.connect("127.0.0.1", int(sys.argv[1])) == 0
+        logouts = []
+        def handler(level, file, line, message):
+            if message == "Read more ..." and not logouts:
+                logouts.append(rpc.logout())
+        rpc.setLogHandler(handler)
+        try:
+            rpc.login("u", "p")
+            outcome = "returned"
+        except pyovra_sdk.OvraException as e:
+            outcome = "raised " + str(e)
+        print(outcome, logouts, rpc.hasLogined(), rpc.getRobotNames())
+        """, controller.rpc_port, timeout=30)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "raised getRobotNames-RPC client has not logined [0] False []"
+
+
+def test_the_call_after_one_interrupted_mid_reply_gets_its_own_answer(start_controller):
+    # The reply's first 1 KiB comes at once; its rest, which holds "SOFTWARE", comes 800 ms later.
+    name = "a" * 1100 + " SOFTWARE " + "b" * 300
+    controller = start_controller({"rpc": {"methods": {"rob1.RobotConfig.getName": {
+        "result": name, "piece_bytes": 1024, "gap_ms": 800}}}})
+    rpc = pyovra_sdk.RpcClient()
+    rpc.setRequestTimeout(5000)
+    assert rpc.connect("127.0.0.1", controller.rpc_port) == 0
+    rpc.login("u", "p")
+    config = rpc.getRobotInterface("rob1").getRobotConfig()
+
+    def interrupt(level, file, line, message):
+        if message == "Read more ...":
+            raise KeyboardInterrupt
+
+    rpc.setLogHandler(interrupt)
+    with pytest.raises(KeyboardInterrupt):
+        config.getName()
+    rpc.setLogHandler(lambda *record: None)
+    assert rpc.getSystemInfo().getInterfaceVersionCode() == 22003
+    rpc.disconnect()

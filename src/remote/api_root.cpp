@@ -65,10 +65,20 @@ ovra_sdk::ConnectorAsio &OvraApiImpl::connector() { return link_->connector; }
 
 int OvraApiImpl::fetchRobotNames()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    // The request runs without the lock: the handlers it calls may log out or look robots up. A
+    // logout meanwhile fails the login rather than let it bring its robots back.
+    const auto logoutsBefore = logouts_.load();
     auto names = root_.call<std::vector<std::string>>("getRobotNames");
+    std::vector<std::shared_ptr<common_interface::RobotInterface>> interfaces;
+    interfaces.reserve(names.size());
     for (const auto &name : names)
-        robots_[name] = std::make_shared<RobotInterface1>(name, engine());
+        interfaces.push_back(std::make_shared<RobotInterface1>(name, engine()));
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (logouts_.load() != logoutsBefore)
+        throw OvraException(-1, "getRobotNames", "RPC client has not logined");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        robots_[names[i]] = std::move(interfaces[i]);
     robotNames_ = std::move(names);
     return 0;
 }
@@ -91,6 +101,7 @@ std::vector<std::string> OvraApiImpl::robotNames()
 void OvraApiImpl::clearRobots()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++logouts_;
     robotNames_.clear();
     robots_.clear();
 }

@@ -52,7 +52,8 @@ public:
 
     ovra_sdk::ConnectorAsio &connector();
 
-    /// Asks the controller for its robot names and makes a robot interface for each.
+    /// Asks the controller for its robot names and makes a robot interface for each. Throws
+    /// OvraException when the request fails or a logout came while it ran.
     int fetchRobotNames();
     std::shared_ptr<common_interface::RobotInterface> getRobotInterface(const std::string &name);
     std::vector<std::string> robotNames();
@@ -77,7 +78,8 @@ public:
     const std::shared_ptr<common_interface::RegisterControl> registerControl;
 
 private:
-    std::mutex mutex_; // robot names and map: login, lookup, logout
+    std::mutex mutex_; // robot names and map: login's update, lookup, logout; never held across a request
+    std::atomic<unsigned> logouts_{0};
     std::vector<std::string> robotNames_;
     std::map<std::string, std::shared_ptr<common_interface::RobotInterface>> robots_;
     RemoteService root_; // "getRobotNames" has no class prefix

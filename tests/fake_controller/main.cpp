@@ -22,7 +22,8 @@
 //    "rtde": {"greeting_text": "...", "auto_stream": true,
 //             "streams": [{"channel": 0, "hz": 500, "count": 0}]},
 //    "script": {"answer_assignments": true}}
-// A method's "payload" is sent verbatim as its reply frame's text. A "sequence" answers the next
+// A method's "payload" is sent verbatim as its reply frame's text; "piece_bytes" (with "gap_ms",
+// default 2) writes a reply that many bytes at a time. A "sequence" answers the next
 // calls in order, then the entry's own answer (if any) holds. RTDE output topics a client
 // announces are streamed at their frequency unless "auto_stream" is false. Scripts that assign
 // variables ("x = 5") are answered with "updateVariable" events, and error("...") with an "error"
@@ -131,6 +132,8 @@ fake::RpcReply replyFrom(const fake::json &entry)
         : entry.contains("error") ? fake::RpcReply::withErrorObject(entry["error"])
                                   : fake::RpcReply::withResult(entry.value("result", fake::json()));
     reply.delay = std::chrono::milliseconds(entry.value("delay_ms", 0));
+    reply.piece = entry.value("piece_bytes", std::size_t{0});
+    reply.gap = std::chrono::milliseconds(entry.value("gap_ms", 2));
     return reply;
 }
 

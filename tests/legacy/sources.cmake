@@ -4,6 +4,7 @@ ovra_sources(legacy
   capi_callbacks_test.cpp
   capi_contexts_test.cpp
   capi_layout_test.cpp
+  capi_log_function_test.cpp
   capi_motion_checks_test.cpp
   capi_motion_test.cpp
   capi_reentry_test.cpp

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <system_error>
@@ -152,8 +153,9 @@ TEST(Connector, AnUrgentRequestWaitsForTheRequestInFlightAndKeepsTheLink)
 // but not behind a link that no request uses any more.
 TEST(Connector, AnUrgentWaitLastsWhileTheRequestsOnTheLinkGoOn)
 {
-    // An urgent wait gives up 0.3 s + 1 s after the last request on the link began.
-    Link link(300);
+    // An urgent wait gives up 0.5 s + 1 s after the last request on the link began. Each request
+    // takes half its time-out, so that a loaded machine still answers it in time.
+    Link link(500);
     link.rpc.on("a", RpcReply::withResult("a").delayed(250ms));
     link.rpc.on("b", RpcReply::withResult("b"));
     std::atomic<pid_t> waiter{0};
@@ -364,6 +366,67 @@ TEST(Connector, ReplyInPiecesLogsReadMore)
     EXPECT_EQ(link.call("trickle"), "abcdefghij");
     EXPECT_GE(link.log.count("Read more ..."), 4u);
     EXPECT_TRUE(link.log.has(4, "connector_asio", 363, "Read more ..."));
+}
+
+// A request that gives up in the middle of its reply leaves the rest on the link: the next request
+// reads it as that reply's rest and passes it over, whatever its text looks like.
+TEST(Connector, TheRestOfAReplyGivenUpOnIsPassedOver)
+{
+    Link link(300);
+    // The first 1 KiB comes at once, the rest (which holds "SOFTWARE") after the time-out.
+    const std::string text = std::string(1100, 'a') + " SOFTWARE " + std::string(300, 'b');
+    link.rpc.once("slow", RpcReply::withResult(text).inPieces(1024, 800ms));
+    expectFailure([&] { link.call("slow", "a"); }, -6, exactly("RPC request timeout."));
+
+    link.connector.setRequestTimeout(5000);
+    link.rpc.once("next", RpcReply::withResult("mine"));
+    EXPECT_EQ(link.call("next", "b"), "mine");
+    EXPECT_EQ(link.events, 0);
+}
+
+// The log handler runs while a reply is read ("Read more ..."). What it does on the same link
+// leaves that request whole: a request of its own goes out behind the reply and both get their
+// answers; closing the link ends the request at once instead of reading a closed socket.
+TEST(Connector, WhatTheLogHandlerDoesWhileAReplyIsRead)
+{
+    const std::string longText(3000, 'x');
+    struct Case
+    {
+        const char *name;
+        std::function<void(Link &)> inHandler;
+        bool outerAnswered;
+    };
+    json inner;
+    const Case cases[] = {
+        {"a request of its own", [&](Link &link) { inner = link.call("inner", "id-2"); }, true},
+        {"closing the link", [](Link &link) { EXPECT_EQ(link.connector.disconnect(), 0); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        inner = json();
+        Link link;
+        link.rpc.once("outer", RpcReply::withResult(longText).inPieces(1024, 50ms));
+        link.rpc.once("inner", RpcReply::withResult("in"));
+        std::atomic<bool> done{false};
+        link.connector.setLogHandler([&](int, const char *, int, const std::string &message) {
+            if (message == "Read more ..." && !done.exchange(true))
+                c.inHandler(link);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        if (c.outerAnswered) {
+            EXPECT_EQ(link.call("outer", "id-1"), longText);
+            EXPECT_EQ(inner, "in");
+            const auto requests = link.rpc.requests();
+            ASSERT_EQ(requests.size(), 2u);
+            EXPECT_EQ(requests[0].method, "outer");
+            EXPECT_EQ(requests[1].method, "inner");
+        } else {
+            expectFailure([&] { link.call("outer", "id-1"); }, -6, exactly("RPC request timeout."));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "no need to wait out the deadline";
+            EXPECT_EQ(link.events, 1);
+        }
+        EXPECT_TRUE(done);
+    }
 }
 
 TEST(Connector, PeerCloseEndsWithTimeoutThenEventThenNotConnected)

@@ -3,12 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
 #include "rpc.h"
 #include "rpc_fixture.h"
 #include "support/addresses.h"
+#include "support/wait.h"
+#include "support/watchdog.h"
 
 using namespace std::chrono_literals;
 using fake::RpcReply;
@@ -245,4 +249,119 @@ TEST(RpcClientCalls, NonPositiveTimeoutsAreIgnored)
     c.client.setRequestTimeout(-5); // ignored
     c.rpc.once("SystemInfo.getInterfaceVersionCode", RpcReply::withResult(1).delayed(100ms));
     EXPECT_EQ(system->getInterfaceVersionCode(), 1) << "the raised time-out still holds";
+}
+
+namespace {
+
+// When a handler of the client acts during login.
+struct LoginScene
+{
+    const char *name;
+    RpcReply robotNames;      // the answer to login's "getRobotNames"
+    const char *onLog;        // the start of the log record that triggers the handler (null: the event does)
+    const char *loginFailure; // what login then throws, code -1 (null: the handler runs in connect)
+};
+
+const std::string kLongName(3000, 'r');
+
+// Arms the log or event handler of `client` to run `act` once, as `scene` says.
+void armHandler(RpcClient &client, const LoginScene &scene, std::function<void()> act)
+{
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    auto fire = [once, act] {
+        if (!once->exchange(true))
+            act();
+    };
+    if (scene.onLog)
+        client.setLogHandler([fire, trigger = std::string(scene.onLog)](int, const char *, int, const std::string &m) {
+            if (m.compare(0, trigger.size(), trigger) == 0)
+                fire();
+        });
+    else
+        client.setEventHandler([fire](int event) {
+            if (event == 1)
+                fire();
+        });
+}
+
+} // namespace
+
+// A logout from the client's own handler while login reads the robot names returns, and the login
+// fails instead of bringing its robots back.
+TEST(RpcClientHandlers, ALogoutFromAHandlerDuringLoginEndsTheLogin)
+{
+    const LoginScene scenes[] = {
+        {"the event handler, on a link lost while the robot names are read", RpcReply::close(), nullptr,
+         "getRobotNames-RPC request timeout."},
+        {"the log handler, on a robot-name reply over 1 KiB", RpcReply::withResult({"rob1", kLongName}).inPieces(1024, 50ms),
+         "Read more ...", "getRobotNames-RPC client has not logined"},
+    };
+    for (const auto &scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        fake::RpcService rpc;
+        rpc.once("getRobotNames", scene.robotNames);
+        RpcClient client;
+        client.setRequestTimeout(2000);
+        ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
+        std::atomic<int> loggedOut{-100};
+        armHandler(client, scene, [&] { loggedOut = client.logout(); });
+        {
+            const support::Watchdog watchdog("a login whose handler logs out", 30s);
+            expectFailure([&] { client.login("u", "p"); }, -1, exactly(scene.loginFailure));
+        }
+        EXPECT_EQ(loggedOut, 0);
+        EXPECT_FALSE(client.hasLogined());
+        EXPECT_TRUE(client.getRobotNames().empty());
+        expectFailure([&] { client.getRobotInterface("rob1"); }, -1, exactly("No candidate robot names"));
+    }
+}
+
+// The client deleted by its own handler during connect or login: the call touches nothing freed
+// and fails.
+TEST(RpcClientHandlers, DeletingTheClientFromAHandlerDuringConnectOrLogin)
+{
+    const LoginScene scenes[] = {
+        {"the log handler, on the connect record", RpcReply::withResult({"rob1"}), "Connect to", nullptr},
+        {"the log handler, on the login record", RpcReply::withResult({"rob1"}), "RPC Client login",
+         "getRobotNames-RPC client has not connected"},
+        {"the event handler, on a link lost while the robot names are read", RpcReply::close(), nullptr,
+         "getRobotNames-RPC request timeout."},
+    };
+    for (const auto &scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        fake::RpcService rpc;
+        rpc.once("getRobotNames", scene.robotNames);
+        auto *client = new RpcClient;
+        client->setRequestTimeout(2000);
+        std::atomic<bool> deleted{false};
+        armHandler(*client, scene, [&] {
+            delete client;
+            deleted = true;
+        });
+        const int connected = client->connect("127.0.0.1", rpc.port());
+        if (scene.loginFailure) {
+            ASSERT_EQ(connected, 0);
+            expectFailure([&] { client->login("u", "p"); }, -1, exactly(scene.loginFailure));
+        } else {
+            EXPECT_EQ(connected, -15) << "no version can be read once the link is gone";
+        }
+        ASSERT_TRUE(deleted);
+        EXPECT_TRUE(support::waitUntil([&] { return rpc.connections() == 0; })) << "the link went with the client";
+    }
+}
+
+// The log handler may call its own client while a reply is read: both calls get their answers.
+TEST(RpcClientHandlers, ALogHandlerMayCallItsClientWhileAReplyIsRead)
+{
+    ConnectedClient c;
+    const std::string longName(3000, 'n');
+    c.rpc.once("rob1.RobotConfig.getName", RpcReply::withResult(longName).inPieces(1024, 50ms));
+    auto system = c.client.getSystemInfo();
+    std::atomic<int> version{0};
+    c.client.setLogHandler([&](int, const char *, int, const std::string &message) {
+        if (message == "Read more ..." && version == 0)
+            version = system->getInterfaceVersionCode();
+    });
+    EXPECT_EQ(c.robot->getRobotConfig()->getName(), longName);
+    EXPECT_EQ(version, 22003);
 }

@@ -749,7 +749,9 @@ OVRA_SDK_API int rs_setcallback_robot_event(int16_t handle, rs_RobotEventCallbac
 OVRA_SDK_API int rs_setcallback_movep_step_num(int16_t handle, rs_RealTimeMovepStepNumNotifyCallback function,
                                                void *arg);
 /// Registers the function that receives the log records of the context's JSON-RPC client; it runs
-/// on the thread of the call that logs. Returns 0, or 10002 for a null function.
+/// on the thread of the call that logs. It may call any function of the library, for its own
+/// context or another, also while that call reads a long reply ("Read more ..."): its calls go out
+/// behind that reply, and each call gets its own answer. Returns 0, or 10002 for a null function.
 OVRA_SDK_API int rs_setcallback_robot_loginfo(int16_t handle, rs_RobotLogPrintCallback function, void *arg);
 /// Returns 0: the end speed is not pushed.
 OVRA_SDK_API int rs_enable_push_realtime_end_speed(int16_t handle, bool enable);

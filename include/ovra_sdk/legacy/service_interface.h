@@ -109,8 +109,10 @@ public:
     /// The step number (always 0), 50 times a second.
     int robotServiceRegisterMovepStepNumNotifyCallback(
         ovra_robot_namespace::RealTimeMovepStepNumNotifyCallback function, void *arg);
-    /// Forwards the JSON-RPC client's log records, on the thread that makes the call that logs.
-    /// Returns 0, or 10002 for a null function.
+    /// Forwards the JSON-RPC client's log records, on the thread that makes the call that logs. The
+    /// function may call any operation, of this service or another, also while that call reads a
+    /// long reply ("Read more ..."): each call gets its own answer. Returns 0, or 10002 for a null
+    /// function.
     int robotServiceRegisterLogPrintCallback(ovra_robot_namespace::RobotLogPrintCallback function, void *arg);
 
     // -----------------------------------------------------------------------------------------
