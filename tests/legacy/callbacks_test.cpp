@@ -178,6 +178,34 @@ TEST(LegacyCallbacks, StateWithAShortListIsDropped)
     }
 }
 
+TEST(LegacyCallbacks, StateWithAValueAFloatFieldCannotHoldIsDropped)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<double> StateRecord::*list;
+        double value;
+    } rows[] = {
+        {"position", &StateRecord::actual_q, 1e308},
+        {"voltage", &StateRecord::actual_joint_voltage, -1e308},
+        {"temperature", &StateRecord::joint_temperatures, kNaN},
+        {"target speed in degrees", &StateRecord::target_qd, 1e37}, // 5.7e38 degrees per second
+        {"target position", &StateRecord::target_q, kInf},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StateRecord r = stateRecord();
+        (r.*row.list)[3] = row.value;
+        JointStatus joints[6];
+        std::memset(joints, 0x5a, sizeof joints);
+        const std::vector<unsigned char> before(reinterpret_cast<unsigned char *>(joints),
+                                                reinterpret_cast<unsigned char *>(joints) + sizeof joints);
+        wayPoint_S wayPoint{};
+        EXPECT_FALSE(kest::legacy::convertState(r, joints, wayPoint));
+        EXPECT_EQ(std::memcmp(joints, before.data(), sizeof joints), 0);
+    }
+}
+
 TEST(LegacyCallbacks, TruncationToInt32)
 {
     const std::pair<double, std::int32_t> rows[] = {
