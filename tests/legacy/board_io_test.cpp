@@ -569,7 +569,8 @@ TEST(LegacyBoardIo, ListsEndAtACountThatCannotBeRead)
     for (const auto &row : rows) {
         for (const auto &failure : failures) {
             ControlFixture c(b);
-            for (const char *count : {"IoControl.getStandardDigitalInputNum", "IoControl.getStandardAnalogInputNum"})
+            for (const char *count :
+                 {"IoControl.getStandardDigitalInputNum", "IoControl.getStandardAnalogInputNum"})
                 c.rpc().on(robotMethod(count), RpcReply::withResult(2));
             for (const auto &[reader, read] : kListReaders) {
                 SCOPED_TRACE(std::string(row.name) + ", " + failure.name + ", " + reader);

@@ -138,10 +138,18 @@ TEST(CapiRobotLimits, BoardIoListEndsAtACountThatCannotBeRead)
         const char *count;
         std::vector<std::string> names; // of the first three entries
     } kinds[] = {
-        {RS_ROBOT_IO_CONFIGURABLE_INPUT, "IoControl.getConfigurableDigitalOutputNum", {"SI00", "SI01", "SI02"}},
-        {RS_ROBOT_IO_CONFIGURABLE_OUTPUT, "IoControl.getConfigurableDigitalOutputNum", {"SO00", "SO01", "SO02"}},
-        {RS_ROBOT_IO_STANDARD_DIGITAL_INPUT, "IoControl.getStandardDigitalInputNum", {"U_DI_00", "U_DI_01", "U_DI_02"}},
-        {RS_ROBOT_IO_STANDARD_DIGITAL_OUTPUT, "IoControl.getStandardDigitalOutputNum", {"U_DO_00", "U_DO_01", "U_DO_02"}},
+        {RS_ROBOT_IO_CONFIGURABLE_INPUT,
+         "IoControl.getConfigurableDigitalOutputNum",
+         {"SI00", "SI01", "SI02"}},
+        {RS_ROBOT_IO_CONFIGURABLE_OUTPUT,
+         "IoControl.getConfigurableDigitalOutputNum",
+         {"SO00", "SO01", "SO02"}},
+        {RS_ROBOT_IO_STANDARD_DIGITAL_INPUT,
+         "IoControl.getStandardDigitalInputNum",
+         {"U_DI_00", "U_DI_01", "U_DI_02"}},
+        {RS_ROBOT_IO_STANDARD_DIGITAL_OUTPUT,
+         "IoControl.getStandardDigitalOutputNum",
+         {"U_DO_00", "U_DO_01", "U_DO_02"}},
         {RS_ROBOT_IO_STANDARD_ANALOG_INPUT, "IoControl.getStandardAnalogInputNum", {"VI0", "VI1", "VI2"}},
         {RS_ROBOT_IO_STANDARD_ANALOG_OUTPUT, "IoControl.getStandardAnalogOutputNum", {"CO0", "CO1", "CO2"}},
     };
@@ -178,7 +186,8 @@ TEST(CapiRobotLimits, ReadingsAFloatFieldCannotHoldGive10010)
     {
         SCOPED_TRACE("rs_get_joint_status, position of joint 3");
         RobotCapiFixture f;
-        f.rpc().on(robotMethod("RobotState.getJointPositions"), RpcReply::withResult({0.5, 0.5, 1e308, 0, 0, 0}));
+        f.rpc().on(robotMethod("RobotState.getJointPositions"),
+                   RpcReply::withResult({0.5, 0.5, 1e308, 0, 0, 0}));
         Arguments a = makeArguments();
         EXPECT_EQ(rs_get_joint_status(f.handle, a.joint_status), 10010);
         const Arguments untouched = makeArguments();

@@ -160,7 +160,10 @@ TEST(LegacyRobotStatus, JointStatusFromAnswersThatDoNotFit)
         {"voltage beyond float", "RobotState.getJointVoltages", {48, 48, 48, 48, 48, -1e308}, 6},
         {"temperature beyond float", "RobotState.getJointTemperatures", {30, 30, 30, 30, 30, 1e308}, 6},
         {"target speed beyond float", "RobotState.getJointTargetSpeeds", {0, 0, 0, 0, 0, 1e308}, 6},
-        {"target position just beyond float", "RobotState.getJointTargetPositions", {0, 0, 0, 0, 0, 3.5e38}, 6},
+        {"target position just beyond float",
+         "RobotState.getJointTargetPositions",
+         {0, 0, 0, 0, 0, 3.5e38},
+         6},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
