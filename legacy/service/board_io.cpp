@@ -29,19 +29,8 @@ std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 // Board numbering skips 8 and 9: 0..7, then 10, 11, ...
 int boardNumber(int i) { return i <= 7 ? i : i + 2; }
 
-// A count of the board; a failed query counts 0 and is not reported.
+// A count of the board, asked of its IO control.
 using Count = std::function<int(IoControl &)>;
-
-int countOf(const std::shared_ptr<IoControl> &io, const Count &count)
-{
-    if (!io)
-        return 0;
-    try {
-        return count(*io);
-    } catch (const std::exception &) {
-        return 0;
-    }
-}
 
 // One group of a kind's list: its count (empty: a fixed number), its first address and its names.
 struct Group
@@ -168,35 +157,38 @@ int readConfigurableOrLink(IoControl &io, bool input, int address, double &value
     return ERR_SUCCESS;
 }
 
-// Appends the entries of `types` by the name scheme with the value `valueOf` gives.
+// Appends the entries of `types` by the name scheme with the value `valueOf` gives. A count that
+// cannot be read ends the listing with its code, as any failed remote call does: a board whose
+// count is unknown is not reported as one without IO. The entries listed before it stay.
 int listBoardIo(ServiceInterface::Impl &d, const std::vector<RobotIoType> &types,
                 std::vector<RobotIoDesc> &out, bool statusList,
                 const std::function<double(RobotIoType, const std::string &)> &valueOf)
 {
-    const auto robot = d.robot.get();
-    const std::shared_ptr<IoControl> io = robot ? robot->getIoControl() : nullptr;
-    int result = ERR_SUCCESS;
-    for (const RobotIoType type : types) {
-        const std::vector<Group> groups = groupsOf(type);
-        if (groups.empty())
-            result = ERR_PARAMETER;
-        for (const Group &group : groups) {
-            for (int i = 0;; ++i) {
-                const int count = group.count ? countOf(io, group.count) : group.fixed;
-                if (count > kMaxIoOfAKind)
-                    result = ERR_PARAMETER;
-                if (i >= count || count > kMaxIoOfAKind)
-                    break;
-                RobotIoDesc entry{};
-                entry.io_type = type;
-                putText(entry.io_name, group.name(i, statusList));
-                entry.io_addr = group.base + i;
-                entry.io_value = valueOf(type, entry.io_name);
-                out.push_back(entry);
+    return withRobot(d.robot, [&](RobotInterface &robot) {
+        IoControl &io = *robot.getIoControl();
+        int result = ERR_SUCCESS;
+        for (const RobotIoType type : types) {
+            const std::vector<Group> groups = groupsOf(type);
+            if (groups.empty())
+                result = ERR_PARAMETER;
+            for (const Group &group : groups) {
+                for (int i = 0;; ++i) {
+                    const int count = group.count ? group.count(io) : group.fixed;
+                    if (count > kMaxIoOfAKind)
+                        result = ERR_PARAMETER;
+                    if (i >= count || count > kMaxIoOfAKind)
+                        break;
+                    RobotIoDesc entry{}; // io_id stays empty: the controller names no IO by id
+                    entry.io_type = type;
+                    putText(entry.io_name, group.name(i, statusList));
+                    entry.io_addr = group.base + i;
+                    entry.io_value = valueOf(type, entry.io_name);
+                    out.push_back(entry);
+                }
             }
         }
-    }
-    return result;
+        return result;
+    });
 }
 
 } // namespace

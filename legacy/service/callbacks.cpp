@@ -16,6 +16,7 @@
 #include "foundation/fork_locks.h"
 #include "foundation/json_forms.h"
 #include "foundation/request_veto.h"
+#include "legacy/service/controller_values.h"
 #include "legacy/service/guard.h"
 #include "rtde/record_access.h"
 
@@ -214,18 +215,27 @@ bool convertState(const StateRecord &r, JointStatus (&joints)[6], wayPoint_S &wa
                              &r.actual_TCP_pose, &r.actual_qd, &r.actual_joint_voltage, &r.target_current})
         if (list->size() < kJoints)
             return false;
+    JointStatus converted[kJoints];
     for (std::size_t i = 0; i < kJoints; ++i) {
-        JointStatus &joint = joints[i];
+        // The record is packed: the floats are narrowed into locals, then assigned.
+        float position = 0.0f, voltage = 0.0f, temperature = 0.0f, targetSpeed = 0.0f, targetPosition = 0.0f;
+        if (!storeNarrowed(r.actual_q[i], position) || !storeNarrowed(r.actual_joint_voltage[i], voltage) ||
+            !storeNarrowed(r.joint_temperatures[i], temperature) ||
+            !storeNarrowed(degreesPerSecond(r.target_qd[i]), targetSpeed) ||
+            !storeNarrowed(r.target_q[i], targetPosition))
+            return false;
+        JointStatus &joint = converted[i];
         joint.current = truncatedInt32(r.actual_current[i] * 1000.0);
         joint.speed = truncatedInt32(degreesPerSecond(r.actual_qd[i]));
-        joint.position = static_cast<float>(r.actual_q[i]);
-        joint.voltage = static_cast<float>(r.actual_joint_voltage[i]);
-        joint.temperature = static_cast<float>(r.joint_temperatures[i]);
+        joint.position = position;
+        joint.voltage = voltage;
+        joint.temperature = temperature;
         joint.target_current = truncatedInt32(r.target_current[i] * 1000.0);
-        joint.target_speed = static_cast<float>(degreesPerSecond(r.target_qd[i]));
-        joint.target_position = static_cast<float>(r.target_q[i]);
+        joint.target_speed = targetSpeed;
+        joint.target_position = targetPosition;
         joint.error_code = 0;
     }
+    std::copy(converted, converted + kJoints, joints);
     const auto &pose = r.actual_TCP_pose;
     wayPoint.position = {pose[0], pose[1], pose[2]};
     ServiceInterface::RPYToQuaternion({pose[3], pose[4], pose[5]}, wayPoint.orientation);

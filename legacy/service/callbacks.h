@@ -72,7 +72,8 @@ struct StateRecord
 };
 
 /// Fills the joint statuses and the way point of a state record. A record with a list of fewer
-/// than six values gives false and writes nothing.
+/// than six values, or with a value that a float field cannot hold (beyond the float range, NaN
+/// or an infinity), gives false and writes nothing.
 bool convertState(const StateRecord &record, ovra_robot_namespace::JointStatus (&joints)[6],
                   ovra_robot_namespace::wayPoint_S &wayPoint);
 

@@ -1,14 +1,16 @@
 #pragma once
 
 // Values the controller answers, put into the fields of the legacy records. A value that does not
-// fit (a list shorter than the record needs, a number that is no integer) is a failed answer:
-// the operation returns 10010 rather than reading past a list or converting undefined values.
+// fit (a list shorter than the record needs, a number that is no integer, a number a float field
+// cannot hold) is a failed answer: the operation returns 10010 rather than reading past a list or
+// converting undefined values.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -37,6 +39,17 @@ bool storeTruncated(double value, Field &field)
     if (!truncatedInt64(value, whole))
         return false;
     field = static_cast<Field>(static_cast<typename std::make_unsigned<Field>::type>(whole));
+    return true;
+}
+
+/// `value` narrowed into the float `field` (rounded to the nearest float); false and `field`
+/// untouched for NaN, an infinity or a value beyond the float range (narrowing one is undefined).
+/// Packed records' fields cannot be bound to a reference: narrow into a local, then assign.
+inline bool storeNarrowed(double value, float &field)
+{
+    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return false; // NaN fails the comparison
+    field = static_cast<float>(value);
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@ using kest::common_interface::RobotModeType;
 using kest::common_interface::RuntimeState;
 using kest::common_interface::SafetyModeType;
 using kest::legacy::putText;
+using kest::legacy::storeNarrowed;
 using kest::legacy::storeTruncated;
 using kest::legacy::Stream;
 using kest::legacy::withRobot;
@@ -34,6 +34,36 @@ bool firstSix(const std::vector<double> &values, double (&out)[kJoints])
     if (values.size() < kJoints)
         return false;
     std::copy(values.begin(), values.begin() + kJoints, out);
+    return true;
+}
+
+// The joint lists of one status reading, as the controller gives them.
+struct JointReadings
+{
+    std::vector<double> current, speed, position, voltage, temperature, targetCurrent, targetSpeed,
+        targetPosition;
+};
+
+// Joint i's readings into `joint`, no scaling: the currents and the speed truncated, the rest
+// narrowed to float; the error code stays. False, with `joint` untouched, when one does not fit.
+bool putJoint(const JointReadings &r, std::size_t i, JointStatus &joint)
+{
+    // The record is packed: its fields are assigned, never bound to references.
+    std::int32_t current = 0, speed = 0, targetCurrent = 0;
+    float position = 0.0f, voltage = 0.0f, temperature = 0.0f, targetSpeed = 0.0f, targetPosition = 0.0f;
+    if (!storeTruncated(r.current[i], current) || !storeTruncated(r.speed[i], speed) ||
+        !storeTruncated(r.targetCurrent[i], targetCurrent) || !storeNarrowed(r.position[i], position) ||
+        !storeNarrowed(r.voltage[i], voltage) || !storeNarrowed(r.temperature[i], temperature) ||
+        !storeNarrowed(r.targetSpeed[i], targetSpeed) || !storeNarrowed(r.targetPosition[i], targetPosition))
+        return false;
+    joint.current = current;
+    joint.speed = speed;
+    joint.position = position;
+    joint.voltage = voltage;
+    joint.temperature = temperature;
+    joint.target_current = targetCurrent;
+    joint.target_speed = targetSpeed;
+    joint.target_position = targetPosition;
     return true;
 }
 
@@ -122,37 +152,23 @@ int ServiceInterface::robotServiceGetRobotJointStatus(JointStatus *jointStatus, 
         return -1;
     return withRobot(d_->robot, [&](RobotInterface &robot) {
         const auto state = robot.getRobotState();
-        const std::vector<double> current = state->getJointCurrents();
-        const std::vector<double> speed = state->getJointSpeeds();
-        const std::vector<double> position = state->getJointPositions();
-        const std::vector<double> voltage = state->getJointVoltages();
-        const std::vector<double> temperature = state->getJointTemperatures();
-        const std::vector<double> targetCurrent = state->getJointTargetCurrents();
-        const std::vector<double> targetSpeed = state->getJointTargetSpeeds();
-        const std::vector<double> targetPosition = state->getJointTargetPositions();
+        JointReadings r;
+        r.current = state->getJointCurrents();
+        r.speed = state->getJointSpeeds();
+        r.position = state->getJointPositions();
+        r.voltage = state->getJointVoltages();
+        r.temperature = state->getJointTemperatures();
+        r.targetCurrent = state->getJointTargetCurrents();
+        r.targetSpeed = state->getJointTargetSpeeds();
+        r.targetPosition = state->getJointTargetPositions();
         const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
-        for (const auto *list : {&current, &speed, &position, &voltage, &temperature, &targetCurrent,
-                                 &targetSpeed, &targetPosition})
+        for (const auto *list : {&r.current, &r.speed, &r.position, &r.voltage, &r.temperature,
+                                 &r.targetCurrent, &r.targetSpeed, &r.targetPosition})
             if (list->size() < n)
                 return static_cast<int>(ERR_RESOLVE_RESPONSE);
-        for (std::size_t i = 0; i < n; ++i) {
-            // The record is packed: its fields are assigned, never bound to references.
-            std::int32_t wholeCurrent = 0, wholeSpeed = 0, wholeTargetCurrent = 0;
-            if (!storeTruncated(current[i], wholeCurrent) || !storeTruncated(speed[i], wholeSpeed) ||
-                !storeTruncated(targetCurrent[i], wholeTargetCurrent))
+        for (std::size_t i = 0; i < n; ++i)
+            if (!putJoint(r, i, jointStatus[i]))
                 return static_cast<int>(ERR_RESOLVE_RESPONSE);
-            JointStatus entry;
-            std::memcpy(&entry, &jointStatus[i], sizeof entry);
-            entry.current = wholeCurrent;
-            entry.speed = wholeSpeed;
-            entry.target_current = wholeTargetCurrent;
-            entry.position = static_cast<float>(position[i]);
-            entry.voltage = static_cast<float>(voltage[i]);
-            entry.temperature = static_cast<float>(temperature[i]);
-            entry.target_speed = static_cast<float>(targetSpeed[i]);
-            entry.target_position = static_cast<float>(targetPosition[i]);
-            std::memcpy(&jointStatus[i], &entry, sizeof entry);
-        }
         return static_cast<int>(ERR_SUCCESS);
     });
 }
@@ -161,8 +177,14 @@ int ServiceInterface::robotServiceGetRobotDiagnosisInfo(RobotDiagnosis &diagnosi
 {
     return withRobot(d_->robot, [&](RobotInterface &robot) {
         const auto state = robot.getRobotState();
-        diagnosis.robot_current = static_cast<float>(state->getRobotCurrent());
-        diagnosis.robot_voltage = static_cast<float>(state->getRobotVoltage());
+        // Each value is written as soon as it is read; one that does not fit ends the reading.
+        float current = 0.0f, voltage = 0.0f;
+        if (!storeNarrowed(state->getRobotCurrent(), current))
+            return static_cast<int>(ERR_RESOLVE_RESPONSE);
+        diagnosis.robot_current = current;
+        if (!storeNarrowed(state->getRobotVoltage(), voltage))
+            return static_cast<int>(ERR_RESOLVE_RESPONSE);
+        diagnosis.robot_voltage = voltage;
         std::uint8_t temperature = 0;
         if (!storeTruncated(state->getControlBoxTemperature(), temperature))
             return static_cast<int>(ERR_RESOLVE_RESPONSE);

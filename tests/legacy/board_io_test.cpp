@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "legacy_control_fixture.h"
 
@@ -472,14 +476,15 @@ TEST(LegacyBoardIo, CountsAskedBeforeEveryEntry)
     EXPECT_EQ(c.service().robotServiceGetBoardIOConfig({kind(4)}, list), 0);
     EXPECT_EQ(c.calls(), std::vector<std::string>(3, robotMethod("IoControl.getStandardDigitalInputNum")));
 
-    // A failing count ends the group silently; a count beyond 256 is refused.
+    // A failing count ends the listing with its code (ListsEndAtACountThatCannotBeRead); a count
+    // beyond 256 is refused.
     c.rpc().clearRequests();
     c.rpc().once(robotMethod("IoControl.getStandardDigitalInputNum"), RpcReply::withResult(2));
     c.rpc().once(robotMethod("IoControl.getStandardDigitalInputNum"), RpcReply::withError(-32000, "no"));
     list.clear();
-    EXPECT_EQ(c.service().robotServiceGetBoardIOConfig({kind(4)}, list), 0);
+    EXPECT_EQ(c.service().robotServiceGetBoardIOConfig({kind(4)}, list), 10008);
     EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(c.f.output.err(), "");
+    EXPECT_EQ(c.f.output.err(), "getStandardDigitalInputNum--32000: no\n");
 
     const struct
     {
@@ -493,6 +498,124 @@ TEST(LegacyBoardIo, CountsAskedBeforeEveryEntry)
         list.clear();
         EXPECT_EQ(c.service().robotServiceGetBoardIOConfig({kind(6)}, list), row.result);
         EXPECT_EQ(list.size(), row.entries);
+    }
+}
+
+namespace {
+
+/// A list reader of the service: appends the IO of `types` to `list`, returns the result.
+using ListReader =
+    std::function<int(ServiceInterface &, const std::vector<RobotIoType> &, std::vector<RobotIoDesc> &)>;
+
+const std::pair<const char *, ListReader> kListReaders[] = {
+    {"configuration list",
+     [](ServiceInterface &s, const std::vector<RobotIoType> &types, std::vector<RobotIoDesc> &list) {
+         return s.robotServiceGetBoardIOConfig(types, list);
+     }},
+    {"status list",
+     [](ServiceInterface &s, const std::vector<RobotIoType> &types, std::vector<RobotIoDesc> &list) {
+         return s.robotServiceGetBoardIOStatus(types, list);
+     }},
+};
+
+std::vector<RobotIoType> kinds(const std::vector<int> &types)
+{
+    std::vector<RobotIoType> out;
+    for (const int type : types)
+        out.push_back(kind(type));
+    return out;
+}
+
+/// The name a failure text starts with: the method without its interface.
+std::string bareName(const std::string &method) { return method.substr(method.rfind('.') + 1); }
+
+} // namespace
+
+// A count that the controller refuses or answers with something unreadable ends the listing with
+// the failure's code and text, as any failed remote call does: a board is never reported without IO
+// because its count could not be read. What was listed before stays.
+TEST(LegacyBoardIo, ListsEndAtACountThatCannotBeRead)
+{
+    const struct
+    {
+        const char *name;
+        RpcReply reply;
+        int result;
+    } failures[] = {
+        {"refused", RpcReply::withError(-32000, "no"), 10008},
+        {"refused with the code of an unreadable answer", RpcReply::withError(-7, "bad"), 10010},
+        {"an answer that is no JSON", RpcReply::raw("sixteen"), 10008},
+        {"a count that is no number", RpcReply::withResult("sixteen"), 10004},
+    };
+    // Every count the list readers ask, failing the first time it is asked: after the entries of
+    // another kind, or for the link inputs after their own kind's first group.
+    const struct
+    {
+        const char *name;
+        std::vector<int> types;
+        const char *count;
+        std::vector<std::string> kept;
+    } rows[] = {
+        {"configurable inputs", {6, 0}, "IoControl.getConfigurableDigitalOutputNum", {"VI0", "VI1"}},
+        {"link inputs", {0}, "IoControl.getStaticLinkInputNum", {"SI00", "SI01"}},
+        {"configurable outputs", {6, 1}, "IoControl.getConfigurableDigitalOutputNum", {"VI0", "VI1"}},
+        {"standard digital inputs", {6, 4}, "IoControl.getStandardDigitalInputNum", {"VI0", "VI1"}},
+        {"standard digital outputs", {6, 5}, "IoControl.getStandardDigitalOutputNum", {"VI0", "VI1"}},
+        {"standard analog inputs", {4, 6}, "IoControl.getStandardAnalogInputNum", {"U_DI_00", "U_DI_01"}},
+        {"standard analog outputs", {6, 7}, "IoControl.getStandardAnalogOutputNum", {"VI0", "VI1"}},
+    };
+    fake::LegacyControlAnswers::Board b;
+    b.configurableOutputs = 2;
+    for (const auto &row : rows) {
+        for (const auto &failure : failures) {
+            ControlFixture c(b);
+            for (const char *count :
+                 {"IoControl.getStandardDigitalInputNum", "IoControl.getStandardAnalogInputNum"})
+                c.rpc().on(robotMethod(count), RpcReply::withResult(2));
+            for (const auto &[reader, read] : kListReaders) {
+                SCOPED_TRACE(std::string(row.name) + ", " + failure.name + ", " + reader);
+                c.rpc().clearRequests();
+                c.f.output.clear();
+                c.rpc().once(robotMethod(row.count), failure.reply);
+                std::vector<RobotIoDesc> list;
+                EXPECT_EQ(read(c.service(), kinds(row.types), list), failure.result);
+                EXPECT_EQ(namesOf(list), row.kept);
+                const auto calls = c.calls();
+                ASSERT_FALSE(calls.empty());
+                EXPECT_EQ(calls.back(), robotMethod(row.count)) << "nothing is asked after the failure";
+                EXPECT_THAT(c.f.output.err(), testing::StartsWith(bareName(row.count) + "-"));
+            }
+        }
+    }
+}
+
+// A count not answered within the request time-out ends the listing with 10004 and the time-out's
+// text. It is the listing's first request, so no answered request runs under the short time-out.
+TEST(LegacyBoardIo, ListsEndAtACountNotAnsweredInTime)
+{
+    const struct
+    {
+        int type;
+        const char *count;
+    } rows[] = {
+        {0, "IoControl.getConfigurableDigitalOutputNum"}, {1, "IoControl.getConfigurableDigitalOutputNum"},
+        {4, "IoControl.getStandardDigitalInputNum"},      {5, "IoControl.getStandardDigitalOutputNum"},
+        {6, "IoControl.getStandardAnalogInputNum"},       {7, "IoControl.getStandardAnalogOutputNum"},
+    };
+    for (const auto &row : rows) {
+        ControlFixture c;
+        c.impl().rpc->setRequestTimeout(50);
+        for (const auto &[reader, read] : kListReaders) {
+            SCOPED_TRACE(std::to_string(row.type) + ", " + reader);
+            c.rpc().clearRequests();
+            c.f.output.clear();
+            c.rpc().once(robotMethod(row.count), RpcReply::silence());
+            std::vector<RobotIoDesc> list;
+            EXPECT_EQ(read(c.service(), {kind(row.type)}, list), 10004);
+            EXPECT_TRUE(list.empty());
+            EXPECT_EQ(c.calls(), std::vector<std::string>{robotMethod(row.count)});
+            EXPECT_EQ(c.f.output.err(), bareName(row.count) + "-RPC request timeout.\n");
+        }
     }
 }
 

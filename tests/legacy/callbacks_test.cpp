@@ -159,6 +159,22 @@ TEST(LegacyCallbacks, StateConversion)
     EXPECT_EQ(wayPoint.orientation.z, expected.z);
 }
 
+namespace {
+
+// The state record is refused, and the joint statuses are left as they were.
+void expectDropped(const StateRecord &r)
+{
+    JointStatus joints[6];
+    std::memset(joints, 0x5a, sizeof joints);
+    const std::vector<unsigned char> before(reinterpret_cast<unsigned char *>(joints),
+                                            reinterpret_cast<unsigned char *>(joints) + sizeof joints);
+    wayPoint_S wayPoint{};
+    EXPECT_FALSE(kest::legacy::convertState(r, joints, wayPoint));
+    EXPECT_EQ(std::memcmp(joints, before.data(), sizeof joints), 0);
+}
+
+} // namespace
+
 TEST(LegacyCallbacks, StateWithAShortListIsDropped)
 {
     for (int list = 0; list < 9; ++list) {
@@ -168,13 +184,29 @@ TEST(LegacyCallbacks, StateWithAShortListIsDropped)
                                         &r.target_qd, &r.joint_temperatures,   &r.actual_TCP_pose,
                                         &r.actual_qd, &r.actual_joint_voltage, &r.target_current};
         lists[list]->pop_back();
-        JointStatus joints[6];
-        std::memset(joints, 0x5a, sizeof joints);
-        const std::vector<unsigned char> before(reinterpret_cast<unsigned char *>(joints),
-                                                reinterpret_cast<unsigned char *>(joints) + sizeof joints);
-        wayPoint_S wayPoint{};
-        EXPECT_FALSE(kest::legacy::convertState(r, joints, wayPoint));
-        EXPECT_EQ(std::memcmp(joints, before.data(), sizeof joints), 0);
+        expectDropped(r);
+    }
+}
+
+TEST(LegacyCallbacks, StateWithAValueAFloatFieldCannotHoldIsDropped)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<double> StateRecord::*list;
+        double value;
+    } rows[] = {
+        {"position", &StateRecord::actual_q, 1e308},
+        {"voltage", &StateRecord::actual_joint_voltage, -1e308},
+        {"temperature", &StateRecord::joint_temperatures, kNaN},
+        {"target speed in degrees", &StateRecord::target_qd, 1e37}, // 5.7e38 degrees per second
+        {"target position", &StateRecord::target_q, kInf},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StateRecord r = stateRecord();
+        (r.*row.list)[3] = row.value;
+        expectDropped(r);
     }
 }
 
@@ -321,11 +353,14 @@ TEST(LegacyCallbacksWire, ShortOrMalformedStateRecordsAreDroppedAndLaterOnesArri
     ASSERT_TRUE(f.controller.sendOn("R1_actual_q", stateValues(shortPose)));
     ASSERT_TRUE(f.controller.sendOn("R1_actual_q", notNumbers));
     ASSERT_TRUE(f.controller.sendOn("R1_actual_q", json::array({1, 2})));
+    StateRecord beyondFloat = stateRecord();
+    beyondFloat.actual_q[2] = 1e308;
+    ASSERT_TRUE(f.controller.sendOn("R1_actual_q", stateValues(beyondFloat)));
     StateRecord good = stateRecord();
     good.actual_q[0] = 1.5;
     ASSERT_TRUE(f.controller.sendOn("R1_actual_q", stateValues(good)));
     ASSERT_TRUE(recorder.steps.waitFor(1));
-    // Records are handled in order: the three bad ones gave nothing.
+    // Records are handled in order: the four bad ones gave nothing.
     ASSERT_EQ(recorder.joints.size(), 1u);
     EXPECT_EQ(unpack(recorder.joints.values()[0][0]).position, 1.5f);
     EXPECT_EQ(recorder.wayPoints.size(), 1u);

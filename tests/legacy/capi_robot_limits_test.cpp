@@ -117,6 +117,119 @@ TEST(CapiRobotLimits, BoardIoConfigurationStaysWithinTheCallersCapacity)
     }
 }
 
+// A count that cannot be read ends the list with the failure's code; the entries before it are
+// written and counted, each with an empty io_id, and nothing beyond them.
+TEST(CapiRobotLimits, BoardIoListEndsAtACountThatCannotBeRead)
+{
+    const struct
+    {
+        const char *name;
+        RpcReply reply;
+        int result;
+        bool late; // asked first, under a short request time-out
+    } failures[] = {
+        {"refused", RpcReply::withError(-32000, "no"), 10008, false},
+        {"not answered in time", RpcReply::silence(), 10004, true},
+        {"an answer that is no JSON", RpcReply::raw("sixteen"), 10008, false},
+    };
+    const struct
+    {
+        rs_RobotIoType type;
+        const char *count;
+        std::vector<std::string> names; // of the first three entries
+    } kinds[] = {
+        {RS_ROBOT_IO_CONFIGURABLE_INPUT,
+         "IoControl.getConfigurableDigitalOutputNum",
+         {"SI00", "SI01", "SI02"}},
+        {RS_ROBOT_IO_CONFIGURABLE_OUTPUT,
+         "IoControl.getConfigurableDigitalOutputNum",
+         {"SO00", "SO01", "SO02"}},
+        {RS_ROBOT_IO_STANDARD_DIGITAL_INPUT,
+         "IoControl.getStandardDigitalInputNum",
+         {"U_DI_00", "U_DI_01", "U_DI_02"}},
+        {RS_ROBOT_IO_STANDARD_DIGITAL_OUTPUT,
+         "IoControl.getStandardDigitalOutputNum",
+         {"U_DO_00", "U_DO_01", "U_DO_02"}},
+        {RS_ROBOT_IO_STANDARD_ANALOG_INPUT, "IoControl.getStandardAnalogInputNum", {"VI0", "VI1", "VI2"}},
+        {RS_ROBOT_IO_STANDARD_ANALOG_OUTPUT, "IoControl.getStandardAnalogOutputNum", {"CO0", "CO1", "CO2"}},
+    };
+    const char noId[sizeof(rs_RobotIoDesc::io_id)] = {};
+    for (const auto &kind : kinds) {
+        for (const auto &failure : failures) {
+            SCOPED_TRACE(std::string(kind.names[0]) + ", " + failure.name);
+            RobotCapiFixture f;
+            const int kept = failure.late ? 0 : 3;
+            for (int i = 0; i < kept; ++i)
+                f.rpc().once(robotMethod(kind.count), RpcReply::withResult(16));
+            f.rpc().once(robotMethod(kind.count), failure.reply);
+            if (failure.late)
+                f.impl().rpc->setRequestTimeout(50);
+            Arguments a = makeArguments();
+            EXPECT_EQ(rs_get_board_io_config(f.handle, kind.type, a.ios, 32, &a.count), failure.result);
+            EXPECT_EQ(f.rpc().requestCount(), static_cast<std::size_t>(kept + 1));
+            ASSERT_EQ(a.count, kept);
+            for (int i = 0; i < kept; ++i) {
+                EXPECT_STREQ(a.ios[i].io_name, kind.names[i].c_str());
+                EXPECT_EQ(std::memcmp(a.ios[i].io_id, noId, sizeof noId), 0) << i;
+            }
+            const Arguments untouched = makeArguments();
+            for (int i = kept; i < 32; ++i)
+                EXPECT_TRUE(sameBytes(a.ios[i], untouched.ios[i])) << i;
+        }
+    }
+}
+
+// A reading that a float field cannot hold gives 10010, as a reading of the wrong shape does: the
+// fields read before it are written, it and the rest stay as the caller left them.
+TEST(CapiRobotLimits, ReadingsAFloatFieldCannotHoldGive10010)
+{
+    {
+        SCOPED_TRACE("rs_get_joint_status, position of joint 3");
+        RobotCapiFixture f;
+        f.rpc().on(robotMethod("RobotState.getJointPositions"),
+                   RpcReply::withResult({0.5, 0.5, 1e308, 0, 0, 0}));
+        Arguments a = makeArguments();
+        EXPECT_EQ(rs_get_joint_status(f.handle, a.joint_status), 10010);
+        const Arguments untouched = makeArguments();
+        for (int i = 0; i < 2; ++i) {
+            rs_JointStatus joint;
+            std::memcpy(&joint, &a.joint_status[i], sizeof joint);
+            EXPECT_EQ(joint.position, 0.5f) << i;
+        }
+        for (int i = 2; i < 6; ++i)
+            EXPECT_TRUE(sameBytes(a.joint_status[i], untouched.joint_status[i])) << i;
+    }
+    const struct
+    {
+        const char *name;
+        const char *method;
+        double value;
+        bool currentWritten;
+    } diagnoses[] = {
+        {"rs_get_diagnosis_info, robot current", "RobotState.getRobotCurrent", 1e308, false},
+        {"rs_get_diagnosis_info, robot voltage", "RobotState.getRobotVoltage", -1e308, true},
+    };
+    for (const auto &row : diagnoses) {
+        SCOPED_TRACE(row.name);
+        RobotCapiFixture f;
+        f.rpc().on(robotMethod(row.method), RpcReply::withResult(row.value));
+        Arguments a = makeArguments();
+        EXPECT_EQ(rs_get_diagnosis_info(f.handle, &a.diagnosis), 10010);
+        EXPECT_EQ(rs_get_robot_end_speed(f.handle, &a.speed), 10010);
+        rs_RobotDiagnosis diagnosis, untouched;
+        std::memcpy(&diagnosis, &a.diagnosis, sizeof diagnosis);
+        const Arguments marks = makeArguments();
+        std::memcpy(&untouched, &marks.diagnosis, sizeof untouched);
+        if (row.currentWritten)
+            EXPECT_EQ(diagnosis.robot_current, 1.5f);
+        else
+            EXPECT_EQ(std::memcmp(&diagnosis.robot_current, &untouched.robot_current, sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(&diagnosis.robot_voltage, &untouched.robot_voltage, sizeof(float)), 0);
+        EXPECT_EQ(diagnosis.power_on, untouched.power_on);
+        EXPECT_TRUE(sameBytes(a.speed, marks.speed)) << "the end speed is not written";
+    }
+}
+
 TEST(CapiRobotLimits, CollisionClassOfGradeAndSecondValue)
 {
     const struct

@@ -155,6 +155,15 @@ TEST(LegacyRobotStatus, JointStatusFromAnswersThatDoNotFit)
         {"current beyond int64", "RobotState.getJointCurrents", {0, 0, -1e30, 0, 0, 0}, 6},
         {"speed beyond int64", "RobotState.getJointSpeeds", {0, 0, 0, 0, 0, 1e19}, 6},
         {"count beyond the lists", "RobotState.getJointCurrents", {0, 0, 0, 0, 0, 0}, 7},
+        // A float field cannot hold these: one joint is enough.
+        {"position beyond float", "RobotState.getJointPositions", {0, 0, 0, 0, 0, 1e308}, 6},
+        {"voltage beyond float", "RobotState.getJointVoltages", {48, 48, 48, 48, 48, -1e308}, 6},
+        {"temperature beyond float", "RobotState.getJointTemperatures", {30, 30, 30, 30, 30, 1e308}, 6},
+        {"target speed beyond float", "RobotState.getJointTargetSpeeds", {0, 0, 0, 0, 0, 1e308}, 6},
+        {"target position just beyond float",
+         "RobotState.getJointTargetPositions",
+         {0, 0, 0, 0, 0, 3.5e38},
+         6},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -225,6 +234,40 @@ TEST(LegacyRobotStatus, DiagnosisStopsAtATemperatureBeyondInt64)
     EXPECT_EQ(c.rpc().requestCount(), 3u);
 }
 
+TEST(LegacyRobotStatus, DiagnosisStopsAtAValueAFloatFieldCannotHold)
+{
+    const struct
+    {
+        const char *name;
+        const char *method;
+        double value;
+        std::size_t requests; // the reading ends at the value that does not fit
+        bool currentWritten;
+    } rows[] = {
+        {"current", "RobotState.getRobotCurrent", 1e308, 1, false},
+        {"voltage", "RobotState.getRobotVoltage", -1e308, 2, true},
+        {"voltage just beyond float", "RobotState.getRobotVoltage", 3.5e38, 2, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ControlFixture c;
+        c.rpc().on(robotMethod(row.method), RpcReply::withResult(row.value));
+        RobotDiagnosis d;
+        std::memset(&d, 0x77, sizeof d);
+        EXPECT_EQ(c.service().robotServiceGetRobotDiagnosisInfo(d), 10010);
+        EXPECT_EQ(c.rpc().requestCount(), row.requests);
+        RobotDiagnosis copy, untouched;
+        std::memcpy(&copy, &d, sizeof copy);
+        std::memset(&untouched, 0x77, sizeof untouched);
+        if (row.currentWritten)
+            EXPECT_EQ(copy.robot_current, 1.5f);
+        else
+            EXPECT_EQ(std::memcmp(&copy.robot_current, &untouched.robot_current, sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(&copy.robot_voltage, &untouched.robot_voltage, sizeof(float)), 0);
+        EXPECT_EQ(copy.power_on, 0x77);
+    }
+}
+
 // JSON carries no NaN or infinity (they arrive as null, a failed conversion): the truncation's own
 // checks are met here.
 TEST(LegacyRecordFields, TruncationKeepsTheFieldsWidthAndRefusesWhatIsNoInteger)
@@ -261,6 +304,36 @@ TEST(LegacyRecordFields, TruncationKeepsTheFieldsWidthAndRefusesWhatIsNoInteger)
         EXPECT_EQ(int16, row.int16);
         EXPECT_EQ(uint8, row.uint8);
         EXPECT_EQ(int32, row.int32);
+    }
+}
+
+TEST(LegacyRecordFields, NarrowingToFloatRefusesWhatAFloatCannotHold)
+{
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    const struct
+    {
+        double value;
+        bool ok;
+        float narrowed; // 7.0f: untouched
+    } rows[] = {
+        {1.5, true, 1.5f},
+        {0.1, true, 0.1f},
+        {-48.25, true, -48.25f},
+        {1e-50, true, 0.0f},
+        {kFloatMax, true, std::numeric_limits<float>::max()},
+        {-kFloatMax, true, -std::numeric_limits<float>::max()},
+        {3.5e38, false, 7.0f},
+        {-3.5e38, false, 7.0f},
+        {1e308, false, 7.0f},
+        {kNaN, false, 7.0f},
+        {kInf, false, 7.0f},
+        {-kInf, false, 7.0f},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.value);
+        float field = 7.0f;
+        EXPECT_EQ(kest::legacy::storeNarrowed(row.value, field), row.ok);
+        EXPECT_EQ(field, row.narrowed);
     }
 }
 

@@ -221,18 +221,20 @@ typedef struct rs_MoveProfile_t
 // Real-time status and events.
 
 #pragma pack(push, 1)
-/// One joint's real-time status; always handled as an array of six. Packed: 34 bytes.
+/// One joint's status; always handled as an array of six. Packed: 34 bytes. The real-time function
+/// (rs_setcallback_realtime_joint_status) gets it scaled; rs_get_joint_status writes the values as
+/// the controller reads them. Whole numbers are truncated toward zero.
 typedef struct rs_JointStatus
 {
-    int32_t current;        ///< current × 1000 (real-time) or as read (status query)
-    int32_t speed;          ///< degrees per second (real-time)
+    int32_t current;        ///< amperes × 1000 (real-time), amperes (rs_get_joint_status)
+    int32_t speed;          ///< degrees (real-time), radians (rs_get_joint_status) per second
     float position;         ///< radians
     float voltage;          ///< volts
     float temperature;      ///< degrees Celsius
     int32_t target_current; ///< like current
-    float target_speed;     ///< degrees per second (real-time)
+    float target_speed;     ///< like speed
     float target_position;  ///< radians
-    int16_t error_code;     ///< 0 in real-time records
+    int16_t error_code;     ///< 0 in real-time records; never written by rs_get_joint_status
 } rs_JointStatus;
 #pragma pack(pop)
 
@@ -279,7 +281,7 @@ typedef struct rs_RobotDiagnosis
     uint8_t system_emergency_stop;   ///< 0 or 1
     uint8_t reserved3[2];            ///< never written by this library
     uint8_t arm_running;             ///< 0 or 1
-    float end_speed;                 ///< end speed
+    float end_speed;                 ///< never written by this library
 } rs_RobotDiagnosis;
 
 /// Common data of one joint; the caller passes an array. Packed: 60 bytes.
@@ -304,7 +306,7 @@ typedef struct rs_JointCommonData
 /// One input or output of the controller board or the tool.
 typedef struct rs_RobotIoDesc
 {
-    char io_id[32];   ///< never written by this library
+    char io_id[32];   ///< 32 zero bytes (an empty text) in every entry listed: the IO have no id
     int32_t io_type;  ///< a rs_RobotIoType value
     char io_name[32]; ///< NUL-terminated name
     int32_t io_addr;  ///< address
@@ -652,7 +654,9 @@ typedef enum rs_POSITION_ORIENTATION_TYPE RS_INT_ENUM
 // Functions the application registers; each gets back the user argument given with it. What they
 // are handed by pointer (records, arrays, texts) lives for the call only: copy what is kept.
 
-/// Receives the six joints' status (an array of `count`), 50 times a second.
+/// Receives the six joints' status (an array of `count`), 50 times a second. A record with fewer
+/// than six values of a kind, or one a float field cannot hold (beyond the float range, NaN or an
+/// infinity), is dropped: none of its functions is called.
 typedef void (*rs_RealTimeJointStatusCallback)(const rs_JointStatus *joint_status, int count, void *arg);
 /// Receives the current way point, 50 times a second.
 typedef void (*rs_RealTimeRoadPointCallback)(const rs_wayPoint_S *way_point, void *arg);
@@ -1115,8 +1119,10 @@ OVRA_SDK_API int rs_get_tool_kinematics_param(int16_t handle, rs_ToolInEndDesc *
 // Robot control and status.
 
 /// Powers the arm on, releases the brakes, waits for it to run, then sets the tool dynamics, the
-/// collision class and the start-up values and writes the arm's state. Remote. Returns 0, or 10001
-/// when the brakes stay on or the arm never runs.
+/// collision class and the start-up values and writes the arm's state. The wait asks the arm's
+/// mode up to 5,000 times, 1 ms apart: about 5 s of pauses plus the 5,000 answers, each within the
+/// request time-out of 1 s (a request that fails ends the call with its code). Remote. Returns 0,
+/// or 10001 when the brakes stay on or the arm never runs.
 OVRA_SDK_API int rs_robot_startup(int16_t handle, const rs_ToolDynamicsParam *dynamics,
                                   uint8_t collision_class, bool startup_flag1, bool startup_flag2,
                                   int32_t startup_value, rs_ROBOT_SERVICE_STATE *state);
@@ -1152,13 +1158,24 @@ OVRA_SDK_API int rs_is_online_mode(int16_t handle, bool *online);
 /// Writes whether this controller is the online master (link input CI01); true when it cannot be
 /// read. Remote. Returns as rs_is_online_mode.
 OVRA_SDK_API int rs_is_online_master_mode(int16_t handle, bool *master);
-/// Fills the six joint statuses as the controller reads them. Remote. Returns 0, or 10010.
+/// Fills the six joint statuses as the controller reads them, in joint order, without scaling:
+/// current, speed and target current truncated toward zero (keeping the low 32 bits), position,
+/// voltage, temperature, target speed and target position as floats; error_code is not written
+/// (it keeps the caller's bytes). Remote. Returns 0, or 10010 when the controller gives fewer than
+/// six values of one kind, a whole number beyond 64 bits, or a value a float cannot hold (beyond
+/// the float range, NaN or an infinity): the joints before the first such joint are written, it
+/// and the joints after it keep the caller's bytes.
 OVRA_SDK_API int rs_get_joint_status(int16_t handle, rs_JointStatus joint_status[6]);
 /// Writes the way point of the current joint angles. Remote. Returns 0; 10006 when the joint
 /// angles cannot be read ("get joint angle error!" goes to the standard output stream); 10011 or
 /// 10010 when their forward kinematics fails.
 OVRA_SDK_API int rs_get_current_waypoint(int16_t handle, rs_wayPoint_S *waypoint);
-/// Writes the diagnosis values of the arm. Remote. Returns 0, or 10010.
+/// Writes the diagnosis values of the arm, each as soon as it is read: robot current, robot voltage,
+/// control box temperature (truncated, low 8 bits), the emergency stops, power and whether the arm
+/// runs. The reserved bytes and end_speed are not written (they keep the caller's bytes). Remote.
+/// Returns 0, or 10010 when a current or voltage is one a float cannot hold (beyond the float
+/// range, NaN or an infinity) or the temperature a whole number beyond 64 bits: the fields read
+/// before it are written, it and the later ones keep the caller's bytes.
 OVRA_SDK_API int rs_get_diagnosis_info(int16_t handle, rs_RobotDiagnosis *diagnosis);
 /// Writes the end speed of the diagnosis (0: the controller does not report it) when it is read.
 /// Remote. Returns as rs_get_diagnosis_info.
@@ -1185,8 +1202,11 @@ OVRA_SDK_API int rs_robot_control(int16_t handle, rs_RobotControlCommand command
 // Board and tool IO.
 
 /// Lists the board IO of one kind (values -1.0) into `configs`: at most `capacity` entries, their
-/// number in `count`. Remote. Returns 0; 1003 for a negative capacity; 10002 for a kind without
-/// board IO.
+/// number in `count`. Each entry written has its kind, name (NUL-terminated, zero bytes after it),
+/// address and value, and an empty io_id. Remote. Returns 0; 1003 for a negative capacity; 10002
+/// for a kind without board IO or more than 256 IO of the kind; or the code of a count of the board
+/// that cannot be read (10004, 10008, 10010 as for any remote call), with the entries listed before
+/// it written and counted.
 OVRA_SDK_API int rs_get_board_io_config(int16_t handle, rs_RobotIoType type, rs_RobotIoDesc *configs,
                                         int capacity, int *count);
 /// Drives the standard digital or analog output of that name. Remote; the controller's result, or

@@ -154,18 +154,20 @@ struct MoveProfile_t
 // Real-time status and events.
 
 #pragma pack(push, 1)
-/// One joint's real-time status; always handled as an array of six. Packed: 34 bytes.
+/// One joint's status; always handled as an array of six. Packed: 34 bytes. The real-time function
+/// gets it scaled; ServiceInterface::robotServiceGetRobotJointStatus writes the values as the
+/// controller reads them. Whole numbers are truncated toward zero.
 struct JointStatus
 {
-    std::int32_t current;        ///< current × 1000 (real-time) or as read (status query)
-    std::int32_t speed;          ///< degrees per second (real-time)
+    std::int32_t current;        ///< amperes × 1000 (real-time), amperes (status query)
+    std::int32_t speed;          ///< degrees (real-time), radians (status query) per second
     float position;              ///< radians
     float voltage;               ///< volts
     float temperature;           ///< degrees Celsius
     std::int32_t target_current; ///< like current
-    float target_speed;          ///< degrees per second (real-time)
+    float target_speed;          ///< like speed
     float target_position;       ///< radians
-    std::int16_t error_code;     ///< 0 in real-time records
+    std::int16_t error_code;     ///< 0 in real-time records; never written by the status query
 };
 #pragma pack(pop)
 
@@ -211,7 +213,7 @@ struct RobotDiagnosis
     std::uint8_t system_emergency_stop;   ///< 0 or 1
     std::uint8_t reserved3[2];            ///< never written by this library
     std::uint8_t arm_running;             ///< 0 or 1
-    float end_speed;                      ///< end speed
+    float end_speed;                      ///< never written by this library
 };
 
 /// Common data of one joint; the caller passes an array. Packed: 60 bytes.
@@ -236,7 +238,7 @@ struct JointCommonData
 /// One input or output of the controller board or the tool.
 struct RobotIoDesc
 {
-    char io_id[32];       ///< never written by this library
+    char io_id[32];       ///< 32 zero bytes (an empty text) in every entry listed: the IO have no id
     std::int32_t io_type; ///< a RobotIoType value
     char io_name[32];     ///< NUL-terminated name
     std::int32_t io_addr; ///< address
@@ -575,7 +577,9 @@ enum POSITION_ORIENTATION_TYPE : int
 // ---------------------------------------------------------------------------------------------
 // Functions the application registers; each gets back the user argument given with it.
 
-/// Receives the six joints' status (an array of `count`), 50 times a second.
+/// Receives the six joints' status (an array of `count`), 50 times a second. A record with fewer
+/// than six values of a kind, or one a float field cannot hold (beyond the float range, NaN or an
+/// infinity), is dropped: none of its functions is called.
 using RealTimeJointStatusCallback = void (*)(const JointStatus *joint_status, int count, void *arg);
 /// Receives the current way point, 50 times a second.
 using RealTimeRoadPointCallback = void (*)(const wayPoint_S *way_point, void *arg);

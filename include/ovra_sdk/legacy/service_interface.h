@@ -545,10 +545,12 @@ public:
     int robotServicePowerControl(bool on);
     /// Releases the brakes; returns the controller's result.
     int robotServiceReleaseBrake();
-    /// Powers on, releases the brakes and waits up to 5000 polls (1 ms apart) for the arm to run;
-    /// then sets the tool dynamics, the collision class, the start-up members and the global move
-    /// profile, and reports the arm's state in `state` (some modes print a notice instead).
-    /// Returns 0, or 10001 when the brakes stay on or the arm never runs.
+    /// Powers on, releases the brakes and waits up to 5000 polls (1 ms apart) for the arm to run:
+    /// about 5 s of pauses plus the 5000 answers, each within the request time-out (1 s; a request
+    /// that fails ends the call with its code). Then sets the tool dynamics, the collision class,
+    /// the start-up members and the global move profile, and reports the arm's state in `state`
+    /// (some modes print a notice instead). Returns 0, or 10001 when the brakes stay on or the arm
+    /// never runs.
     int rootServiceRobotStartup(const ovra_robot_namespace::ToolDynamicsParam &toolDynamics,
                                 std::uint8_t collisionClass, bool flag1, bool flag2, std::int32_t value,
                                 ovra_robot_namespace::ROBOT_SERVICE_STATE &state, bool unused);
@@ -591,9 +593,14 @@ public:
     /// Whether the stored range of joint 6 is exactly -180 to 180; returns 0.
     int robotServiceGetJoint6Rotate360EnableFlag(bool &enabled);
     /// Fills `count` joint statuses as the controller reads them (no scaling; error codes stay).
-    /// Returns 0, or -1 for a null array.
+    /// Returns 0; -1 for a null array; 10010 when a list holds fewer than `count` values, a whole
+    /// number lies beyond 64 bits or a value cannot be held by its float field (beyond the float
+    /// range, NaN or an infinity): the joints before the first such one are written, the rest stay.
     int robotServiceGetRobotJointStatus(ovra_robot_namespace::JointStatus *jointStatus, int count);
-    /// Current, voltage, temperature, emergency stops, power and whether the arm runs; returns 0.
+    /// Current, voltage, temperature, emergency stops, power and whether the arm runs, each written
+    /// as soon as it is read; the reserved bytes and end_speed stay. Returns 0, or 10010 when the
+    /// current or voltage cannot be held by a float (beyond its range, NaN or an infinity) or the
+    /// temperature lies beyond 64 bits: the fields read before it are written, the rest stay.
     int robotServiceGetRobotDiagnosisInfo(ovra_robot_namespace::RobotDiagnosis &diagnosis);
     /// The six joint angles; returns 0.
     int robotServiceGetJointAngleInfo(ovra_robot_namespace::JointParam &jointParam);
@@ -620,11 +627,14 @@ public:
     // name that does not fit its kind, a kind that is not served and an address beyond the count
     // give 10002. Each needs a login (10004 before it); a failed remote call gives its code.
 
-    /// Appends every IO of the kinds in `types` with value -1.0. Returns 0, or 10002 when a kind
-    /// is not served or a count exceeds 256 (the other kinds are still listed).
+    /// Appends every IO of the kinds in `types` with value -1.0 and an empty io_id. Returns 0, or
+    /// 10002 when a kind is not served or a count exceeds 256 (the other kinds are still listed).
+    /// A count that cannot be read ends the listing with its code, as any failed remote call
+    /// does; the entries appended before it stay.
     int robotServiceGetBoardIOConfig(const std::vector<ovra_robot_namespace::RobotIoType> &types,
                                      std::vector<ovra_robot_namespace::RobotIoDesc> &configs);
-    /// As robotServiceGetBoardIOConfig, with each IO's value as read by name.
+    /// As robotServiceGetBoardIOConfig, with each IO's value as read by name (0.0 when that read
+    /// fails or the name is refused).
     int robotServiceGetBoardIOStatus(std::vector<ovra_robot_namespace::RobotIoType> types,
                                      std::vector<ovra_robot_namespace::RobotIoDesc> &statuses);
     /// Drives the standard digital (5) or analog (7) output of that name; returns the result of
