@@ -157,12 +157,16 @@ int readConfigurableOrLink(IoControl &io, bool input, int address, double &value
     return ERR_SUCCESS;
 }
 
-// Appends the entries of `types` by the name scheme with the value `valueOf` gives. A count that
-// cannot be read ends the listing with its code, as any failed remote call does: a board whose
-// count is unknown is not reported as one without IO. The entries listed before it stay.
+// The value of one listed IO: 0 with `value` set, 10002 for a name its reader refuses (the value
+// then reads 0.0), or the code of a read that failed.
+using ValueOf = std::function<int(RobotIoType, const std::string &, double &value)>;
+
+// Appends the entries of `types` by the name scheme with the value `valueOf` gives. A count or a
+// value that cannot be read ends the listing with its code, as any failed remote call does: a
+// board whose count is unknown is not reported as one without IO, nor an input that could not be
+// read as an input that is off. The entries listed before it stay.
 int listBoardIo(ServiceInterface::Impl &d, const std::vector<RobotIoType> &types,
-                std::vector<RobotIoDesc> &out, bool statusList,
-                const std::function<double(RobotIoType, const std::string &)> &valueOf)
+                std::vector<RobotIoDesc> &out, bool statusList, const ValueOf &valueOf)
 {
     return withRobot(d.robot, [&](RobotInterface &robot) {
         IoControl &io = *robot.getIoControl();
@@ -182,7 +186,11 @@ int listBoardIo(ServiceInterface::Impl &d, const std::vector<RobotIoType> &types
                     entry.io_type = type;
                     putText(entry.io_name, group.name(i, statusList));
                     entry.io_addr = group.base + i;
-                    entry.io_value = valueOf(type, entry.io_name);
+                    double value = 0.0;
+                    const int read = valueOf(type, entry.io_name, value);
+                    if (read != ERR_SUCCESS && read != ERR_PARAMETER)
+                        return read;
+                    entry.io_value = read == ERR_SUCCESS ? value : 0.0;
                     out.push_back(entry);
                 }
             }
@@ -196,18 +204,19 @@ int listBoardIo(ServiceInterface::Impl &d, const std::vector<RobotIoType> &types
 int ServiceInterface::robotServiceGetBoardIOConfig(const std::vector<RobotIoType> &types,
                                                    std::vector<RobotIoDesc> &configs)
 {
-    return listBoardIo(*d_, types, configs, false,
-                       [](RobotIoType, const std::string &) { return kConfigValue; });
+    return listBoardIo(*d_, types, configs, false, [](RobotIoType, const std::string &, double &value) {
+        value = kConfigValue;
+        return static_cast<int>(ERR_SUCCESS);
+    });
 }
 
 int ServiceInterface::robotServiceGetBoardIOStatus(std::vector<RobotIoType> types,
                                                    std::vector<RobotIoDesc> &statuses)
 {
-    return listBoardIo(*d_, types, statuses, true, [this](RobotIoType type, const std::string &name) {
-        double value = 0.0;
-        robotServiceGetBoardIOStatus(type, name, value);
-        return value;
-    });
+    return listBoardIo(*d_, types, statuses, true,
+                       [this](RobotIoType type, const std::string &name, double &value) {
+                           return robotServiceGetBoardIOStatus(type, name, value);
+                       });
 }
 
 int ServiceInterface::robotServiceSetBoardIOStatus(RobotIoType type, std::string name, double value)

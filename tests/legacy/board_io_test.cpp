@@ -640,6 +640,38 @@ TEST(LegacyBoardIo, StatusLists)
               std::vector<double>({0.5, 1.5, 2.5, 3.5, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0}));
 }
 
+// A value that cannot be read ends the status list with its code, as a count does: an IO that
+// could not be read is never listed as one that is off. The entries read before it stay.
+TEST(LegacyBoardIo, StatusListEndsAtAValueThatCannotBeRead)
+{
+    const struct
+    {
+        const char *name;
+        RpcReply reply;
+        int result;
+    } failures[] = {
+        {"refused", RpcReply::withError(-32000, "no"), 10008},
+        {"an answer that is no JSON", RpcReply::raw("half"), 10008},
+        {"a value that is no number", RpcReply::withResult("half"), 10004},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.name);
+        ControlFixture c;
+        c.rpc().on(robotMethod("IoControl.getStandardAnalogOutputNum"), RpcReply::withResult(4));
+        c.rpc().once(robotMethod("IoControl.getStandardAnalogOutput"), RpcReply::withResult(0.5));
+        c.rpc().once(robotMethod("IoControl.getStandardAnalogOutput"), failure.reply);
+        c.rpc().clearRequests();
+        std::vector<RobotIoDesc> list;
+        EXPECT_EQ(c.service().robotServiceGetBoardIOStatus(std::vector<RobotIoType>{kind(7)}, list),
+                  failure.result);
+        ASSERT_EQ(namesOf(list), std::vector<std::string>{"CO0"});
+        EXPECT_EQ(list[0].io_value, 0.5);
+        EXPECT_EQ(c.calls().back(), robotMethod("IoControl.getStandardAnalogOutput"))
+            << "nothing asked after it";
+        EXPECT_THAT(c.f.output.err(), testing::StartsWith("getStandardAnalogOutput-"));
+    }
+}
+
 // --- Tool IO -----------------------------------------------------------------------------------------
 
 TEST(LegacyToolIo, SupplyVoltage)

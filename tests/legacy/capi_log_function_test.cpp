@@ -24,7 +24,8 @@ const std::string kWorkMode = "rob1.RobotManage.isSimulationEnabled";
 /// The reply to `request` with `result`, padded with blanks to over 3 KB.
 RpcReply padded(const RpcRequest &request, const nlohmann::json &result)
 {
-    std::string text = nlohmann::json{{"id", request.object.at("id")}, {"jsonrpc", "2.0"}, {"result", result}}.dump();
+    std::string text =
+        nlohmann::json{{"id", request.object.at("id")}, {"jsonrpc", "2.0"}, {"result", result}}.dump();
     text.insert(text.size() - 1, std::string(3000, ' '));
     return RpcReply::raw(text);
 }
@@ -40,7 +41,8 @@ struct WorkModeReader
     static void onLog(rs_LOG_LEVEL, const char *message, void *arg)
     {
         auto &self = *static_cast<WorkModeReader *>(arg);
-        if (std::string(message) != "Read more ..." || self.caller != support::threadId() || self.called.exchange(true))
+        if (std::string(message) != "Read more ..." || self.caller != support::threadId() ||
+            self.called.exchange(true))
             return;
         rs_RobotWorkMode mode{};
         self.result = rs_get_work_mode(self.handle, &mode);
@@ -91,10 +93,13 @@ TEST(CapiLogFunction, MayCallItsOwnContextWhileAReplyIsRead)
         EXPECT_EQ(log.result.load(), 0) << "the log function's own call";
         const auto methods = methodsOf(f.rpc());
         const auto padded = std::find(methods.begin(), methods.end(), scene.paddedMethod);
-        ASSERT_TRUE(padded != methods.end() && padded + 1 != methods.end()) << testing::PrintToString(methods);
+        ASSERT_TRUE(padded != methods.end() && padded + 1 != methods.end())
+            << testing::PrintToString(methods);
         EXPECT_EQ(padded[1], kWorkMode);
-        EXPECT_EQ(std::count(methods.begin(), methods.end(), scene.sent), 1) << testing::PrintToString(methods);
-        EXPECT_EQ(std::count(methods.begin(), methods.end(), scene.notSent), 0) << testing::PrintToString(methods);
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), scene.sent), 1)
+            << testing::PrintToString(methods);
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), scene.notSent), 0)
+            << testing::PrintToString(methods);
         EXPECT_EQ(f.output.out() + f.output.err(), "") << "no failure text";
     }
 }

@@ -1126,7 +1126,10 @@ OVRA_SDK_API int rs_get_tool_kinematics_param(int16_t handle, rs_ToolInEndDesc *
 OVRA_SDK_API int rs_robot_startup(int16_t handle, const rs_ToolDynamicsParam *dynamics,
                                   uint8_t collision_class, bool startup_flag1, bool startup_flag2,
                                   int32_t startup_value, rs_ROBOT_SERVICE_STATE *state);
-/// Stops the program and powers the arm off, waiting for the power to go. Remote. Returns 0.
+/// Stops the program and powers the arm off, waiting for the power to go: the wait asks the arm's
+/// mode up to 10,000 times, 1 ms apart (about 10 s of pauses plus the answers, each within the
+/// request time-out of 1 s; a request that fails ends the call with its code). Remote. Returns 0,
+/// also when the power is still on after the last reading.
 OVRA_SDK_API int rs_robot_shutdown(int16_t handle);
 /// Recovers from a collision stop. Remote; the controller's result.
 OVRA_SDK_API int rs_collision_recover(int16_t handle);

@@ -633,8 +633,9 @@ public:
     /// does; the entries appended before it stay.
     int robotServiceGetBoardIOConfig(const std::vector<ovra_robot_namespace::RobotIoType> &types,
                                      std::vector<ovra_robot_namespace::RobotIoDesc> &configs);
-    /// As robotServiceGetBoardIOConfig, with each IO's value as read by name (0.0 when that read
-    /// fails or the name is refused).
+    /// As robotServiceGetBoardIOConfig, with each IO's value as read by name (0.0 when the name is
+    /// refused). A value that cannot be read ends the listing with its code, as a count does; the
+    /// entries appended before it stay.
     int robotServiceGetBoardIOStatus(std::vector<ovra_robot_namespace::RobotIoType> types,
                                      std::vector<ovra_robot_namespace::RobotIoDesc> &statuses);
     /// Drives the standard digital (5) or analog (7) output of that name; returns the result of
