@@ -38,11 +38,9 @@ using json = nlohmann::json;
 using support::FakeProgram;
 using support::waitUntil;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true; // their allocators keep their own books: memory is not measured
-#else
-constexpr bool kSanitized = false;
-#endif
+/// Whether the program runs with a sanitizer's runtime, whose allocator keeps its own books: its
+/// memory is not measured then.
+constexpr bool kSanitized = OVRA_FAKE_CONTROLLER_SANITIZED;
 
 /// How much the program's peak resident memory may grow in one row, and the CPU share it may take
 /// once the client has gone: generous, yet far below what an unbounded queue or a stream left
