@@ -57,12 +57,13 @@ int LegacyController::announcedChannel(const std::string &segment) const
 {
     int channel = -1;
     for (const auto &recipe : rtde_->announcements()) {
-        if (!recipe.is_object() || recipe.value("to_server", true) || !recipe.contains("segments"))
+        if (!recipe.is_object() || recipe.value("to_server", json()) != false ||
+            !recipe.contains("segments") || !recipe.value("chanel", json()).is_number_integer())
             continue;
         const auto &segments = recipe["segments"];
         for (const auto &name : segments)
             if (name == segment)
-                channel = recipe.value("chanel", -1);
+                channel = recipe["chanel"].get<int>();
     }
     return channel;
 }

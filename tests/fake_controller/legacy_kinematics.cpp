@@ -67,17 +67,12 @@ std::vector<double> poseOf(const Eigen::Isometry3d &t)
 
 double wrap(double angle) { return std::atan2(std::sin(angle), std::cos(angle)); }
 
-// Answers a method from its params; refused params give the JSON-RPC error -32602.
+// Answers a method from its params; refused params throw, which the service answers with the
+// JSON-RPC error -32602.
 RpcHandler answering(std::function<json(const json &)> method)
 {
     return [method = std::move(method)](const RpcRequest &request) {
-        try {
-            return RpcReply::withResult(method(request.hasParams ? request.params : json()));
-        } catch (const InvalidParams &) {
-            return RpcReply::withError(-32602, "Invalid params");
-        } catch (const json::exception &) {
-            return RpcReply::withError(-32602, "Invalid params");
-        }
+        return RpcReply::withResult(method(request.hasParams ? request.params : json()));
     };
 }
 

@@ -34,6 +34,8 @@
 //   {"service":"script","payload":"..."}
 // With --robots, a simulated controller with those robots answers (robot_model.h): joint moves,
 // state, I/O, registers and real-time fields follow one another. Scenario methods still win.
+// No client ends the program or makes it grow without bound: limits.h has the bounds, and the
+// services write what they refuse or drop to the standard error stream (notice.h).
 
 #include <algorithm>
 #include <csignal>
@@ -52,12 +54,14 @@
 #include "fake_controller/legacy_controller.h"
 #include "fake_controller/legacy_kinematics.h"
 #include "fake_controller/legacy_motion.h"
+#include "fake_controller/limits.h"
 #include "fake_controller/robot_model.h"
 
 namespace {
 
 // What each service keeps in memory of what it received: the program may run for days.
-const fake::History kHistory = fake::History::window(1000, 1 << 20);
+const fake::History kHistory = fake::History::window(fake::limits::kKeptMessages, fake::limits::kKeptBytes,
+                                                     fake::limits::kKeptMessageBytes);
 
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }

@@ -189,15 +189,9 @@ void RobotModel::install(RpcService &service)
 {
     for (const auto &entry : methods_) {
         const std::string name = entry.first;
+        // Refused params throw: the service answers them with "Invalid params".
         service.on(name, RpcHandler([this, name](const RpcRequest &request) {
-                       try {
-                           return RpcReply::withResult(
-                               call(name, request.hasParams ? request.params : json()));
-                       } catch (const InvalidParams &) {
-                           return RpcReply::withError(-32602, "Invalid params");
-                       } catch (const json::exception &) {
-                           return RpcReply::withError(-32602, "Invalid params");
-                       }
+                       return RpcReply::withResult(call(name, request.hasParams ? request.params : json()));
                    }));
     }
 }
@@ -544,9 +538,12 @@ void RobotModel::inputRecord(const json &record)
         return;
     const auto channel = record[0].get<std::int64_t>();
     if (channel == 100) {
-        if (record.size() < 2 || !record[1].is_object() || !record[1].value("to_server", false))
+        if (record.size() < 2 || !record[1].is_object())
             return;
         const json &recipe = record[1];
+        const json toServer = recipe.value("to_server", json());
+        if (!toServer.is_boolean() || !toServer.get<bool>())
+            return;
         const json chanel = recipe.value("chanel", json());
         if (!chanel.is_number_integer())
             return;

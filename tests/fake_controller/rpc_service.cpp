@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "bounded_json.h"
+#include "limits.h"
+#include "notice.h"
+
 namespace fake {
 
 RpcReply RpcReply::withResult(json value)
@@ -149,7 +153,7 @@ void RpcService::onRequest(std::function<void(const RpcRequest &)> observer)
 void RpcService::keepHistory(History history)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    requests_.setLimit(history.messages);
+    requests_.setLimits(history.messages, history.messageBytes);
     received_.setLimit(history.bytes);
 }
 
@@ -241,6 +245,7 @@ void RpcService::accept(std::shared_ptr<Connection> connection)
     }
     auto pending = std::make_shared<std::string>();
     std::weak_ptr<Connection> weak = connection;
+    connection->limitBacklog(limits::kQueuedBytes, Backlog::StopReading, "rpc");
     connection->start(
         [this, pending, weak](const char *data, std::size_t n) {
             {
@@ -251,9 +256,20 @@ void RpcService::accept(std::shared_ptr<Connection> connection)
             RpcRequest request;
             char kind = 0;
             while (takeFrame(*pending, request.payload, kind, &request.frame)) {
-                if (auto c = weak.lock())
-                    handle(c, std::move(request));
+                try {
+                    if (auto c = weak.lock())
+                        handle(c, std::move(request));
+                } catch (const std::exception &e) {
+                    notice("rpc", std::string("dropped a request: ") + e.what());
+                }
                 request = RpcRequest{};
+            }
+            if (frameTooLong(*pending, limits::kRequestBytes)) {
+                notice("rpc", "a frame longer than " + std::to_string(limits::kRequestBytes) +
+                                  " bytes: connection closed");
+                pending->clear();
+                if (auto c = weak.lock())
+                    c->close();
             }
         },
         [] {});
@@ -269,19 +285,52 @@ RpcReply RpcService::answerFor(const RpcRequest &request)
         return reply;
     }
     auto handler = handlers_.find(request.method);
-    if (handler != handlers_.end())
+    if (handler == handlers_.end())
+        return RpcReply::withError(-32601, "Method not found");
+    // A handler that cannot take the request's params answers as the controller does; one that
+    // fails otherwise answers an internal error, and the service goes on either way.
+    try {
         return handler->second(request);
-    return RpcReply::withError(-32601, "Method not found");
+    } catch (const json::exception &) {
+        return RpcReply::withError(-32602, "Invalid params");
+    } catch (const std::invalid_argument &) {
+        return RpcReply::withError(-32602, "Invalid params");
+    } catch (const std::exception &e) {
+        notice("rpc", request.method + " failed: " + e.what());
+        return RpcReply::withError(-32603, "Internal error");
+    }
 }
+
+namespace {
+// Why the request cannot be answered by its method: "" when it can.
+std::string refusal(const RpcRequest &request, bool tooDeep)
+{
+    if (tooDeep)
+        return "nested deeper than " + std::to_string(limits::kNesting) + " levels";
+    if (request.object.is_object() && request.object.contains("method") &&
+        !request.object["method"].is_string())
+        return "a method that is not a text";
+    return "";
+}
+} // namespace
 
 void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcRequest request)
 {
-    request.object = json::parse(request.payload, nullptr, false);
+    bool tooDeep = false;
+    request.object = parseJsonText(request.payload, tooDeep);
+    json id;
     if (request.object.is_object()) {
-        request.method = request.object.value("method", "");
-        const auto id = request.object.find("id");
-        if (id != request.object.end() && id->is_string())
-            request.id = id->get<std::string>();
+        const auto method = request.object.find("method");
+        if (method != request.object.end() && method->is_string())
+            request.method = method->get<std::string>();
+        const auto found = request.object.find("id");
+        if (found != request.object.end()) {
+            // An id that lost a part of its nesting is not the client's: answer under null.
+            if (!tooDeep || found->is_primitive())
+                id = *found;
+            if (found->is_string())
+                request.id = found->get<std::string>();
+        }
         const auto params = request.object.find("params");
         request.hasParams = params != request.object.end();
         if (request.hasParams)
@@ -290,14 +339,20 @@ void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcReques
     std::function<void(const RpcRequest &)> observer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.add(request);
+        const std::size_t size = request.frame.size() + request.payload.size() + footprint(request.object) +
+                                 footprint(request.params);
+        requests_.add(request, size);
         observer = observer_;
     }
     changed_.notify_all();
     if (observer)
         observer(request);
 
-    const RpcReply reply = answerFor(request);
+    const std::string refused = refusal(request, tooDeep);
+    if (!refused.empty())
+        notice("rpc", "refused a request: " + refused);
+    const RpcReply reply =
+        refused.empty() ? answerFor(request) : RpcReply::withError(-32600, "Invalid Request");
     switch (reply.action) {
     case RpcReply::Action::Silence:
         return;
@@ -310,8 +365,6 @@ void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcReques
     case RpcReply::Action::Reply:
         break;
     }
-    const json id =
-        request.object.is_object() && request.object.contains("id") ? request.object["id"] : json();
     std::string bytes;
     for (const auto &payload : reply.before)
         bytes += frame(payload);

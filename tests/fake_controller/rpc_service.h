@@ -80,7 +80,11 @@ class RpcService
 {
 public:
     /// Default answers: "SystemInfo.getInterfaceVersionCode" 22003, "getRobotNames" ["rob1"];
-    /// any other method the JSON-RPC error -32601 "Method not found".
+    /// any other method the JSON-RPC error -32601 "Method not found". Whatever is scripted, a
+    /// request whose "method" is not a text or that nests deeper than limits.h allows is answered
+    /// -32600 "Invalid Request" (under its id where that is a plain value), and a handler that
+    /// throws answers -32602 "Invalid params" (a JSON type error or std::invalid_argument) or
+    /// -32603 "Internal error". A frame longer than limits.h allows closes its connection.
     explicit RpcService(const ListenAt &at = ListenAt::tcp());
     ~RpcService();
 

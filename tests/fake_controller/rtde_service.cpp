@@ -1,6 +1,12 @@
 #include "rtde_service.h"
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
+
+#include "bounded_json.h"
+#include "limits.h"
+#include "notice.h"
 
 namespace fake {
 
@@ -20,12 +26,23 @@ bool isPrefixOf(const std::string &text, const std::string &whole)
     return text.size() < whole.size() && whole.compare(0, text.size(), text) == 0;
 }
 
-json decodeRecord(const std::string &payload)
+// CBOR, or else JSON text; discarded when neither, or when nested deeper than the service takes.
+json decodeRecord(const std::string &payload, bool &tooDeep)
 {
-    json value = json::from_cbor(payload, true, false);
-    if (value.is_discarded())
-        value = json::parse(payload, nullptr, false);
+    json value = decodeCbor(payload, tooDeep);
+    if (value.is_discarded() && !tooDeep) {
+        value = parseJsonText(payload, tooDeep);
+        if (tooDeep)
+            value = json(json::value_t::discarded);
+    }
     return value;
+}
+
+std::string hertz(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 } // namespace
@@ -44,6 +61,7 @@ struct RtdeService::StreamState
     std::uint64_t seq = 0;
     std::uint64_t batches = 0;
     bool stopped = false;
+    Peer *owner = nullptr; // the connection it goes to, which ends it by leaving
 
     StreamState(RtdeStream stream, asio::io_context &io) : config(std::move(stream)), timer(io) {}
 };
@@ -128,11 +146,8 @@ RtdeService::~RtdeService()
 void RtdeService::stop()
 {
     io_.run([this] {
-        for (auto &stream : streams_) {
-            stream.second->stopped = true;
-            stream.second->timer.cancel();
-        }
-        streams_.clear();
+        while (!streams_.empty())
+            end(streams_.begin());
         if (listener_)
             listener_->close();
         for (auto &peer : peers_)
@@ -187,6 +202,7 @@ void RtdeService::accept(std::shared_ptr<Connection> connection)
 {
     auto peer = std::make_shared<Peer>();
     peer->connection = connection;
+    connection->limitBacklog(limits::kQueuedBytes, Backlog::DropOldest, "rtde");
     peers_.push_back(peer);
     std::string greeting;
     std::size_t piece;
@@ -206,22 +222,30 @@ void RtdeService::accept(std::shared_ptr<Connection> connection)
             if (auto p = weak.lock())
                 onStreamBytes(p, data, n);
         },
-        [this, weak = std::weak_ptr<Peer>(peer)] {
-            auto p = weak.lock();
-            for (auto it = peers_.begin(); it != peers_.end(); ++it) {
-                if (*it == p) {
-                    peers_.erase(it);
-                    break;
-                }
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                --connections_;
-            }
-            changed_.notify_all();
-        });
+        [this, weak = std::weak_ptr<Peer>(peer)] { left(weak.lock()); });
     if (!silent)
         connection->sendInPieces(std::move(greeting), piece, gap);
+}
+
+void RtdeService::left(const std::shared_ptr<Peer> &peer)
+{
+    peers_.erase(std::remove(peers_.begin(), peers_.end(), peer), peers_.end());
+    std::size_t ended = 0;
+    for (auto it = streams_.begin(); peer && it != streams_.end();) {
+        if (it->first.first == peer.get()) {
+            it = end(it);
+            ++ended;
+        } else {
+            ++it;
+        }
+    }
+    if (ended > 0)
+        notice("rtde", "a client left: its " + std::to_string(ended) + " topics ended");
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --connections_;
+    }
+    changed_.notify_all();
 }
 
 void RtdeService::onStreamBytes(const std::shared_ptr<Peer> &peer, const char *data, std::size_t length)
@@ -247,9 +271,16 @@ void RtdeService::onStreamBytes(const std::shared_ptr<Peer> &peer, const char *d
         if (startsWith(buffer, "SOF") || isPrefixOf(buffer, "SOF")) {
             std::string payload, whole;
             char kind = 0;
-            if (!takeFrame(buffer, payload, kind, &whole))
+            if (!takeFrame(buffer, payload, kind, &whole)) {
+                if (frameTooLong(buffer, limits::kRecordBytes)) {
+                    notice("rtde", "a frame longer than " + std::to_string(limits::kRecordBytes) +
+                                       " bytes: connection closed");
+                    buffer.clear();
+                    peer->connection->close();
+                }
                 break;
-            takeRecord(whole, payload, kind);
+            }
+            takeGuarded(whole, payload, kind, peer);
             continue;
         }
         buffer.erase(0, 1); // garbage
@@ -285,39 +316,74 @@ void RtdeService::receiveDatagram()
                     std::string buffer = bytes, payload, whole;
                     char kind = 0;
                     while (takeFrame(buffer, payload, kind, &whole))
-                        takeRecord(whole, payload, kind);
+                        takeGuarded(whole, payload, kind, nullptr);
                 }
             }
             receiveDatagram();
         });
 }
 
-void RtdeService::takeRecord(const std::string &whole, const std::string &payload, char kind)
+void RtdeService::takeRecord(const std::string &whole, const std::string &payload, char kind,
+                             const std::shared_ptr<Peer> &from)
 {
     RtdeRecord record;
     record.frame = whole;
     record.payload = payload;
     record.kind = kind;
-    record.value = decodeRecord(payload);
+    bool tooDeep = false;
+    record.value = decodeRecord(payload, tooDeep);
+    if (tooDeep)
+        notice("rtde", "dropped a record nested deeper than " + std::to_string(limits::kNesting) + " levels");
     if (record.value.is_array() && !record.value.empty() && record.value[0].is_number_integer())
         record.channel = record.value[0].get<int>();
     const bool announcement = record.channel == 100 && record.value.size() > 1;
     std::function<void(const RtdeRecord &)> observer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        records_.add(record);
+        records_.add(record, whole.size() + payload.size() + footprint(record.value));
         if (announcement)
-            announcements_.add(record.value[1]);
+            announcements_.add(record.value[1], footprint(record.value[1]));
         observer = observer_;
     }
     changed_.notify_all();
     if (observer)
         observer(record);
     if (announcement && record.value[1].is_object())
-        announce(record.value[1]);
+        announce(record.value[1], from);
 }
 
-void RtdeService::announce(const json &recipe)
+void RtdeService::takeGuarded(const std::string &whole, const std::string &payload, char kind,
+                              const std::shared_ptr<Peer> &from)
+{
+    try {
+        takeRecord(whole, payload, kind, from);
+    } catch (const std::exception &e) {
+        notice("rtde", std::string("dropped a record: ") + e.what());
+    }
+}
+
+void RtdeService::refuse(const json &recipe, const std::string &why, const std::shared_ptr<Peer> &from)
+{
+    notice("rtde", "refused a topic: " + why);
+    json answer = {{"error", why}};
+    const auto chanel = recipe.find("chanel");
+    if (chanel != recipe.end() && chanel->is_number_integer())
+        answer["chanel"] = *chanel;
+    const std::string bytes = encode(json::array({100, answer}));
+    if (from) {
+        from->connection->send(bytes);
+        return;
+    }
+    asio::ip::udp::endpoint client;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        client = udpClient_;
+    }
+    std::error_code ignored;
+    udpReplySocket().send_to(asio::buffer(bytes), client, 0, ignored);
+}
+
+void RtdeService::announce(const json &recipe, const std::shared_ptr<Peer> &from)
 {
     std::function<json(const std::string &)> source;
     {
@@ -326,19 +392,39 @@ void RtdeService::announce(const json &recipe)
             return;
         source = fieldSource_;
     }
-    if (recipe.value("to_server", true))
-        return;
-    const int channel = recipe.value("chanel", -1);
-    const double hz = recipe.value("frequency", 0.0);
-    if (!(hz > 0.0)) {
-        stopStream(channel);
+    const auto toServer = recipe.find("to_server");
+    if (toServer != recipe.end() && !toServer->is_boolean())
+        return refuse(recipe, "to_server is not a boolean", from);
+    if (toServer == recipe.end() || toServer->get<bool>())
+        return; // an input topic: its records come from the client
+    const auto chanel = recipe.find("chanel");
+    if (chanel == recipe.end() || !chanel->is_number_integer() || chanel->get<std::int64_t>() < 0 ||
+        chanel->get<std::int64_t>() >= limits::kChannels)
+        return refuse(recipe, "chanel is not an integer from 0 to " + std::to_string(limits::kChannels - 1),
+                      from);
+    const int channel = chanel->get<int>();
+    const auto frequency = recipe.find("frequency");
+    if (frequency != recipe.end() && !frequency->is_number())
+        return refuse(recipe, "frequency is not a number", from);
+    const double hz = frequency == recipe.end() ? 0.0 : frequency->get<double>();
+    if (hz == 0.0) {
+        const auto found = streams_.find({from.get(), channel});
+        if (found != streams_.end())
+            end(found); // the topic's removal
         return;
     }
+    if (!(std::isfinite(hz) && hz > 0.0 && hz <= limits::kStreamHz))
+        return refuse(recipe, "frequency is not above 0 and at most " + hertz(limits::kStreamHz) + " hertz",
+                      from);
     std::vector<std::string> segments;
-    if (recipe.contains("segments") && recipe["segments"].is_array())
-        for (const auto &segment : recipe["segments"])
+    const auto names = recipe.find("segments");
+    if (names != recipe.end() && names->is_array()) {
+        if (names->size() > limits::kTopicSegments)
+            return refuse(recipe, "more than " + std::to_string(limits::kTopicSegments) + " segments", from);
+        for (const auto &segment : *names)
             if (segment.is_string())
                 segments.push_back(segment.get<std::string>());
+    }
     RtdeStream stream;
     stream.channel = channel;
     stream.hz = hz;
@@ -350,14 +436,14 @@ void RtdeService::announce(const json &recipe)
         }
         return values;
     };
-    startStream(std::move(stream));
+    begin(std::move(stream), from.get());
 }
 
 void RtdeService::keepHistory(History history)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    records_.setLimit(history.messages);
-    announcements_.setLimit(history.messages);
+    records_.setLimits(history.messages, history.messageBytes);
+    announcements_.setLimits(history.messages, history.messageBytes);
     received_.setLimit(history.bytes);
 }
 
@@ -479,19 +565,28 @@ void RtdeService::sendRawInPieces(std::string bytes, std::size_t piece, std::chr
 
 void RtdeService::startStream(RtdeStream stream)
 {
-    io_.run([this, &stream] {
-        auto found = streams_.find(stream.channel);
-        if (found != streams_.end()) {
-            found->second->stopped = true;
-            found->second->timer.cancel();
-        }
-        if (stream.perWrite == 0)
-            stream.perWrite = 1;
-        auto state = std::make_shared<StreamState>(std::move(stream), io_.context());
-        state->start = std::chrono::steady_clock::now();
-        streams_[state->config.channel] = state;
-        scheduleStream(state);
-    });
+    io_.run([this, &stream] { begin(std::move(stream), nullptr); });
+}
+
+void RtdeService::begin(RtdeStream stream, Peer *owner)
+{
+    const auto found = streams_.find({owner, stream.channel});
+    if (found != streams_.end())
+        end(found);
+    if (stream.perWrite == 0)
+        stream.perWrite = 1;
+    auto state = std::make_shared<StreamState>(std::move(stream), io_.context());
+    state->start = std::chrono::steady_clock::now();
+    state->owner = owner;
+    streams_[{owner, state->config.channel}] = state;
+    scheduleStream(state);
+}
+
+RtdeService::Streams::iterator RtdeService::end(Streams::iterator stream)
+{
+    stream->second->stopped = true;
+    stream->second->timer.cancel();
+    return streams_.erase(stream);
 }
 
 void RtdeService::scheduleStream(const std::shared_ptr<StreamState> &state)
@@ -516,7 +611,10 @@ void RtdeService::scheduleStream(const std::shared_ptr<StreamState> &state)
             ++state->seq;
             ++inBatch;
         }
-        if (!batch.empty())
+        if (!batch.empty() && state->owner)
+            state->owner->connection->sendInPieces(std::move(batch), config.piece,
+                                                   std::chrono::milliseconds(0));
+        else if (!batch.empty())
             writeToPeers(batch, config.piece, std::chrono::milliseconds(0));
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -533,23 +631,16 @@ void RtdeService::scheduleStream(const std::shared_ptr<StreamState> &state)
 void RtdeService::stopStream(int channel)
 {
     io_.run([this, channel] {
-        auto found = streams_.find(channel);
-        if (found == streams_.end())
-            return;
-        found->second->stopped = true;
-        found->second->timer.cancel();
-        streams_.erase(found);
+        for (auto it = streams_.begin(); it != streams_.end();)
+            it = it->first.second == channel ? end(it) : std::next(it);
     });
 }
 
 void RtdeService::stopStreams()
 {
     io_.run([this] {
-        for (auto &stream : streams_) {
-            stream.second->stopped = true;
-            stream.second->timer.cancel();
-        }
-        streams_.clear();
+        while (!streams_.empty())
+            end(streams_.begin());
     });
 }
 

@@ -4,7 +4,8 @@
 // socket path: a scripted greeting, every received record decoded and kept (all of them, or the
 // latest ones: history.h; announcements among them), keep-alives counted, and records sent on demand or as timed streams, joined several to
 // a write, split into pieces, or mixed with garbage. Streams can start by themselves when a
-// client announces an output topic, as the controller does.
+// client announces an output topic, as the controller does, and then end when that client leaves;
+// announcements the service cannot follow are refused (limits.h).
 
 #include <chrono>
 #include <condition_variable>
@@ -126,7 +127,8 @@ public:
     /// Records sent by the stream of `channel` so far.
     std::uint64_t streamed(int channel) const;
     /// When on, an announced output topic (frequency above 0) starts a stream of its segments'
-    /// values at its frequency, and its removal stops it.
+    /// values at its frequency, and its removal, or its client leaving, stops it. An announcement
+    /// out of limits.h's bounds is answered with [100, {"chanel", "error"}] instead.
     void setAutoStream(bool on);
     /// Where auto-started streams take each segment's value from; a null answer (or no source)
     /// falls back to `segmentValue`. Called on the service's thread.
@@ -149,12 +151,26 @@ private:
     struct StreamState;
 
     void accept(std::shared_ptr<Connection> connection);
+    void left(const std::shared_ptr<Peer> &peer);
     void onStreamBytes(const std::shared_ptr<Peer> &peer, const char *data, std::size_t length);
     void receiveDatagram();
-    void takeRecord(const std::string &frame, const std::string &payload, char kind);
+    /// `from`: the connection the record came on (none over UDP).
+    void takeRecord(const std::string &frame, const std::string &payload, char kind,
+                    const std::shared_ptr<Peer> &from);
+    /// takeRecord, and a record whose handling fails is dropped with a notice.
+    void takeGuarded(const std::string &frame, const std::string &payload, char kind,
+                     const std::shared_ptr<Peer> &from);
     void writeToPeers(const std::string &bytes, std::size_t piece, std::chrono::milliseconds gap);
+    /// A stream goes to the connection that announced it (its owner), or, started by a test or
+    /// announced over UDP, to every client.
+    using StreamKey = std::pair<Peer *, int>; // owner (or none), channel
+    using Streams = std::map<StreamKey, std::shared_ptr<StreamState>>;
+    /// Starts (or replaces) the stream of its channel for `owner`.
+    void begin(RtdeStream stream, Peer *owner);
+    Streams::iterator end(Streams::iterator stream);
     void scheduleStream(const std::shared_ptr<StreamState> &state);
-    void announce(const json &recipe);
+    void announce(const json &recipe, const std::shared_ptr<Peer> &from);
+    void refuse(const json &recipe, const std::string &why, const std::shared_ptr<Peer> &from);
     asio::ip::udp::socket &udpReplySocket();
 
     const Transport transport_;
@@ -171,7 +187,7 @@ private:
 
     // I/O thread only.
     std::vector<std::shared_ptr<Peer>> peers_;
-    std::map<int, std::shared_ptr<StreamState>> streams_;
+    Streams streams_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <sstream>
 
+#include "limits.h"
+#include "notice.h"
+
 namespace fake {
 
 using json = nlohmann::json;
@@ -79,6 +82,12 @@ bool tableValue(const std::string &text, json &value)
 std::vector<json> assignmentEvents(const std::string &script)
 {
     std::vector<json> events;
+    eachAssignmentEvent(script, [&events](json event) { events.push_back(std::move(event)); });
+    return events;
+}
+
+void eachAssignmentEvent(const std::string &script, const std::function<void(json)> &take)
+{
     std::stringstream lines(script);
     std::string line;
     while (std::getline(lines, line)) {
@@ -87,9 +96,9 @@ std::vector<json> assignmentEvents(const std::string &script)
             std::string data = trim(line.substr(6, line.size() - 7));
             if (isQuoted(data))
                 data = data.substr(1, data.size() - 2);
-            events.push_back({{"event", "error"},
-                              {"data", data},
-                              {"traceback", "stack traceback:\n\t[string \"script\"]: in main chunk"}});
+            take({{"event", "error"},
+                  {"data", data},
+                  {"traceback", "stack traceback:\n\t[string \"script\"]: in main chunk"}});
             continue;
         }
         if (line.compare(0, 6, "local ") == 0)
@@ -107,9 +116,8 @@ std::vector<json> assignmentEvents(const std::string &script)
             type = "table";
         else if (!scalar(text, value, type))
             continue;
-        events.push_back({{"event", "updateVariable"}, {"name", name}, {"type", type}, {"value", value}});
+        take({{"event", "updateVariable"}, {"name", name}, {"type", type}, {"value", value}});
     }
-    return events;
 }
 
 ScriptService::ScriptService(const ListenAt &at)
@@ -158,8 +166,9 @@ void ScriptService::accept(std::shared_ptr<Connection> connection)
         paused = paused_;
     }
     changed_.notify_all();
-    auto pending = std::make_shared<std::string>();
+    auto pending = std::make_shared<Pending>();
     std::weak_ptr<Connection> weak = connection;
+    connection->limitBacklog(limits::kQueuedBytes, Backlog::StopReading, "script");
     connection->start(
         [this, pending, weak](const char *data, std::size_t n) {
             if (auto c = weak.lock())
@@ -170,48 +179,73 @@ void ScriptService::accept(std::shared_ptr<Connection> connection)
         connection->pauseReading();
 }
 
-void ScriptService::received(const std::shared_ptr<Connection> &connection, std::string &pending,
+namespace {
+void refuseLongScript(Connection &connection)
+{
+    const std::string why = "script longer than " + std::to_string(limits::kScriptBytes) + " bytes";
+    notice("script", "refused a " + why);
+    connection.send(scriptEvent({{"event", "error"}, {"data", why}, {"traceback", ""}}));
+}
+} // namespace
+
+void ScriptService::received(const std::shared_ptr<Connection> &connection, Pending &pending,
                              const char *data, std::size_t length)
 {
     // Only the new bytes, and the three before them, can complete a terminator: megabytes of one
     // script arriving in small reads are searched once, not once for every read.
-    std::size_t from = pending.size() < 3 ? 0 : pending.size() - 3;
-    pending.append(data, length);
+    std::string &text = pending.text;
+    std::size_t from = text.size() < 3 ? 0 : text.size() - 3;
+    text.append(data, length);
     std::vector<std::string> scripts;
-    for (auto end = pending.find(kScriptEnd, from); end != std::string::npos;
-         end = pending.find(kScriptEnd, from)) {
-        scripts.push_back(pending.substr(0, end));
-        pending.erase(0, end + 4);
+    for (auto end = text.find(kScriptEnd, from); end != std::string::npos;
+         end = text.find(kScriptEnd, from)) {
+        if (pending.skipping)
+            pending.skipping = false; // the end of a script refused already
+        else if (end > limits::kScriptBytes)
+            refuseLongScript(*connection);
+        else
+            scripts.push_back(text.substr(0, end));
+        text.erase(0, end + 4);
         from = 0;
     }
+    if (!pending.skipping && text.size() > limits::kScriptBytes) {
+        refuseLongScript(*connection);
+        pending.skipping = true;
+    }
+    if (pending.skipping && text.size() > 3)
+        text.erase(0, text.size() - 3); // what may begin the terminator
     Responder responder;
     std::function<void(const std::string &)> observer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.add(data, length);
         for (const auto &script : scripts)
-            scripts_.add(script);
+            scripts_.add(script, script.size());
         responder = responder_;
         observer = observer_;
     }
     changed_.notify_all();
     for (const auto &script : scripts) {
-        if (observer)
-            observer(script);
-        if (!responder)
-            continue;
-        std::string reply;
-        for (const auto &text : responder(script))
-            reply += text + kScriptEnd;
-        if (!reply.empty())
-            connection->send(std::move(reply));
+        try {
+            if (observer)
+                observer(script);
+            if (!responder)
+                continue;
+            std::string reply;
+            for (const auto &event : responder(script))
+                reply += event + kScriptEnd;
+            if (!reply.empty())
+                connection->send(std::move(reply));
+        } catch (const std::exception &e) {
+            notice("script", std::string("dropped the answer to a script: ") + e.what());
+        }
     }
 }
 
 void ScriptService::keepHistory(History history)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    scripts_.setLimit(history.messages);
+    scripts_.setLimits(history.messages, history.messageBytes);
     received_.setLimit(history.bytes);
 }
 
@@ -256,8 +290,13 @@ void ScriptService::answerAssignments()
 {
     onScript([](const std::string &script) {
         std::vector<std::string> texts;
-        for (const auto &event : assignmentEvents(script))
-            texts.push_back(event.dump());
+        eachAssignmentEvent(script, [&texts](const json &event) {
+            try {
+                texts.push_back(event.dump());
+            } catch (const json::type_error &) {
+                notice("script", "dropped an event whose text is not UTF-8");
+            }
+        });
         return texts;
     });
 }

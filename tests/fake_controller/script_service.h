@@ -1,8 +1,9 @@
 #pragma once
 
 // The fake controller's script service: scripts arrive on loopback TCP or a local socket, each
-// ended by CR LF CR LF; every byte is recorded (all of them, or the latest ones: history.h); events go back as scripted, whole, joined or in
-// pieces, and connections can be closed, reset or left unread.
+// ended by CR LF CR LF; every byte is recorded (all of them, or the latest ones: history.h); events
+// go back as scripted, whole, joined or in pieces, and connections can be closed, reset or left
+// unread. A script longer than limits.h allows is answered with an "error" event and skipped.
 
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,8 @@ std::string scriptEvent(const nlohmann::json &event);
 /// for each line "error(text)" an "error" event with the text as "data" and a "traceback".
 /// Lines of other forms answer nothing.
 std::vector<nlohmann::json> assignmentEvents(const std::string &script);
+/// The same events, handed to `take` one at a time.
+void eachAssignmentEvent(const std::string &script, const std::function<void(nlohmann::json)> &take);
 
 class ScriptService
 {
@@ -62,7 +65,8 @@ public:
     void clear();
 
     void onScript(Responder responder);
-    /// Answers every script with its `assignmentEvents`.
+    /// Answers every script with its `assignmentEvents` (an event whose text would not be UTF-8 is
+    /// dropped).
     void answerAssignments();
     /// Called with every script received (the executable logs through it). Service thread.
     void onReceive(std::function<void(const std::string &script)> observer);
@@ -89,8 +93,15 @@ public:
     void stop();
 
 private:
+    /// A connection's bytes after its last complete script.
+    struct Pending
+    {
+        std::string text;
+        bool skipping = false; // in a script refused as too long, until its terminator
+    };
+
     void accept(std::shared_ptr<Connection> connection);
-    void received(const std::shared_ptr<Connection> &connection, std::string &pending, const char *data,
+    void received(const std::shared_ptr<Connection> &connection, Pending &pending, const char *data,
                   std::size_t length);
     std::vector<std::shared_ptr<Connection>> open() const;
 

@@ -1,10 +1,12 @@
 # The fake controller's library; main.cpp is its executable.
 ovra_sources(fake_controller
+  bounded_json.cpp
   legacy_control.cpp
   legacy_controller.cpp
   legacy_joints.cpp
   legacy_kinematics.cpp
   legacy_motion.cpp
+  notice.cpp
   robot_model.cpp
   rpc_service.cpp
   rtde_service.cpp

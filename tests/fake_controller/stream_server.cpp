@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <netinet/in.h>
 
+#include "notice.h"
+
 namespace fake {
 
 IoThread::IoThread() : guard_(io_.get_executor()), thread_([this] { io_.run(); }) {}
@@ -36,9 +38,54 @@ void Connection::resumeReading()
     readNext();
 }
 
+void Connection::limitBacklog(std::size_t bytes, Backlog policy, const char *service)
+{
+    backlogLimit_ = bytes;
+    policy_ = policy;
+    service_ = service;
+}
+
+void Connection::queued(std::size_t bytes)
+{
+    backlog_ += bytes;
+    if (policy_ == Backlog::Unlimited || backlog_ <= backlogLimit_)
+        return;
+    if (policy_ == Backlog::StopReading) {
+        backedUp_ = true;
+        if (!toldBackedUp_)
+            notice(service_, "a client that does not read: not read while " + std::to_string(backlog_) +
+                                 " bytes wait for it");
+        toldBackedUp_ = true;
+        return;
+    }
+    // The chunk being written stays: asio still reads its bytes.
+    auto first = writes_.begin() + (writing_ && !writes_.empty() ? 1 : 0);
+    while (backlog_ > backlogLimit_ && first != writes_.end()) {
+        backlog_ -= first->bytes.size();
+        dropped_ += first->bytes.size();
+        first = writes_.erase(first);
+    }
+    // Told at 1, 2, 4, ... MiB: a few lines however long the client stays.
+    const std::size_t mib = dropped_ >> 20;
+    if (mib > 0 && mib >= 2 * droppedTold_) {
+        droppedTold_ = mib;
+        notice(service_, "a client that does not read: " + std::to_string(mib) +
+                             " MiB dropped of what was queued for it");
+    }
+}
+
+void Connection::writtenOut(std::size_t bytes)
+{
+    backlog_ -= bytes;
+    if (backedUp_ && backlog_ <= backlogLimit_ / 2) {
+        backedUp_ = false;
+        readNext();
+    }
+}
+
 void Connection::readNext()
 {
-    if (!reading_ || paused_ || readPending_ || !socket_.is_open())
+    if (!reading_ || paused_ || backedUp_ || readPending_ || !socket_.is_open())
         return;
     readPending_ = true;
     socket_.async_read_some(asio::buffer(buffer_),
@@ -50,6 +97,10 @@ void Connection::readNext()
                                 }
                                 if (self->onData_)
                                     self->onData_(self->buffer_, n);
+                                if (!self->socket_.is_open()) {
+                                    self->closed(); // the service closed it on what it read
+                                    return;
+                                }
                                 self->readNext();
                             });
 }
@@ -69,6 +120,7 @@ void Connection::send(std::string bytes) { sendInPieces(std::move(bytes), 0, std
 
 void Connection::sendInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap)
 {
+    const std::size_t size = bytes.size();
     if (piece == 0 || piece >= bytes.size()) {
         writes_.push_back({std::move(bytes), std::chrono::milliseconds(0)});
     } else {
@@ -76,14 +128,17 @@ void Connection::sendInPieces(std::string bytes, std::size_t piece, std::chrono:
             writes_.push_back({bytes.substr(at, piece), gap});
     }
     writeNext();
+    queued(size);
 }
 
 void Connection::sendLater(std::string bytes, std::chrono::milliseconds delay)
 {
     auto timer = std::make_shared<asio::steady_timer>(socket_.get_executor(), delay);
     ++later_;
+    queued(bytes.size());
     timer->async_wait([self = shared_from_this(), timer, bytes = std::move(bytes)](std::error_code) mutable {
         --self->later_;
+        self->writtenOut(bytes.size());
         self->send(std::move(bytes));
     });
 }
@@ -96,10 +151,14 @@ void Connection::writeNext()
     asio::async_write(socket_, asio::buffer(writes_.front().bytes),
                       [self = shared_from_this()](std::error_code error, std::size_t) {
                           const auto gap = self->writes_.front().gapAfter;
+                          const std::size_t size = self->writes_.front().bytes.size();
                           self->writes_.pop_front();
+                          self->writtenOut(size);
                           if (error || !self->socket_.is_open()) {
                               self->writing_ = false;
-                              self->writes_.clear();
+                              self->dropQueuedWrites();
+                              if (error)
+                                  self->closed(); // the peer is gone: so is what it sent
                               return;
                           }
                           if (gap.count() == 0) {
@@ -119,7 +178,10 @@ void Connection::writeNext()
 void Connection::dropQueuedWrites()
 {
     // The chunk being written stays until its completion: asio still reads its bytes.
-    writes_.erase(writing_ && !writes_.empty() ? writes_.begin() + 1 : writes_.begin(), writes_.end());
+    const auto first = writing_ && !writes_.empty() ? writes_.begin() + 1 : writes_.begin();
+    for (auto it = first; it != writes_.end(); ++it)
+        backlog_ -= it->bytes.size();
+    writes_.erase(first, writes_.end());
 }
 
 void Connection::close()
@@ -202,6 +264,29 @@ std::string frame(const std::string &payload, char kind)
     return out + payload;
 }
 
+namespace {
+// The header's size and the payload length it states, once the whole header is in `buffer`.
+bool readHeader(const std::string &buffer, std::size_t &header, std::size_t &length)
+{
+    if (buffer.size() < 4 || buffer.compare(0, 3, "SOF") != 0)
+        return false;
+    const char kind = buffer[3];
+    header = kind == 0 ? 6 : kind == 1 ? 8 : 4;
+    if (buffer.size() < header)
+        return false;
+    length = 0;
+    for (std::size_t i = 4; i < header; ++i)
+        length = (length << 8) | static_cast<unsigned char>(buffer[i]);
+    return true;
+}
+} // namespace
+
+bool frameTooLong(const std::string &buffer, std::size_t limit)
+{
+    std::size_t header = 0, length = 0;
+    return readHeader(buffer, header, length) && length > limit;
+}
+
 bool takeFrame(std::string &buffer, std::string &payload, char &kind, std::string *wholeFrame)
 {
     for (;;) {
@@ -215,15 +300,10 @@ bool takeFrame(std::string &buffer, std::string &payload, char &kind, std::strin
             return false;
         }
         buffer.erase(0, start);
-        if (buffer.size() < 4)
+        std::size_t header = 0, length = 0;
+        if (!readHeader(buffer, header, length))
             return false;
         kind = buffer[3];
-        const std::size_t header = kind == 0 ? 6 : kind == 1 ? 8 : 4;
-        if (buffer.size() < header)
-            return false;
-        std::size_t length = 0;
-        for (std::size_t i = 4; i < header; ++i)
-            length = (length << 8) | static_cast<unsigned char>(buffer[i]);
         if (buffer.size() < header + length)
             return false;
         payload = buffer.substr(header, length);

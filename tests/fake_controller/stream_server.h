@@ -64,6 +64,14 @@ struct ListenAt
     static ListenAt local(std::string path) { return {0, std::move(path)}; }
 };
 
+/// What a connection does once more bytes wait to be written to its peer than its limit.
+enum class Backlog
+{
+    Unlimited,   // queue everything (a test's own scripted writes)
+    StopReading, // read nothing more until half of it is written: the peer's requests wait
+    DropOldest   // drop the oldest writes not started yet (records that a newer one replaces)
+};
+
 /// A connected peer of a service. All methods must be called on the I/O thread.
 class Connection : public std::enable_shared_from_this<Connection>
 {
@@ -72,6 +80,9 @@ public:
     using OnClosed = std::function<void()>;
 
     explicit Connection(StreamSocket socket);
+
+    /// Bounds the bytes waiting to be written (`service` names the notices, notice.h).
+    void limitBacklog(std::size_t bytes, Backlog policy, const char *service);
 
     /// Starts reading; `onClosed` runs once when the peer closes or the link fails.
     void start(OnData onData, OnClosed onClosed);
@@ -100,6 +111,8 @@ private:
     void writeNext();
     void closed();
     void dropQueuedWrites();
+    void queued(std::size_t bytes);
+    void writtenOut(std::size_t bytes);
 
     StreamSocket socket_;
     OnData onData_;
@@ -108,7 +121,15 @@ private:
     bool readPending_ = false;
     bool paused_ = false;
     bool writing_ = false;
-    std::size_t later_ = 0; // sends waiting for their delay
+    std::size_t later_ = 0;   // sends waiting for their delay
+    std::size_t backlog_ = 0; // bytes queued, delayed ones too, not written yet
+    std::size_t backlogLimit_ = 0;
+    Backlog policy_ = Backlog::Unlimited;
+    const char *service_ = "";
+    bool backedUp_ = false; // reading stopped by Backlog::StopReading
+    bool toldBackedUp_ = false;
+    std::size_t dropped_ = 0;
+    std::size_t droppedTold_ = 0; // MiB of dropped bytes last told
     struct Chunk
     {
         std::string bytes;
@@ -143,6 +164,9 @@ private:
 
 /// A frame: "SOF", kind, big-endian length (kind 0: 2 bytes, kind 1: 4 bytes), payload.
 std::string frame(const std::string &payload, char kind = 1);
+
+/// Whether `buffer` starts with the header of a frame whose payload is longer than `limit`.
+bool frameTooLong(const std::string &buffer, std::size_t limit);
 
 /// Splits complete frames off the front of `buffer`; skips bytes that cannot start a frame.
 /// Returns false when no complete frame is left. Independent of the SDK's own parser.

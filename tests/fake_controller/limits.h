@@ -1,0 +1,43 @@
+#pragma once
+
+// What the fake controller takes from one client, in one place. Users run the program for as long
+// as they like, with clients of any quality: no client input ends it, and no client makes it hold
+// more than these bounds. Each is far above what the tests, the examples and the demonstration
+// send. The README's section on the fake controller lists them.
+
+#include <cstddef>
+
+namespace fake::limits {
+
+/// Nesting of arrays and objects in a JSON-RPC request or a real-time record. Deeper values are
+/// refused before anything recurses into them.
+constexpr std::size_t kNesting = 64;
+
+/// Longest JSON-RPC request frame payload; a longer frame header closes the connection.
+constexpr std::size_t kRequestBytes = 4u << 20;
+/// Longest real-time record frame payload (what a frame of kind 0 can hold); a longer frame header
+/// closes the connection.
+constexpr std::size_t kRecordBytes = 0xffff;
+/// Longest script; a longer one is answered with an "error" event and skipped to its terminator.
+constexpr std::size_t kScriptBytes = 1u << 20;
+
+/// Bytes queued for a client that does not read: past it, a JSON-RPC or script client is no longer
+/// read until its answers drain, and a real-time client has its oldest records dropped.
+constexpr std::size_t kQueuedBytes = 4u << 20;
+
+/// Real-time output topics a client may announce: on a channel below kChannels (so at most that
+/// many at once), at a frequency in (0, kStreamHz] hertz (0 removes the topic), each of at most
+/// kTopicSegments fields. Other announcements are refused with an error record on channel 100. A
+/// client's topics end when it leaves.
+constexpr int kChannels = 100;
+constexpr double kStreamHz = 10000.0;
+constexpr std::size_t kTopicSegments = 512;
+
+/// What the program keeps in memory, per service, of what it received (history.h): the latest
+/// messages and received bytes, and at most kKeptMessageBytes of messages (their decoded values
+/// included).
+constexpr std::size_t kKeptMessages = 1000;
+constexpr std::size_t kKeptBytes = 1u << 20;
+constexpr std::size_t kKeptMessageBytes = 8u << 20;
+
+} // namespace fake::limits

@@ -1,0 +1,498 @@
+// The fake controller program under careless and hostile clients, as a user runs it (a process of
+// its own, over real sockets): each bad message gets its service's error answer, is dropped with
+// a notice, or closes its own connection, and a normal call from another client succeeds after
+// it. Clients that flood it and do not read, or leave topics behind, leave it within its memory
+// bounds and idle once they have gone, by its own figures in /proc.
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fake_controller/fake_controller.h"
+#include "fake_controller/legacy_controller.h"
+#include "fake_controller/limits.h"
+#include "support/fake_program.h"
+#include "support/wait.h"
+
+namespace wire {
+namespace fake_program_clients_test {
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+using support::FakeProgram;
+using support::waitUntil;
+
+/// Whether the program runs with a sanitizer's runtime, whose allocator keeps its own books: its
+/// memory is not measured then.
+constexpr bool kSanitized = OVRA_FAKE_CONTROLLER_SANITIZED;
+
+/// How much the program's peak resident memory may grow in one row, and the CPU share it may take
+/// once the client has gone: generous, yet far below what an unbounded queue or a stream left
+/// running takes.
+constexpr double kGrowthMiB = 48;
+constexpr double kIdleShare = 0.15;
+constexpr std::chrono::milliseconds kIdleWindow{500};
+
+/// A plain client on loopback TCP: it writes what a test gives it and reads only when asked.
+class Client
+{
+public:
+    /// `receiveBuffer` > 0: the socket's receive buffer, so that a client that does not read
+    /// backs the program up after that many bytes, not after the kernel's largest buffer.
+    explicit Client(int port, int receiveBuffer = 0)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<std::uint16_t>(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0;
+    }
+    ~Client() { ::close(fd_); }
+    Client(const Client &) = delete;
+    Client &operator=(const Client &) = delete;
+
+    bool connected() const { return connected_; }
+
+    /// Writes all of `bytes`; false once the program has closed the connection (or `shutdown`).
+    bool send(const std::string &bytes)
+    {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            at += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    /// Reads until `complete` holds for what was read, the link ends or 10 s pass.
+    std::string readUntil(const std::function<bool(const std::string &)> &complete)
+    {
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        char buffer[65536];
+        while (!complete(bytes) && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                ended_ = true;
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+    /// The payload of the next frame ("" when none came).
+    std::string frame()
+    {
+        std::string payload;
+        char kind = 0;
+        read_ += readUntil([&](const std::string &bytes) {
+            std::string rest = read_ + bytes;
+            return fake::takeFrame(rest, payload, kind);
+        });
+        std::string rest = read_;
+        if (!fake::takeFrame(rest, payload, kind))
+            return "";
+        read_ = rest;
+        return payload;
+    }
+
+    /// Whether the program ends the connection within 10 s (what comes before is dropped).
+    bool endedByProgram()
+    {
+        readUntil([](const std::string &) { return false; });
+        return ended_;
+    }
+
+    /// Skips the real-time greeting.
+    bool greeted()
+    {
+        read_ += readUntil([](const std::string &bytes) { return bytes.find("\n\n") != std::string::npos; });
+        const auto end = read_.find("\n\n");
+        if (end == std::string::npos)
+            return false;
+        read_.erase(0, end + 2);
+        return true;
+    }
+
+    /// Stops both directions: a send blocked in another thread returns.
+    void shutdown() { ::shutdown(fd_, SHUT_RDWR); }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool ended_ = false;
+    std::string read_; // read, not taken yet
+};
+
+std::string request(const json &id, const json &method, const std::string &paramsText = "")
+{
+    return R"({"id":)" + id.dump() + R"(,"jsonrpc":"2.0","method":)" + method.dump() +
+           (paramsText.empty() ? "" : R"(,"params":)" + paramsText) + "}";
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+/// An announcement of an output topic, encoded as a client sends it.
+std::string announcement(const json &recipe) { return fake::RtdeService::encode({100, recipe}); }
+
+json outputTopic(const json &chanel, const json &frequency, const json &segments = {"timestamp"})
+{
+    return {{"chanel", chanel}, {"frequency", frequency}, {"segments", segments}, {"to_server", false}, {"trigger", 0}};
+}
+
+/// The ports of the program's services.
+struct Ports
+{
+    int rpc, rtde, script, legacyRpc, legacyRtde;
+
+    explicit Ports(const FakeProgram &program)
+        : rpc(program.port("rpc_port")), rtde(program.port("rtde_port")), script(program.port("script_port")),
+          legacyRpc(program.port("legacy_port") + fake::LegacyController::kRpcOffset),
+          legacyRtde(program.port("legacy_port") + fake::LegacyController::kRtdeOffset)
+    {
+    }
+};
+
+/// The program with every service and a simulated robot.
+class Program
+{
+public:
+    Program() : program(OVRA_FAKE_CONTROLLER_EXE, {"--robots", "rob1", "--legacy-port", "0"}), ports(program) {}
+
+    /// A normal call of every service from a client of its own succeeds.
+    void expectServing()
+    {
+        ASSERT_TRUE(program.running()) << program.errors();
+        for (const int port : {ports.rpc, ports.legacyRpc}) {
+            Client client(port);
+            ASSERT_TRUE(client.send(fake::frame(request("v", "SystemInfo.getInterfaceVersionCode"))));
+            EXPECT_EQ(client.frame(), R"({"id":"v","jsonrpc":"2.0","result":22003})") << "port " << port;
+        }
+        for (const int port : {ports.rtde, ports.legacyRtde}) {
+            Client client(port);
+            EXPECT_TRUE(client.greeted()) << "port " << port;
+        }
+        Client script(ports.script);
+        ASSERT_TRUE(script.send(std::string("x = 1") + fake::kScriptEnd));
+        const std::string event = fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
+        EXPECT_EQ(script.readUntil([&](const std::string &bytes) { return bytes.size() >= event.size(); }), event);
+    }
+
+    /// Waits up to `timeout` for the program to write a notice holding `text`.
+    bool noticed(const std::string &text, std::chrono::milliseconds timeout = 10s)
+    {
+        return waitUntil([&] { return program.errors().find(text) != std::string::npos; }, timeout);
+    }
+
+    /// Whether the program stays idle over a while: its CPU time grows by a small share of it.
+    double cpuShareOverAWhile()
+    {
+        const double before = program.cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(kIdleWindow);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return (program.cpuSeconds() - before) / wall;
+    }
+
+    FakeProgram program;
+    Ports ports;
+};
+
+// ---- Item 1: messages that each used to end the program ----
+
+enum class Service
+{
+    Rpc,
+    LegacyRpc,
+    Rtde,
+    LegacyRtde,
+    Script
+};
+
+const char *nameOf(Service service)
+{
+    switch (service) {
+    case Service::Rpc:
+        return "JSON-RPC";
+    case Service::LegacyRpc:
+        return "legacy JSON-RPC";
+    case Service::Rtde:
+        return "real-time";
+    case Service::LegacyRtde:
+        return "legacy real-time";
+    case Service::Script:
+        return "script";
+    }
+    return "";
+}
+
+struct BadMessage
+{
+    const char *what;
+    Service service;
+    std::string bytes;
+    /// The answer: a JSON-RPC reply's text, a real-time record (JSON) or a script's events; empty:
+    /// none, the program writes `notice` and, when `closes`, ends the connection.
+    std::string answer;
+    std::string notice;
+    bool closes = false;
+};
+
+std::string invalidRequest(const json &id)
+{
+    return R"({"error":{"code":-32600,"message":"Invalid Request"},"id":)" + id.dump() + R"(,"jsonrpc":"2.0"})";
+}
+
+std::string refusedTopic(const std::string &why, const json &chanel = nullptr)
+{
+    json answer = {{"error", why}};
+    if (!chanel.is_null())
+        answer["chanel"] = chanel;
+    return json::array({100, answer}).dump();
+}
+
+std::vector<BadMessage> badMessages()
+{
+    const std::string deepCbor = std::string(65000, '\x81') + '\x01'; // [[[...[1]...]]] in one kind-0 frame
+    std::vector<BadMessage> rows;
+    for (const json &method : {json(5), json::object(), json::array(), json(nullptr), json(true)})
+        rows.push_back({"a method that is not a text", Service::Rpc, fake::frame(request("m", method)),
+                        invalidRequest("m"), "refused a request: a method that is not a text"});
+    rows.push_back({"an id nested 100,000 deep", Service::Rpc,
+                    fake::frame(R"({"id":)" + nested(100000) + R"(,"jsonrpc":"2.0","method":"x"})"),
+                    invalidRequest(nullptr), "refused a request: nested deeper than 64 levels"});
+    rows.push_back({"params nested 100,000 deep", Service::LegacyRpc,
+                    fake::frame(request(7, "SystemInfo.getInterfaceVersionCode", nested(100000))), invalidRequest(7),
+                    "refused a request: nested deeper than 64 levels"});
+    rows.push_back({"a pose of texts", Service::LegacyRpc,
+                    fake::frame(request("w", "rob1.MotionControl.moveLine", R"({"pose":["a","b","c","d","e","f"]})")),
+                    R"({"error":{"code":-32602,"message":"Invalid params"},"id":"w","jsonrpc":"2.0"})", ""});
+    rows.push_back({"a frame header claiming 4 GiB", Service::Rpc, std::string("SOF\x01\xff\xff\xff\xff{", 9), "",
+                    "rpc: a frame longer than 4194304 bytes: connection closed", true});
+    for (const Service rtde : {Service::Rtde, Service::LegacyRtde}) {
+        json recipe = outputTopic(3, 50.0);
+        recipe["to_server"] = "yes";
+        rows.push_back({"to_server that is a text", rtde, announcement(recipe),
+                        refusedTopic("to_server is not a boolean", 3), "refused a topic: to_server is not a boolean"});
+        rows.push_back({"a chanel that is a text", rtde, announcement(outputTopic("3", 50.0)),
+                        refusedTopic("chanel is not an integer from 0 to 99"), "refused a topic: chanel"});
+        rows.push_back({"a frequency that is a text", rtde, announcement(outputTopic(3, "fast")),
+                        refusedTopic("frequency is not a number", 3), "refused a topic: frequency is not a number"});
+        rows.push_back({"a record nested 65,000 deep", rtde, fake::frame(deepCbor, 0), "",
+                        "dropped a record nested deeper than 64 levels"});
+        rows.push_back({"a JSON record nested 32,000 deep", rtde, fake::frame(nested(32000), 0), "",
+                        "dropped a record nested deeper than 64 levels"});
+        rows.push_back({"a record nested 1,000,000 deep", rtde, fake::frame(std::string(1000000, '\x81') + '\x01', 1),
+                        "", "rtde: a frame longer than 65535 bytes: connection closed", true});
+    }
+    rows.push_back({"a variable that holds invalid UTF-8", Service::Script,
+                    std::string("x = \"\xff\"\ny = 2") + fake::kScriptEnd,
+                    fake::scriptEvent({{"event", "updateVariable"}, {"name", "y"}, {"type", "number"}, {"value", 2}}),
+                    "script: dropped an event whose text is not UTF-8"});
+    return rows;
+}
+
+int portOf(const Ports &ports, Service service)
+{
+    switch (service) {
+    case Service::Rpc:
+        return ports.rpc;
+    case Service::LegacyRpc:
+        return ports.legacyRpc;
+    case Service::Rtde:
+        return ports.rtde;
+    case Service::LegacyRtde:
+        return ports.legacyRtde;
+    case Service::Script:
+        return ports.script;
+    }
+    return 0;
+}
+
+TEST(FakeProgramClients, EachBadMessageGetsItsAnswerOrIsDroppedAndTheProgramGoesOn)
+{
+    Program p;
+    for (const auto &row : badMessages()) {
+        SCOPED_TRACE(std::string(nameOf(row.service)) + ": " + row.what);
+        Client client(portOf(p.ports, row.service));
+        ASSERT_TRUE(client.connected());
+        const bool realTime = row.service == Service::Rtde || row.service == Service::LegacyRtde;
+        if (realTime) {
+            ASSERT_TRUE(client.greeted());
+        }
+        client.send(row.bytes); // may fail part way once the program has closed the connection
+        if (row.closes) {
+            EXPECT_TRUE(client.endedByProgram());
+        } else if (row.service == Service::Script) {
+            EXPECT_EQ(client.readUntil([&](const std::string &bytes) { return bytes.size() >= row.answer.size(); }),
+                      row.answer);
+        } else if (!row.answer.empty()) {
+            const std::string payload = client.frame();
+            if (realTime) {
+                const json record = json::from_cbor(payload, true, false);
+                EXPECT_EQ(record.dump(), row.answer);
+            } else {
+                EXPECT_EQ(payload, row.answer);
+            }
+        }
+        if (!row.notice.empty()) {
+            EXPECT_TRUE(p.noticed(row.notice)) << p.program.errors();
+        }
+        p.expectServing();
+    }
+}
+
+// ---- Item 2: clients that would grow the program without bound ----
+
+/// A client of `port` that writes `bytes` over and over (up to `times`) without reading, from a
+/// thread of its own, until the program stops reading it (`stopped` is noticed) or all is sent.
+/// Returns once it has left.
+void floodWithoutReading(Program &p, int port, const std::string &bytes, int times, const std::string &stopped)
+{
+    Client client(port, 64 << 10);
+    ASSERT_TRUE(client.connected());
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < times && client.send(bytes); ++i) {
+        }
+        done = true;
+    });
+    const bool held = waitUntil([&] { return done || p.program.errors().find(stopped) != std::string::npos; }, 60s);
+    client.shutdown();
+    writer.join();
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(done && p.program.errors().find(stopped) == std::string::npos)
+        << "the program read everything it was sent: " << bytes.size() * static_cast<std::size_t>(times) << " bytes";
+}
+
+/// A real-time client that announces `recipes` and never reads what it is sent; returns once it
+/// has left, after the program took every announcement (and wrote `whileThere`).
+void announceAndLeave(Program &p, const std::vector<json> &recipes, const std::string &whileThere = "")
+{
+    Client client(p.ports.rtde, 64 << 10);
+    ASSERT_TRUE(client.connected());
+    std::string bytes;
+    for (const auto &recipe : recipes)
+        bytes += announcement(recipe);
+    json last = outputTopic(0, 1.0);
+    last["to_server"] = "last"; // refused, after all the others
+    EXPECT_TRUE(client.send(bytes + announcement(last)));
+    EXPECT_TRUE(p.noticed("refused a topic: to_server is not a boolean", 60s)) << p.program.errors();
+    if (!whileThere.empty()) {
+        EXPECT_TRUE(p.noticed(whileThere, 60s)) << p.program.errors();
+    }
+}
+
+struct Flood
+{
+    const char *what;
+    std::function<void(Program &)> client;
+    /// A notice the program writes once the client has gone and its topics with it (or "").
+    std::string afterwards;
+    /// Whether it takes hundreds of megabytes to show its bound: it runs where memory is measured.
+    bool heavy = false;
+};
+
+std::vector<Flood> floods()
+{
+    std::string lines; // about 12 bytes of events for each of its 6 bytes
+    for (int i = 0; i < 50000; ++i)
+        lines += "x = 1\n";
+    std::vector<json> everyChannel;
+    for (int chanel = 0; chanel < 2000; ++chanel)
+        everyChannel.push_back(outputTopic(chanel, 500.0));
+    std::vector<json> heaviest;
+    for (int chanel = 0; chanel < fake::limits::kChannels; ++chanel)
+        heaviest.push_back(outputTopic(chanel, fake::limits::kStreamHz, std::vector<std::string>(64, "R1_actual_q")));
+    return {
+        {"a frame header claiming 4 GiB, and 128 MiB after it",
+         [](Program &p) {
+             for (const int port : {p.ports.rpc, p.ports.rtde}) {
+                 Client client(port);
+                 const std::string body(1 << 20, 'x');
+                 bool open = client.send(std::string("SOF\x01\xff\xff\xff\xff", 8));
+                 for (int i = 0; i < 128 && open; ++i)
+                     open = client.send(body);
+                 EXPECT_FALSE(open) << "port " << port << ": the program took 128 MiB of one frame";
+             }
+         },
+         ""},
+        {"JSON-RPC requests pipelined and never read",
+         [](Program &p) {
+             std::string requests;
+             for (int i = 0; i < 10000; ++i)
+                 requests += fake::frame(request(i, "SystemInfo.getInterfaceVersionCode"));
+             floodWithoutReading(p, p.ports.rpc, requests, 400, "rpc: a client that does not read");
+         },
+         "", true},
+        {"scripts whose events are never read",
+         [lines](Program &p) {
+             floodWithoutReading(p, p.ports.script, lines + fake::kScriptEnd, 100, "script: a client that does not read");
+         },
+         "", true},
+        {"a subscriber that never reads",
+         [heaviest](Program &p) { announceAndLeave(p, heaviest, "64 MiB dropped"); },
+         "rtde: a client left: its 100 topics ended", true},
+        {"a frequency of Infinity",
+         [](Program &p) {
+             Client client(p.ports.rtde);
+             ASSERT_TRUE(client.greeted());
+             client.send(announcement(outputTopic(0, std::numeric_limits<double>::infinity())));
+             const json answer = json::from_cbor(client.frame(), true, false);
+             EXPECT_EQ(answer.dump(), refusedTopic("frequency is not above 0 and at most 10000 hertz", 0));
+         },
+         ""},
+        {"2,000 channels announced, then the client leaves",
+         [everyChannel](Program &p) { announceAndLeave(p, everyChannel); },
+         "rtde: a client left: its 100 topics ended"},
+    };
+}
+
+TEST(FakeProgramClients, CarelessClientsLeaveItWithinItsBoundsAndIdle)
+{
+    for (const auto &flood : floods()) {
+        SCOPED_TRACE(flood.what);
+        if (flood.heavy && kSanitized)
+            continue;
+        Program p;
+        p.expectServing();
+        const double before = p.program.peakResidentMiB();
+        flood.client(p);
+        if (!flood.afterwards.empty()) {
+            EXPECT_TRUE(p.noticed(flood.afterwards)) << p.program.errors();
+        }
+        if (!kSanitized) {
+            EXPECT_LT(p.program.peakResidentMiB() - before, kGrowthMiB) << "MiB at the most, from " << before;
+        }
+        EXPECT_LT(p.cpuShareOverAWhile(), kIdleShare) << "of a core once the client has gone";
+        p.expectServing();
+    }
+}
+
+} // namespace
+} // namespace fake_program_clients_test
+} // namespace wire
