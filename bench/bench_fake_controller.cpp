@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "fake_program.h"
+#include "support/fake_program.h"
 #include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/rpc_client.h"
 #include "ovra_sdk/rtde_client.h"
@@ -48,6 +48,7 @@ using kest::ovra_sdk::InputParser;
 using kest::ovra_sdk::OutputBuilder;
 using kest::ovra_sdk::RpcClient;
 using kest::ovra_sdk::RtdeClient;
+using support::FakeProgram;
 
 constexpr int kTimeoutMs = 2000;   // generous: a loaded machine must not fail calls
 constexpr double kStallUs = 10000; // a call this much longer than its pair's is a stall

@@ -3,89 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "legacy_fixture.h"
+#include "support/fake_program.h"
 
 using namespace legacy_test;
 
 namespace {
-
-// The executable, started with `args`, ended by closing its standard input.
-class FakeProcess
-{
-public:
-    explicit FakeProcess(const std::vector<std::string> &args)
-    {
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(OVRA_FAKE_CONTROLLER_EXE));
-        for (const auto &arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        int input[2], output[2];
-        if (::pipe(input) != 0 || ::pipe(output) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(input[0], 0);
-            ::dup2(output[1], 1);
-            ::close(input[1]);
-            ::close(output[0]);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(input[0]);
-        ::close(output[1]);
-        in_ = input[1];
-        out_ = output[0];
-    }
-    ~FakeProcess()
-    {
-        if (in_ >= 0)
-            ::close(in_);
-        if (out_ >= 0)
-            ::close(out_);
-        if (pid_ > 0) {
-            int status = 0;
-            for (int i = 0; i < 500 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
-                ::usleep(20000);
-            if (::waitpid(pid_, &status, WNOHANG) == 0) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-            }
-        }
-    }
-    FakeProcess(const FakeProcess &) = delete;
-    FakeProcess &operator=(const FakeProcess &) = delete;
-
-    /// The first line the process prints (its ports), or "" after 20 s.
-    std::string firstLine()
-    {
-        std::string line;
-        char c = 0;
-        while (line.empty() || line.back() != '\n') {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 20000) <= 0 || ::read(out_, &c, 1) != 1)
-                return "";
-            line += c;
-        }
-        return line;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-};
 
 std::string writeScenario(const json &scenario)
 {
@@ -109,10 +38,10 @@ TEST(LegacyFakeExecutable, ServesTheLegacyBasePortWithTheScenario)
                                 {{"sequence", {{{"result", "PowerOn"}}}}, {"result", "Idle"}}}}}}}};
     const std::string scenarioPath = writeScenario(scenario);
     ASSERT_FALSE(scenarioPath.empty());
-    FakeProcess process({"--legacy-port", "0", "--scenario", scenarioPath});
-    const json ports = json::parse(process.firstLine(), nullptr, false);
+    const support::FakeProgram process(OVRA_FAKE_CONTROLLER_EXE,
+                                       {"--legacy-port", "0", "--scenario", scenarioPath});
+    const json ports = process.ports();
     std::remove(scenarioPath.c_str());
-    ASSERT_TRUE(ports.is_object()) << ports.dump();
     ASSERT_TRUE(ports.contains("legacy_port"));
     EXPECT_TRUE(ports.contains("rpc_port"));
     const int base = ports["legacy_port"].get<int>();
@@ -146,10 +75,10 @@ TEST(LegacyFakeExecutable, SequenceThenVerbatimPayload)
                                 {{"sequence", {{{"result", -1}}}}, {"payload", "not JSON"}}}}}}}};
     const std::string scenarioPath = writeScenario(scenario);
     ASSERT_FALSE(scenarioPath.empty());
-    FakeProcess process({"--legacy-port", "0", "--scenario", scenarioPath});
-    const json ports = json::parse(process.firstLine(), nullptr, false);
+    const support::FakeProgram process(OVRA_FAKE_CONTROLLER_EXE,
+                                       {"--legacy-port", "0", "--scenario", scenarioPath});
+    const json ports = process.ports();
     std::remove(scenarioPath.c_str());
-    ASSERT_TRUE(ports.is_object()) << ports.dump();
     const int base = ports.value("legacy_port", -1);
     ASSERT_GT(base, 0);
 
@@ -173,8 +102,6 @@ TEST(LegacyFakeExecutable, GivenBasePortIsTaken)
         fake::LegacyController probe;
         base = probe.basePort();
     }
-    FakeProcess process({"--legacy-port", std::to_string(base)});
-    const json ports = json::parse(process.firstLine(), nullptr, false);
-    ASSERT_TRUE(ports.is_object());
-    EXPECT_EQ(ports.value("legacy_port", -1), base);
+    const support::FakeProgram process(OVRA_FAKE_CONTROLLER_EXE, {"--legacy-port", std::to_string(base)});
+    EXPECT_EQ(process.port("legacy_port"), base);
 }

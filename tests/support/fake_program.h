@@ -86,6 +86,8 @@ public:
     FakeProgram &operator=(const FakeProgram &) = delete;
 
     int port(const char *name) const { return ports_.value(name, 0); }
+    /// The ports it printed, as one JSON object.
+    const nlohmann::json &ports() const { return ports_; }
 
     /// Whether it still runs (it has not ended or been ended by a signal).
     bool running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
