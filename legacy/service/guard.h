@@ -54,8 +54,14 @@ enum class Boundary
 void writeFailure(const char *text) noexcept;
 
 /// Whether a remote call that threw `e` may have been carried out all the same: it failed without
-/// the controller's own error reply (a time-out, a lost link, a reply that could not be read).
-inline bool mayHaveTakenEffect(const common_interface::OvraException &e) { return e.code() == -1; }
+/// a refusal the controller could be read to give. That is a time-out, a lost link or an answer of
+/// the wrong type (-1), and a reply that could not be read: no JSON (-32700), or neither a result
+/// nor a well-formed error (-32603, which the controller's error given as a bare text shares: it is
+/// taken the same way, on the safe side).
+inline bool mayHaveTakenEffect(const common_interface::OvraException &e)
+{
+    return e.code() == -1 || e.code() == -32700 || e.code() == -32603;
+}
 
 namespace detail {
 int reportOvra(const common_interface::OvraException &e) noexcept;

@@ -471,10 +471,11 @@ TEST(CapiStops, AStoppedCallGivesTheStopsCodeWhateverItsRequestInFlightBrings)
     }
 }
 
-// A path offset whose enable the controller answers only after the request's time-out may have
-// been enabled: the call disables it again and sends no motion, with a stop made while the enable
-// was in flight (10021, no failure text) and without one (10004 and the enable's failure text).
-TEST(CapiStops, APathOffsetEnabledByALateAnswerIsDisabled)
+// A path offset whose enable gets no answer the call can read as the controller's refusal (one
+// after the request's time-out, one that is no JSON) may have been enabled: the call disables it
+// again and sends no motion, with a stop made while the enable was in flight (10021, no failure
+// text) and without one (the failure's code and text). The controller's refusal needs no disable.
+TEST(CapiStops, APathOffsetThatMayHaveBeenEnabledIsDisabled)
 {
     const struct
     {
@@ -484,33 +485,56 @@ TEST(CapiStops, APathOffsetEnabledByALateAnswerIsDisabled)
         {"rs_move_joint_ex with a base offset", [](Scene &s) { return jointMoveExWithOffset(s, nullptr); }},
         {"a line move by a relative offset in a user frame", lineMoveByRelativeOffset},
     };
-    const RpcReply late = RpcReply::withResult(0).delayed(std::chrono::milliseconds(1500));
+    const struct
+    {
+        const char *name;
+        RpcReply reply; // the enable's
+        int result;     // without a stop
+        const char *text;
+        bool disabled;
+    } answers[] = {
+        {"answered after the request's time-out",
+         RpcReply::withResult(0).delayed(std::chrono::milliseconds(1500)), 10004,
+         "pathOffsetEnable-RPC request timeout.\n", true},
+        {"answered with no JSON", RpcReply::raw("enabled?"), 10008, "pathOffsetEnable--32700: ", true},
+        {"refused by the controller", RpcReply::withError(-32000, "refused"), 10008,
+         "pathOffsetEnable--32000: refused\n", false},
+    };
     for (const auto &row : rows) {
-        for (const bool stop : {false, true}) {
-            SCOPED_TRACE(std::string(row.name) + (stop ? ", stopped" : ", not stopped"));
-            Scene s;
-            setUpRow(s, nullptr);
-            std::atomic<pid_t> stopping{0};
-            int result = -2;
-            if (stop) {
-                s.holdAnswered(
-                    kOffsetEnable, 1, [&] { return stopWaitsForTheLink(s, stopping); }, late);
-                result = stoppedAtTheHeldRequest(s, row.run, stopping);
-            } else {
-                s.rpc().once(kOffsetEnable, late);
-                result = row.run(s);
+        for (const auto &answer : answers) {
+            for (const bool stop : {false, true}) {
+                SCOPED_TRACE(std::string(row.name) + ", " + answer.name + (stop ? ", stopped" : ""));
+                Scene s;
+                setUpRow(s, nullptr);
+                std::atomic<pid_t> stopping{0};
+                int result = -2;
+                if (stop) {
+                    s.holdAnswered(
+                        kOffsetEnable, 1, [&] { return stopWaitsForTheLink(s, stopping); }, answer.reply);
+                    result = stoppedAtTheHeldRequest(s, row.run, stopping);
+                } else {
+                    s.rpc().once(kOffsetEnable, answer.reply);
+                    result = row.run(s);
+                }
+                EXPECT_EQ(result, stop ? 10021 : answer.result);
+                if (stop) {
+                    EXPECT_EQ(s.output.err(), "");
+                } else {
+                    EXPECT_THAT(s.output.err(), testing::StartsWith(answer.text));
+                }
+                const auto methods = methodsOf(s.rpc());
+                EXPECT_EQ(firstMotion(methods), "") << testing::PrintToString(methods);
+                auto after = requestsAfter(methods, kOffsetEnable, 1);
+                std::sort(after.begin(), after.end());
+                std::vector<std::string> expected;
+                if (stop)
+                    expected = {kGetStatus, kStopJoint};
+                if (answer.disabled)
+                    expected.push_back(kOffsetDisable);
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(after, expected) << testing::PrintToString(methods);
+                expectArmStill(s.controller);
             }
-            EXPECT_EQ(result, stop ? 10021 : 10004);
-            EXPECT_EQ(s.output.err(), stop ? "" : "pathOffsetEnable-RPC request timeout.\n");
-            const auto methods = methodsOf(s.rpc());
-            EXPECT_EQ(firstMotion(methods), "") << testing::PrintToString(methods);
-            auto after = requestsAfter(methods, kOffsetEnable, 1);
-            std::sort(after.begin(), after.end());
-            auto expected = stop ? std::vector<std::string>{kGetStatus, kOffsetDisable, kStopJoint}
-                                 : std::vector<std::string>{kOffsetDisable};
-            std::sort(expected.begin(), expected.end());
-            EXPECT_EQ(after, expected) << testing::PrintToString(methods);
-            expectArmStill(s.controller);
         }
     }
 }

@@ -811,11 +811,11 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
 /* Blocking moves: rs_move_joint, rs_move_joint_ex, rs_move_line, rs_move_line_ex,
  * rs_move_rotate_to_waypoint, rs_move_rotate, rs_move_track, rs_move_line_to and rs_move_joint_to
  * with is_block true. While the links are up, once the controller has accepted a motion, or left
- * the command unanswered (its time-out: it may have taken it), such a call returns only when the
- * arm stands: the controller's execution id shows the motion done, or, for rs_move_line_ex, the
- * joints are within 1e-4 rad of their target or have stood still short of it for 2 s (10021;
- * joints slower than about 2.5e-4 rad/s stand still; joints that move, also away from their target
- * as a line's may, are never cut short). The waits have no time limit while the controller reports
+ * the command unanswered (its time-out) or answered it unreadably (it may have taken it), such a
+ * call returns only when the arm stands: the controller's execution id shows the motion done, or,
+ * for rs_move_line_ex, the joints are within 1e-4 rad of their target or have stood still short of
+ * it for 2 s (10021; joints slower than about 2.5e-4 rad/s stand still; joints that move, also away
+ * from their target as a line's may, are never cut short). The waits have no time limit while the controller reports
  * the motion running or the joints move. A step that fails after the motion (a refused or timed-out
  * path-offset disable, spline segment or closing arc, no joint target to follow, a failed remote
  * call) gives its code only after that wait; a motion command that timed out gives 10004 after it;

@@ -240,11 +240,11 @@ public:
     // -----------------------------------------------------------------------------------------
     // Blocking moves (these and the relative, target-position, rotation and track moves below,
     // with isBlock true): while the links are up, once a motion command was accepted, or went
-    // unanswered (its time-out: the controller may have taken it), the call returns only when the
-    // arm stands: the motion has ended (waitarrive), or for the line move with a profile the
-    // joints have arrived or stood still (moving slower than about 2.5e-4 rad/s) for 2 s. The
-    // waits have no time limit while the controller reports the motion running or the joints
-    // move. A step that fails after the motion, also by a time-out, gives its code after the
+    // unanswered (its time-out) or answered unreadably (the controller may have taken it), the
+    // call returns only when the arm stands: the motion has ended (waitarrive), or for the line
+    // move with a profile the joints have arrived or stood still (moving slower than about
+    // 2.5e-4 rad/s) for 2 s. The waits have no time limit while the controller reports the
+    // motion running or the joints move. A step that fails after the motion, also by a time-out, gives its code after the
     // wait; a motion command that timed out gives 10004 after it. A reading of a wait that fails,
     // times out or has the wrong shape is read again: only readings failing without a break for
     // 2 s end the wait, with their code (10010 for the wrong shape); the line move with a profile
