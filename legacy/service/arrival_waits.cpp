@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <tuple>
 
 #include "foundation/request_veto.h"
 #include "legacy/service/guard.h"
 #include "legacy/service/kinematics.h"
+#include "legacy/service/motion_call.h"
 #include "legacy/service/moves.h"
 #include "legacy/service/time_seam.h"
 #include "ovra_sdk/legacy/service_interface.h"
@@ -51,15 +53,20 @@ public:
     /// throws is caught. Once the wait gives up on failing readings, a thrown failure is thrown on
     /// (the operation's guard reports it) and one of the wrong shape gives GaveUp. A link logged
     /// out (also by the end of the service's context) refuses every reading: the wait ends at once.
+    /// A reading that fails while a stop of the service goes on was refused behind the stop's
+    /// requests, which keep the link: it is no failed reading, and the wait reads again.
     template <class Read>
     Outcome take(Read &&read)
     {
+        const std::uint64_t stopsDone = d_.stops_done;
         try {
             if (read()) {
                 failingSince_.reset();
                 return Outcome::Good;
             }
         } catch (const common_interface::OvraException &) {
+            if (behindStop(stopsDone))
+                return Outcome::Again;
             if (givingUp())
                 throw;
             return Outcome::Again;
@@ -74,6 +81,16 @@ private:
         if (!failingSince_)
             failingSince_ = t;
         return !linkUp(d_) || t - *failingSince_ >= kFailingReadingsBound;
+    }
+
+    // Whether a reading begun when `stopsDone` stops were done may have been refused behind a stop
+    // of the service: the failing readings then begin again after it.
+    bool behindStop(std::uint64_t stopsDone)
+    {
+        if (!linkUp(d_) || !stopWentOnSince(d_, stopsDone))
+            return false;
+        failingSince_.reset();
+        return true;
     }
 
     const ServiceInterface::Impl &d_;

@@ -15,9 +15,9 @@
 #include "foundation/error_texts.h"
 #include "foundation/fork_locks.h"
 #include "foundation/json_forms.h"
-#include "foundation/request_veto.h"
 #include "legacy/service/controller_values.h"
 #include "legacy/service/guard.h"
+#include "legacy/service/motion_call.h"
 #include "rtde/record_access.h"
 
 using namespace ovra_robot_namespace;
@@ -149,8 +149,8 @@ int setLogForwarder(ServiceInterface::Impl &d, LogForwarder forward)
         if (!d.callbacks_stopped)
             d.rpc->setLogHandler([forward](int level, const char *, int, const std::string &message) {
                 // The application's own calls from its log function are not the logging call's: a
-                // stop that ended that call keeps back none of them.
-                const RequestVeto::Lifted applications;
+                // stop that ended that call keeps back none of them, nor decides their results.
+                const MotionCall::Apart applications;
                 forward(legacyLogLevel(level), message.c_str());
             });
         return static_cast<int>(ERR_SUCCESS);

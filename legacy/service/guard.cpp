@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "legacy/service/motion_call.h"
 #include "legacy/service/output_sink.h"
 
 namespace kest {
@@ -26,6 +27,12 @@ int mappedCode(int ovraCode) noexcept
     }
 }
 
+void writeFailure(const char *text) noexcept
+{
+    if (!MotionCall::endedHere())
+        writeLine(Stream::Err, text);
+}
+
 namespace {
 int codeAt(Boundary boundary) { return boundary == Boundary::Login ? ERR_SOCKET_CONNECT : ERR_FAILED; }
 } // namespace
@@ -34,21 +41,23 @@ namespace detail {
 
 int reportOvra(const common_interface::OvraException &e) noexcept
 {
-    writeLine(Stream::Err, e.what());
-    return mappedCode(e.code());
+    writeFailure(e.what());
+    return settled(mappedCode(e.code()));
 }
 
 int reportOther(const std::exception &e, Boundary boundary) noexcept
 {
-    writeLine(Stream::Err, e.what());
-    return codeAt(boundary);
+    writeFailure(e.what());
+    return settled(codeAt(boundary));
 }
 
 int reportUnknown(Boundary boundary) noexcept
 {
-    writeLine(Stream::Err, "unknown exception");
-    return codeAt(boundary);
+    writeFailure("unknown exception");
+    return settled(codeAt(boundary));
 }
+
+int settled(int result) noexcept { return MotionCall::endedHere() ? ERR_MOTION_INTERRUPTED : result; }
 
 } // namespace detail
 } // namespace legacy

@@ -10,8 +10,9 @@
 //
 // A failure ends the operation at once, skipping its remaining steps: its text and a line end go
 // to the standard error stream (output_sink.h) and the result is the legacy code of the failure.
-// A request that a stop kept back (a call that moves the arm, ended by a stop: sent_motions.h)
-// ends it with 10021 and no text: it is no failure.
+// In a call that moves the arm and that a stop has ended (motion_call.h), every operation gives
+// 10021 and writes no text, whatever its steps gave (an answer, a refusal, a reply late or of the
+// wrong shape, a request kept back): what ended the call is the stop, no failure of its own.
 //
 // withRobot() holds the robot handle while its body runs, and a login to another controller is
 // refused while anything holds it (login.cpp). An operation of several remote steps therefore takes
@@ -48,10 +49,26 @@ enum class Boundary
     Operation, ///< every other operation: 10001, "Failed."
 };
 
+/// Writes `text`, the failure of an operation, and a line end to the standard error stream, unless
+/// a stop ended the call that moves the arm on this thread (then nothing failed).
+void writeFailure(const char *text) noexcept;
+
+/// Whether a remote call that threw `e` may have been carried out all the same: it failed without
+/// a refusal the controller could be read to give. That is a time-out, a lost link or an answer of
+/// the wrong type (-1), and a reply that could not be read: no JSON (-32700), or neither a result
+/// nor a well-formed error (-32603, which the controller's error given as a bare text shares: it is
+/// taken the same way, on the safe side).
+inline bool mayHaveTakenEffect(const common_interface::OvraException &e)
+{
+    return e.code() == -1 || e.code() == -32700 || e.code() == -32603;
+}
+
 namespace detail {
 int reportOvra(const common_interface::OvraException &e) noexcept;
 int reportOther(const std::exception &e, Boundary boundary) noexcept;
 int reportUnknown(Boundary boundary) noexcept;
+/// `result`, or 10021 when a stop ended the call that moves the arm on this thread.
+int settled(int result) noexcept;
 
 /// Test seam: when set, runs on an operation's thread just before withRobot() takes the service's
 /// robot handle, so that a test can act between the steps of an operation of several steps (where
@@ -64,7 +81,7 @@ template <class Body>
 int guarded(Body &&body, Boundary boundary = Boundary::Operation)
 {
     try {
-        return std::forward<Body>(body)();
+        return detail::settled(std::forward<Body>(body)());
     } catch (const common_interface::OvraException &e) {
         return detail::reportOvra(e);
     } catch (const RequestRefused &) {

@@ -9,6 +9,7 @@
 
 #include "foundation/request_veto.h"
 #include "foundation/urgent_requests.h"
+#include "legacy/service/guard.h"
 #include "legacy/service/service_impl.h"
 #include "legacy/service/value_groups.h"
 #include "ovra_sdk/legacy/records.h"
@@ -78,31 +79,45 @@ inline int moveJointWithProfile(const ServiceInterface::Impl &d, common_interfac
 
 /// Sends a motion while the controller's path offset `offset` (type 1) is enabled: pathOffsetEnable,
 /// pathOffsetSet, `body` (which sends the motion and returns 0 or its failure code), then
-/// pathOffsetDisable whenever the enable was accepted, also when a later step was refused or threw
-/// (what was thrown then reaches the caller). A refused enable or set gives 10001 and `body` does
-/// not run; a refused disable gives 10001 when all before it succeeded; otherwise body's result.
-/// The disable is never kept back: it goes out also in a call that a stop ended, and waits for
-/// the link as a stop does, ahead of other threads' requests.
+/// pathOffsetDisable whenever the enable may have taken effect: when it was accepted, also when a
+/// later step was refused or threw (what was thrown then reaches the caller), and when the enable
+/// itself got no readable answer (late, lost, unreadable: the controller may have enabled it; its
+/// failure is thrown on). Only the controller's refusal of the enable (a non-zero result or its
+/// error reply) needs no disable. A refused enable or set gives 10001 and `body` does not run; a
+/// refused disable gives 10001 when all before it succeeded; otherwise body's result. The disable
+/// is never kept back: it goes out also in a call that a stop ended, and waits for the link as a
+/// stop does, ahead of other threads' requests.
 template <class Body>
 int withPathOffset(common_interface::MotionControl &motion, const std::vector<double> &offset, Body &&body)
 {
-    if (motion.pathOffsetEnable() != 0)
-        return ovra_robot_namespace::ERR_FAILED;
     const auto disable = [&motion] {
         const RequestVeto::Lifted undoing;
         const UrgentRequests urgent;
         return motion.pathOffsetDisable();
     };
-    int r = ovra_robot_namespace::ERR_SUCCESS;
-    try {
-        r = motion.pathOffsetSet(offset, 1) != 0 ? static_cast<int>(ovra_robot_namespace::ERR_FAILED)
-                                                 : body();
-    } catch (...) {
+    const auto disableAfterFailure = [&disable] {
         try {
             disable();
         } catch (...) {
             // The first failure is the one reported.
         }
+    };
+    int enabled = 0;
+    try {
+        enabled = motion.pathOffsetEnable();
+    } catch (const common_interface::OvraException &e) {
+        if (mayHaveTakenEffect(e))
+            disableAfterFailure();
+        throw;
+    }
+    if (enabled != 0)
+        return ovra_robot_namespace::ERR_FAILED;
+    int r = ovra_robot_namespace::ERR_SUCCESS;
+    try {
+        r = motion.pathOffsetSet(offset, 1) != 0 ? static_cast<int>(ovra_robot_namespace::ERR_FAILED)
+                                                 : body();
+    } catch (...) {
+        disableAfterFailure();
         throw;
     }
     const int disabled = disable();

@@ -125,9 +125,7 @@ int ServiceInterface::robotMoveLineToTargetPosition(const CoordCalibrateByJointA
     return withRobot(d_->robot, [&](RobotInterface &) {
         wayPoint_S target{};
         const int r = getJointAngleByTargetPositionKeepCurrentOri(coord, toolEndPosition, tool, target);
-        if (r != ERR_SUCCESS)
-            return call.stopped() ? static_cast<int>(ERR_MOTION_INTERRUPTED) : r;
-        return robotServiceLineMove(target, isBlock);
+        return r != ERR_SUCCESS ? r : robotServiceLineMove(target, isBlock);
     });
 }
 
@@ -140,8 +138,6 @@ int ServiceInterface::robotMoveJointToTargetPosition(const CoordCalibrateByJoint
     return withRobot(d_->robot, [&](RobotInterface &) {
         wayPoint_S target{};
         const int r = getJointAngleByTargetPositionKeepCurrentOri(coord, toolEndPosition, tool, target);
-        if (r != ERR_SUCCESS)
-            return call.stopped() ? static_cast<int>(ERR_MOTION_INTERRUPTED) : r;
-        return robotServiceJointMove(target, isBlock);
+        return r != ERR_SUCCESS ? r : robotServiceJointMove(target, isBlock);
     });
 }

@@ -13,11 +13,12 @@
 // The motion commands run inside a guard of their own, so that a step failing after a command
 // that may have set the arm moving still comes to finish(), which waits for the arm first.
 
-#include <cstdint>
 #include <mutex>
 
 #include "foundation/request_veto.h"
 #include "legacy/service/arrival_waits.h"
+#include "legacy/service/guard.h"
+#include "legacy/service/motion_call.h"
 #include "legacy/service/service_impl.h"
 #include "ovra_sdk/legacy/records.h"
 #include "ovra_sdk/legacy/service_interface.h"
@@ -25,61 +26,6 @@
 
 namespace kest {
 namespace legacy {
-
-/// Counts a stop made on the service (robotMoveStop, robotMoveFastStop), to be called before the
-/// stop is sent: no call that sends motions sends one after it (MotionCall). A motion that passed
-/// its check before the count is being sent under the gate; the stop waits for that one command,
-/// and no other motion starts meanwhile, so a stop never waits behind a stream of them.
-inline void countStop(ServiceInterface::Impl &d)
-{
-    ++d.stops_made;
-    const std::lock_guard<std::recursive_mutex> motionBeingSent(d.motion_gate);
-}
-
-/// One legacy call that may send motions, from its start: before its preparation (kinematics,
-/// offsets, frames, the conversion of a list, loading). A stop made on the service from then on
-/// ends the call before its next motion. A call made on the same thread while one of the same
-/// service runs (a move to a target position runs a line move) is part of that one: it began when
-/// that one began.
-///
-/// Once a stop has ended the call, no request of it goes out any more (RequestVeto): its thread's
-/// next request throws RequestRefused, which the guard turns into 10021. Only what must go out
-/// still does, in a RequestVeto::Lifted scope: the waits for the arm, the undoing of what the call
-/// set on the controller, the motion command that passed its check before the stop.
-class MotionCall : public RequestVeto
-{
-public:
-    /// `several`: the call sends several motions in turn (tracks, lists), which a stop ends
-    /// whenever it comes; a call of one motion ends by a stop only before its motion went out.
-    explicit MotionCall(const ServiceInterface::Impl &d, bool several = false)
-        : d_(d), outer_(innermost_), stopsAtStart_(d.stops_made), several_(several)
-    {
-        for (const MotionCall *call = outer_; call; call = call->outer_)
-            if (&call->d_ == &d_)
-                stopsAtStart_ = call->stopsAtStart_;
-        innermost_ = this;
-    }
-    ~MotionCall() override { innermost_ = outer_; }
-
-    /// Whether a stop was made on the service since the call began.
-    bool stopped() const { return d_.stops_made != stopsAtStart_; }
-    /// Whether a stop ended the call: one of several motions, or one whose motion had not gone out.
-    bool ended() const { return stopped() && (several_ || !sentOne_); }
-    /// The call's motion goes out now.
-    void sending() { sentOne_ = true; }
-
-private:
-    bool refuses() const override { return ended(); }
-
-    const ServiceInterface::Impl &d_;
-    MotionCall *const outer_;
-    std::uint64_t stopsAtStart_;
-    const bool several_;
-    bool sentOne_ = false;
-    // The calls running on this thread, innermost first. Trivially destructible: usable from any
-    // thread until the process ends.
-    static inline thread_local MotionCall *innermost_ = nullptr;
-};
 
 class SentMotions
 {
@@ -137,16 +83,14 @@ private:
     {
         lastSent_ = true;
         call_.sending();
-        // It passed its check: a stop counted from now on waits for it (countStop).
+        // It passed its check: a stop counted from now on waits for it (StopMade).
         const RequestVeto::Lifted checked;
         try {
             const int r = command();
             any_ = any_ || r == 0;
             return r;
         } catch (const common_interface::OvraException &e) {
-            // The controller's own error reply refuses the command; any other failure left it
-            // unanswered.
-            if (e.code() == -1 && linkUp(d_))
+            if (mayHaveTakenEffect(e) && linkUp(d_))
                 any_ = true;
             throw;
         }

@@ -133,8 +133,10 @@ struct ServiceInterface::Impl
     /// so that none is sent after a stop: held across that one command, which a stop waits for.
     /// Recursive: the log function runs on the sending thread, and may stop or move.
     std::recursive_mutex motion_gate;
-    /// Stops made on the service, each counted before it is sent.
+    /// Stops made on the service, each counted before it is sent, and those whose requests are
+    /// done (motion_call.h).
     std::atomic<std::uint64_t> stops_made{0};
+    std::atomic<std::uint64_t> stops_done{0};
     /// Set for good when the service's context ends: its running calls send nothing more.
     std::atomic<bool> ending{false};
     std::atomic<int> refs{1}; ///< copies of ServiceInterface sharing this part

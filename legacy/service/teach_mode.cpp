@@ -6,7 +6,6 @@
 #include "legacy/service/guard.h"
 #include "legacy/service/kinematics.h"
 #include "legacy/service/moves.h"
-#include "legacy/service/output_sink.h"
 #include "legacy/service/pose_arithmetic.h"
 #include "legacy/service/sent_motions.h"
 #include "legacy/service/service_impl.h"
@@ -62,8 +61,7 @@ int ServiceInterface::robotServiceTeachStart(teach_mode mode, bool direction)
             const int r =
                 userToBaseCoordinate(Pos{speed[0], speed[1], speed[2]}, rotation, teachCoord, flange, p1, o1);
             if (r != ERR_SUCCESS) {
-                if (!sent.stopped()) // a stop that ended the start is no failure of the frame
-                    kest::legacy::writeLine(kest::legacy::Stream::Err, kTeachFrameFailed);
+                kest::legacy::writeFailure(kTeachFrameFailed);
                 return r;
             }
             userToBaseCoordinate(Pos{0.0, 0.0, 0.0}, Ori{1.0, 0.0, 0.0, 0.0}, teachCoord, flange, p0, o0);

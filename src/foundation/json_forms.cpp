@@ -31,21 +31,29 @@ void enumToJson(nlohmann::json &j, E value, const EnumText<E> (&table)[N])
     j = text;
 }
 
-// Only a string with exactly an entry's characters matches; anything else, numbers and null
-// included, gives the first entry's value.
+// Only a string with exactly an entry's characters names an entry: its value, and true. Anything
+// else, numbers and null included, leaves `value` as it is: false.
 template <class E, std::size_t N>
-void enumFromJson(const nlohmann::json &j, E &value, const EnumText<E> (&table)[N])
+bool enumNamed(const nlohmann::json &j, E &value, const EnumText<E> (&table)[N])
 {
-    value = table[0].value;
     if (!j.is_string())
-        return;
+        return false;
     const auto &text = j.get_ref<const std::string &>();
     for (const auto &entry : table) {
         if (text == entry.text) {
             value = entry.value;
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+// What names no entry gives the first entry's value.
+template <class E, std::size_t N>
+void enumFromJson(const nlohmann::json &j, E &value, const EnumText<E> (&table)[N])
+{
+    if (!enumNamed(j, value, table))
+        value = table[0].value;
 }
 
 using TL = TraceLevel;
@@ -207,6 +215,10 @@ void from_json(const nlohmann::json &j, StandardInputAction &value)
 }
 
 void from_json(const nlohmann::json &j, RuntimeState &value) { enumFromJson(j, value, kRuntimeState); }
+bool runtimeStateNamed(const nlohmann::json &j, RuntimeState &value)
+{
+    return enumNamed(j, value, kRuntimeState);
+}
 void from_json(const nlohmann::json &j, RobotModeType &value) { enumFromJson(j, value, kRobotModeType); }
 void from_json(const nlohmann::json &j, SafetyModeType &value) { enumFromJson(j, value, kSafetyModeType); }
 void from_json(const nlohmann::json &j, RobotControlModeType &value)

@@ -43,6 +43,9 @@ void to_json(nlohmann::json &j, const SafetyModeType &value) = delete;
 void to_json(nlohmann::json &j, const RobotControlModeType &value) = delete;
 void to_json(nlohmann::json &j, const JointServoModeType &value) = delete;
 void to_json(nlohmann::json &j, const JointStateType &value) = delete;
+/// Whether `j` names a runtime state exactly (from_json reads anything else as Running): the state
+/// goes to `value`; otherwise `value` is left as it is.
+bool runtimeStateNamed(const nlohmann::json &j, RuntimeState &value);
 
 // Sent only.
 void to_json(nlohmann::json &j, const TaskFrameType &value);

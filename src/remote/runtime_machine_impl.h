@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "foundation/json_forms.h"
 #include "jsonrpc/remote_call.h"
 #include "ovra_sdk/runtime_machine.h"
 #include "remote/service_object.h"
@@ -40,6 +42,12 @@ public:
     int setResumeWait(bool wait) { return call<int>("setResumeWait", {{"wait", wait}}); }
     int resume() { return call<int>("resume"); }
     common_interface::RuntimeState getStatus() { return call<common_interface::RuntimeState>("getStatus"); }
+    /// getStatus read strictly: the state the reply names, none when it names no state (an unknown
+    /// text, a number, null, ...), which getStatus reads as Running.
+    std::optional<common_interface::RuntimeState> getNamedStatus()
+    {
+        return call<std::optional<common_interface::RuntimeState>>("getStatus", {}, &readNamedState);
+    }
     int setBreakPoint(int lineno) { return call<int>("setBreakPoint", {{"lineno", lineno}}); }
     int removeBreakPoint(int lineno) { return call<int>("removeBreakPoint", {{"lineno", lineno}}); }
     int clearBreakPoints() { return call<int>("clearBreakPoints"); }
@@ -52,9 +60,28 @@ public:
     int triggEnd() { return call<int>("triggEnd"); }
     int triggInterrupt(double distance, double delay) { return call<int>("triggInterrupt", {{"distance", distance}, {"delay", delay}}); }
     std::vector<int> getTriggInterrupts() { return call<std::vector<int>>("getTriggInterrupts"); }
+
+private:
+    static void readNamedState(const json &j, std::optional<common_interface::RuntimeState> &out)
+    {
+        common_interface::RuntimeState state{};
+        if (common_interface::runtimeStateNamed(j, state))
+            out = state;
+    }
 };
 
 using RuntimeMachine1 = ServiceObject<common_interface::RuntimeMachine, RuntimeMachineImpl>;
+
+/// The runtime's state as the reply to getStatus names it, none when it names no state: for the
+/// SDK's own callers that must not take an unknown state for a running program (the legacy stops).
+/// `runtime` is one the SDK made. Remote failures throw as getStatus's do.
+inline std::optional<common_interface::RuntimeState> namedRuntimeState(common_interface::RuntimeMachine &runtime)
+{
+    auto *const made = dynamic_cast<RuntimeMachine1 *>(&runtime);
+    if (!made)
+        common_interface::throwNoImplementation();
+    return made->implementation().getNamedStatus();
+}
 
 } // namespace jsonrpc_client
 } // namespace kest

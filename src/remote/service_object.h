@@ -16,6 +16,10 @@ public:
     explicit ServiceObject(Args &&...args) : Interface(std::make_shared<Impl>(std::forward<Args>(args)...))
     {
     }
+
+    /// The implementation object, for the SDK's own callers that read a reply by another rule than
+    /// the public method does.
+    Impl &implementation() const { return this->impl(); }
 };
 
 } // namespace jsonrpc_client

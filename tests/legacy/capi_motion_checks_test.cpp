@@ -512,8 +512,8 @@ int blockingLineMoveEx(F &f)
 
 // While the links are up, a blocking move returns only once the arm stands: a reading or a query
 // that fails, times out or has the wrong shape never ends its wait (nor the search for the joints it
-// waits for), nor does a step after the motion that times out. Readings failing for good end it
-// after 2 s with their code.
+// waits for), nor does a step after the motion that times out, nor a motion command whose answer
+// cannot be read. Readings failing for good end it after 2 s with their code.
 TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
 {
     const RpcReply refused = RpcReply::withError(-32000, "busy");
@@ -588,6 +588,16 @@ TEST(CapiMotionChecks, BlockingMovesOutlastFailedReadings)
              return rs_move_joint(f.handle, kJoints, true);
          },
          10004, true},
+        {"rs_move_joint: the motion command taken, its answer no JSON",
+         [&](F &f) {
+             setJointVelocity(f, 45.0);
+             f.rpc().on(kMoveJoint, [&f](const fake::RpcRequest &request) {
+                 f.controller.model().call(kMoveJoint, request.params);
+                 return RpcReply::raw("moving?");
+             });
+             return rs_move_joint(f.handle, kJoints, true);
+         },
+         10008, true},
         {"rs_move_line_ex: joint readings refused for good",
          [&](F &f) {
              f.rpc().on(kJointPositions, modelExceptCall(f.controller, kJointPositions, 2, refused, true));

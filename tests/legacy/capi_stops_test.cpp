@@ -29,6 +29,7 @@ namespace capi_stops_test {
 using Scene = RunningCallScene;
 
 const std::string kGetStatus = "RuntimeMachine.getStatus";
+const std::string kPathBufferAlloc = "rob1.MotionControl.pathBufferAlloc";
 const std::string kPathBufferAppend = "rob1.MotionControl.pathBufferAppend";
 const std::string kMovePathBuffer = "rob1.MotionControl.movePathBuffer";
 /// Every command that sets the arm moving.
@@ -94,6 +95,46 @@ int lineMoveByRelativeOffset(Scene &s)
                                                                       relative, true);
 }
 
+/// Blocking rs_move_joint_ex to kOtherJoints with an offset of 1 cm along z in `frame` (none: the
+/// base frame, which the controller applies as its path offset).
+int jointMoveExWithOffset(Scene &s, const rs_CoordCalibrateByJointAngleAndTool *frame)
+{
+    rs_MoveProfile_t profile = moveProfile();
+    profile.relative_move.position_offset[2] = 0.01f;
+    if (frame)
+        profile.relative_move_coord = *frame;
+    return rs_move_joint_ex(s.handle, &profile, kOtherJoints, true);
+}
+
+/// Whether the stop made on `stopping` waits for the link now, a stop having been counted.
+bool stopWaitsForTheLink(Scene &s, const std::atomic<pid_t> &stopping)
+{
+    return s.impl().stops_made > 0 && stopping != 0 && support::inFutexWait(stopping);
+}
+
+/// Readies `s` for a row: its set-up (when there is one), then no requests and no texts so far.
+void setUpRow(Scene &s, const std::function<void(Scene &)> &setUp)
+{
+    if (setUp)
+        setUp(s);
+    s.rpc().clearRequests();
+    s.output.clear();
+}
+
+/// Runs `run` on another thread and, once the scene's held request has come, rs_move_stop on this
+/// one (its thread in `stopping` first), which gives 0; returns the call's result.
+int stoppedAtTheHeldRequest(Scene &s, const std::function<int(Scene &)> &run, std::atomic<pid_t> &stopping)
+{
+    std::atomic<int> result{-2};
+    const support::Watchdog watchdog("a call stopped at its held request", std::chrono::seconds(60));
+    std::thread running([&] { result = run(s); });
+    EXPECT_TRUE(support::waitUntil([&] { return s.reached.load(); }, kSceneBound));
+    stopping = support::threadId();
+    EXPECT_EQ(rs_move_stop(s.handle), 0);
+    running.join();
+    return result;
+}
+
 struct Preparing
 {
     const char *name;
@@ -149,20 +190,12 @@ TEST(CapiStops, AStopWhileACallPreparesKeepsItsMotionBack)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         Scene s;
-        if (row.setUp)
-            row.setUp(s);
-        s.rpc().clearRequests();
-        s.output.clear();
+        setUpRow(s, row.setUp);
         auto &impl = s.impl();
         const std::string held = row.held;
         s.holdAnswered(held, row.at, [&impl] { return impl.stops_made > 0; });
-        std::atomic<int> result{-2};
-        const support::Watchdog watchdog("a call stopped while it prepares", std::chrono::seconds(60));
-        std::thread running([&] { result = row.run(s); });
-        ASSERT_TRUE(support::waitUntil([&] { return s.reached.load(); }, kSceneBound));
-        EXPECT_EQ(rs_move_stop(s.handle), 0);
-        running.join();
-        EXPECT_EQ(result.load(), 10021);
+        std::atomic<pid_t> stopping{0};
+        EXPECT_EQ(stoppedAtTheHeldRequest(s, row.run, stopping), 10021);
         EXPECT_EQ(s.output.err(), "") << "a call a stop ended reports no failure";
         const auto methods = methodsOf(s.rpc());
         EXPECT_EQ(firstMotion(methods), "") << testing::PrintToString(methods);
@@ -307,31 +340,16 @@ TEST(CapiStops, AStopAnsweredLateEndsAPreparingCallAtItsRequestInFlight)
          [&](Scene &s) { ASSERT_EQ(rs_set_user_coord(s.handle, &frame), 0); }, kTcpPose, 1, false, false,
          jointMoveToTarget},
         {"rs_move_joint_ex with a base offset, at the path offset's enable", nullptr, kOffsetEnable, 1, false,
-         true,
-         [](Scene &s) {
-             rs_MoveProfile_t profile = moveProfile();
-             profile.relative_move.position_offset[2] = 0.01f;
-             return rs_move_joint_ex(s.handle, &profile, kOtherJoints, true);
-         }},
+         true, [](Scene &s) { return jointMoveExWithOffset(s, nullptr); }},
         {"a line move by a relative offset in a user frame, at the path offset's enable", nullptr,
          kOffsetEnable, 1, false, true, lineMoveByRelativeOffset},
         {"rs_move_joint_ex with a user-frame offset, every answer 400 ms late, at its first request", nullptr,
-         "", 1, true, false,
-         [&](Scene &s) {
-             rs_MoveProfile_t profile = moveProfile();
-             profile.relative_move.position_offset[2] = 0.01f;
-             profile.relative_move_coord = frame;
-             return rs_move_joint_ex(s.handle, &profile, kOtherJoints, true);
-         }},
+         "", 1, true, false, [&](Scene &s) { return jointMoveExWithOffset(s, &frame); }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         Scene s;
-        if (row.setUp)
-            row.setUp(s);
-        s.rpc().clearRequests();
-        s.output.clear();
-        auto &impl = s.impl();
+        setUpRow(s, row.setUp);
         std::atomic<pid_t> stopping{0};
         std::atomic<int> result{-2};
         auto calls = std::make_shared<std::size_t>(0); // the fake's thread alone counts
@@ -353,9 +371,8 @@ TEST(CapiStops, AStopAnsweredLateEndsAPreparingCallAtItsRequestInFlight)
             if ((row.held.empty() || request.method == row.held) && ++*calls == row.at) {
                 s.reached = true;
                 // Answered once the stop waits for the link.
-                EXPECT_TRUE(support::waitUntil(
-                    [&] { return impl.stops_made > 0 && stopping != 0 && support::inFutexWait(stopping); },
-                    kSceneBound));
+                EXPECT_TRUE(
+                    support::waitUntil([&] { return stopWaitsForTheLink(s, stopping); }, kSceneBound));
             }
         });
         const support::Watchdog watchdog("a call stopped by a stop answered late", std::chrono::seconds(60));
@@ -380,6 +397,148 @@ TEST(CapiStops, AStopAnsweredLateEndsAPreparingCallAtItsRequestInFlight)
     }
 }
 
+/// How a call's request in flight ends once a stop has been made, failing.
+struct FailedEnd
+{
+    const char *name;
+    RpcReply reply;
+};
+const FailedEnd kFailedEnds[] = {
+    {"answered after the request's time-out",
+     RpcReply::withResult(0).delayed(std::chrono::milliseconds(1500))},
+    {"refused by the controller", RpcReply::withError(-32000, "refused")},
+    {"answered with the wrong shape", RpcReply::withResult(json::array({1}))},
+};
+
+struct StoppedInFlight
+{
+    const char *name;
+    std::function<void(Scene &)> setUp;
+    std::string held; // the call's request in flight when the stop is made
+    std::size_t at;   // its call
+    std::function<int(Scene &)> run;
+};
+
+// A stop made while a call prepares its motion, the call's request in flight then failing (late,
+// refused, of the wrong shape): the stop, not that failure, ended the call. It gives 10021, writes
+// no failure text, sends nothing more, and no motion goes out.
+TEST(CapiStops, AStoppedCallGivesTheStopsCodeWhateverItsRequestInFlightBrings)
+{
+    const auto frame = userFrame();
+    const double axis[3] = {0.0, 0.0, 1.0};
+    const StoppedInFlight rows[] = {
+        {"a list of 15 servo targets, converting its third set", nullptr, kFk, 3, fifteenServoTargets},
+        {"rs_move_line_to, at its pose reading", nullptr, kTcpPose, 1, lineMoveToTarget},
+        {"rs_move_joint_to in a user frame, at its pose reading",
+         [&](Scene &s) { ASSERT_EQ(rs_set_user_coord(s.handle, &frame), 0); }, kTcpPose, 1,
+         jointMoveToTarget},
+        {"rs_move_joint_ex with a user-frame offset, at the offset's frame", nullptr, kFk, 1,
+         [&](Scene &s) { return jointMoveExWithOffset(s, &frame); }},
+        {"a line move by a relative offset in a user frame, at the frame", nullptr, kFk, 1,
+         lineMoveByRelativeOffset},
+        {"a blocking line move, at its kinematics", nullptr, kFk, 1,
+         [](Scene &s) { return rs_move_line(s.handle, kOtherJoints, true); }},
+        {"the offline track's start-up, at its allocation", nullptr, kPathBufferAlloc, 1,
+         [](Scene &s) { return rs_startup_offline_track(s.handle); }},
+        {"the offline track's start-up, at its append", nullptr, kPathBufferAppend, 1,
+         [](Scene &s) { return rs_startup_offline_track(s.handle); }},
+        {"a line track, at its first way point", nullptr, kQuaternionToRpy, 1,
+         [](Scene &s) { return rs_move_track(s.handle, RS_TRACK_LINE, true); }},
+        {"a rotation in a user frame, at the frame", nullptr, kFk, 1,
+         [&](Scene &s) { return rs_move_rotate(s.handle, &frame, axis, 0.3, true); }},
+        {"a teach start in a user frame, at the frame",
+         [&](Scene &s) { ASSERT_EQ(rs_set_teach_coord(s.handle, &frame), 0); }, kFk, 1,
+         [](Scene &s) { return rs_teach_move_start(s.handle, RS_TEACH_MOV_X, true); }},
+    };
+    for (const auto &row : rows) {
+        for (const auto &end : kFailedEnds) {
+            SCOPED_TRACE(std::string(row.name) + ", " + end.name);
+            Scene s;
+            setUpRow(s, row.setUp);
+            std::atomic<pid_t> stopping{0};
+            s.holdAnswered(
+                row.held, row.at, [&] { return stopWaitsForTheLink(s, stopping); }, end.reply);
+            EXPECT_EQ(stoppedAtTheHeldRequest(s, row.run, stopping), 10021);
+            EXPECT_EQ(s.output.err(), "") << "a call a stop ended reports no failure";
+            const auto methods = methodsOf(s.rpc());
+            EXPECT_EQ(firstMotion(methods), "") << testing::PrintToString(methods);
+            auto after = requestsAfter(methods, row.held, row.at);
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(after, (std::vector<std::string>{kGetStatus, kStopJoint}))
+                << testing::PrintToString(methods);
+            expectArmStill(s.controller);
+        }
+    }
+}
+
+// A path offset whose enable gets no answer the call can read as the controller's refusal (one
+// after the request's time-out, one that is no JSON) may have been enabled: the call disables it
+// again and sends no motion, with a stop made while the enable was in flight (10021, no failure
+// text) and without one (the failure's code and text). The controller's refusal needs no disable.
+TEST(CapiStops, APathOffsetThatMayHaveBeenEnabledIsDisabled)
+{
+    const struct
+    {
+        const char *name;
+        std::function<int(Scene &)> run;
+    } rows[] = {
+        {"rs_move_joint_ex with a base offset", [](Scene &s) { return jointMoveExWithOffset(s, nullptr); }},
+        {"a line move by a relative offset in a user frame", lineMoveByRelativeOffset},
+    };
+    const struct
+    {
+        const char *name;
+        RpcReply reply; // the enable's
+        int result;     // without a stop
+        const char *text;
+        bool disabled;
+    } answers[] = {
+        {"answered after the request's time-out",
+         RpcReply::withResult(0).delayed(std::chrono::milliseconds(1500)), 10004,
+         "pathOffsetEnable-RPC request timeout.\n", true},
+        {"answered with no JSON", RpcReply::raw("enabled?"), 10008, "pathOffsetEnable--32700: ", true},
+        {"refused by the controller", RpcReply::withError(-32000, "refused"), 10008,
+         "pathOffsetEnable--32000: refused\n", false},
+    };
+    for (const auto &row : rows) {
+        for (const auto &answer : answers) {
+            for (const bool stop : {false, true}) {
+                SCOPED_TRACE(std::string(row.name) + ", " + answer.name + (stop ? ", stopped" : ""));
+                Scene s;
+                setUpRow(s, nullptr);
+                std::atomic<pid_t> stopping{0};
+                int result = -2;
+                if (stop) {
+                    s.holdAnswered(
+                        kOffsetEnable, 1, [&] { return stopWaitsForTheLink(s, stopping); }, answer.reply);
+                    result = stoppedAtTheHeldRequest(s, row.run, stopping);
+                } else {
+                    s.rpc().once(kOffsetEnable, answer.reply);
+                    result = row.run(s);
+                }
+                EXPECT_EQ(result, stop ? 10021 : answer.result);
+                if (stop) {
+                    EXPECT_EQ(s.output.err(), "");
+                } else {
+                    EXPECT_THAT(s.output.err(), testing::StartsWith(answer.text));
+                }
+                const auto methods = methodsOf(s.rpc());
+                EXPECT_EQ(firstMotion(methods), "") << testing::PrintToString(methods);
+                auto after = requestsAfter(methods, kOffsetEnable, 1);
+                std::sort(after.begin(), after.end());
+                std::vector<std::string> expected;
+                if (stop)
+                    expected = {kGetStatus, kStopJoint};
+                if (answer.disabled)
+                    expected.push_back(kOffsetDisable);
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(after, expected) << testing::PrintToString(methods);
+                expectArmStill(s.controller);
+            }
+        }
+    }
+}
+
 struct FailedReading
 {
     const char *name;
@@ -388,14 +547,21 @@ struct FailedReading
 };
 
 // A stop that cannot read whether the program runs (the controller's error, no answer within the
-// request time-out, an answer that is no JSON) still stops all that may move the arm: the program,
-// then the joints. It gives 0 once the controller accepted either, else the reading's code.
+// request time-out, an answer that is no JSON, one that names no state it knows) still stops all
+// that may move the arm: the program, then the joints. It gives 0 once the controller accepted
+// either, else the reading's code (10010 for a state it does not know).
 TEST(CapiStops, AStopThatCannotReadTheProgramStateStopsProgramAndJoints)
 {
     const FailedReading readings[] = {
         {"the controller's error", RpcReply::withError(-32000, "state unknown"), 10008},
         {"no answer", RpcReply::silence(), 10004},
         {"an answer that is no JSON", RpcReply::raw("Running?"), 10008},
+        // Answers that name no state the stop knows: the program may run.
+        {"an unknown text", RpcReply::withResult("Idle"), 10010},
+        {"an empty text", RpcReply::withResult(""), 10010},
+        {"a number", RpcReply::withResult(0), 10010},
+        {"null", RpcReply::withResult(nullptr), 10010},
+        {"an array", RpcReply::withResult(json::array({"Running"})), 10010},
     };
     const std::pair<StopFunction, std::string> stops[] = {
         {kStops[0], "RuntimeMachine.stop"},
@@ -491,6 +657,62 @@ TEST(CapiStops, StopsMadeTogetherAreEachSentInTurn)
     }
 }
 
+// A blocking move's wait that reads while stops of its own context hold the link (two stops made at
+// once, each request answered 950 ms late) does not count its readings refused behind them as
+// failed, however long the stops take: it reads again once they are done. Each stop gives 0, the
+// move 0 once the arm stands.
+TEST(CapiStops, AWaitOutlastsTheStopsOfItsOwnContext)
+{
+    constexpr auto kLate = std::chrono::milliseconds(950);
+    Scene s;
+    auto &impl = s.impl();
+    auto &model = s.controller.model();
+    s.rpc().on(kGetStatus,
+               [kLate](const fake::RpcRequest &) { return RpcReply::withResult("Stopped").delayed(kLate); });
+    s.rpc().on(kStopJoint, [&model, kLate](const fake::RpcRequest &request) {
+        return RpcReply::withResult(model.call(kStopJoint, request.params)).delayed(kLate);
+    });
+    // Once the stops are made, each poll of the wait stands for half a second more: their 3.8 s
+    // of requests outlast the 2 s a wait gives failing readings many times over.
+    s.time.onSleep = [&](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (impl.stops_made > 0)
+            s.time.advance(std::chrono::milliseconds(500));
+    };
+    std::atomic<pid_t> stoppers[2] = {{0}, {0}};
+    const auto bothWaiting = [&] {
+        return impl.stops_made == 2 &&
+               std::all_of(std::begin(stoppers), std::end(stoppers),
+                           [](const auto &tid) { return tid != 0 && support::inFutexWait(tid); });
+    };
+    // The wait's third reading is in flight while both stops are made.
+    s.hold(
+        kExecId, 3, bothWaiting, [&model] { return RpcReply::withResult(model.call(kExecId, json())); },
+        [&model] { return RpcReply::withResult(model.call(kExecId, json())); });
+    rs_JointVelcAccParam slow{};
+    std::fill(std::begin(slow.values), std::end(slow.values), 0.5); // a motion of minutes
+    ASSERT_EQ(rs_set_global_joint_maxvelc(s.handle, &slow), 0);
+    std::atomic<int> moved{-2};
+    const support::Watchdog watchdog("a wait behind its context's stops", std::chrono::seconds(60));
+    std::thread moving([&] { moved = rs_move_joint(s.handle, kJoints, true); });
+    ASSERT_TRUE(support::waitUntil([&] { return s.reached.load(); }, kSceneBound));
+    std::atomic<int> results[2] = {{-2}, {-2}};
+    std::vector<std::thread> stopping;
+    for (std::size_t i = 0; i < 2; ++i)
+        stopping.emplace_back([&, i] {
+            stoppers[i] = support::threadId();
+            results[i] = rs_move_stop(s.handle);
+        });
+    for (auto &thread : stopping)
+        thread.join();
+    moving.join();
+    EXPECT_EQ(results[0].load(), 0);
+    EXPECT_EQ(results[1].load(), 0);
+    EXPECT_EQ(moved.load(), 0);
+    EXPECT_EQ(countOf(s.rpc(), kStopJoint), 2u);
+    expectArmStill(s.controller);
+}
+
 /// An application's log function that, on the thread of a call and once, reads the program's
 /// state of another context when the library logs a reply arriving in pieces.
 struct LogThatCalls
@@ -520,12 +742,10 @@ TEST(CapiStops, TheLogFunctionOfAStoppedCallMayUseAnotherContext)
     ASSERT_EQ(rs_login(other, "127.0.0.1", s.controller.basePort()), 0);
     log.other = other;
     ASSERT_EQ(rs_setcallback_robot_loginfo(s.handle, LogThatCalls::onLog, &log), 0);
-    auto &impl = s.impl();
     std::atomic<pid_t> stopping{0};
     // The start-up's allocation is in flight when the stop is made; its answer arrives in pieces.
     s.hold(
-        "rob1.MotionControl.pathBufferAlloc", 1,
-        [&] { return impl.stops_made > 0 && stopping != 0 && support::inFutexWait(stopping); },
+        kPathBufferAlloc, 1, [&] { return stopWaitsForTheLink(s, stopping); },
         [] { return RpcReply::withResult(0).inPieces(4); }, [] { return RpcReply::withResult(0); });
     std::atomic<int> result{-2};
     const support::Watchdog watchdog("a log function in a stopped call", std::chrono::seconds(60));

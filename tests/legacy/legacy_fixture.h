@@ -116,11 +116,19 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         sleeps_.clear();
     }
-    /// The time slept since the seam was installed.
+    /// The time slept (or advanced) since the seam was installed.
     std::chrono::milliseconds elapsed() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
         return elapsed_;
+    }
+
+    /// Lets `duration` of virtual time pass outside a sleep, as on a machine that is slow between
+    /// two sleeps.
+    void advance(std::chrono::milliseconds duration)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        elapsed_ += duration;
     }
 
     /// Called with the number of the sleep (from 0); set it before the operation that sleeps.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,13 +71,16 @@ struct RunningCallScene : MotionCapiFixture
     }
 
     /// Holds call number `at` of `method` ("": of any method) until `released()` holds; every call
-    /// is answered as the controller answers it.
-    void holdAnswered(const std::string &method, std::size_t at, std::function<bool()> released)
+    /// is answered as the controller answers it, but the held one with `reply` when there is one.
+    void holdAnswered(const std::string &method, std::size_t at, std::function<bool()> released,
+                      std::optional<fake::RpcReply> reply = std::nullopt)
     {
         auto calls = std::make_shared<std::size_t>(0);
-        rpc().onRequest([this, method, at, calls, released](const fake::RpcRequest &request) {
+        rpc().onRequest([this, method, at, calls, released, reply](const fake::RpcRequest &request) {
             if ((!method.empty() && request.method != method) || ++*calls != at)
                 return;
+            if (reply)
+                rpc().once(request.method, *reply); // before the controller's own answer
             reached = true;
             EXPECT_TRUE(support::waitUntil(released, kSceneBound)) << "never released";
         });

@@ -817,18 +817,20 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
 /* Blocking moves: rs_move_joint, rs_move_joint_ex, rs_move_line, rs_move_line_ex,
  * rs_move_rotate_to_waypoint, rs_move_rotate, rs_move_track, rs_move_line_to and rs_move_joint_to
  * with is_block true. While the links are up, once the controller has accepted a motion, or left
- * the command unanswered (its time-out: it may have taken it), such a call returns only when the
- * arm stands: the controller's execution id shows the motion done, or, for rs_move_line_ex, the
- * joints are within 1e-4 rad of their target or have stood still short of it for 2 s (10021;
- * joints slower than about 2.5e-4 rad/s stand still; joints that move, also away from their target
- * as a line's may, are never cut short). The waits have no time limit while the controller reports
+ * the command unanswered (its time-out) or answered it unreadably (it may have taken it), such a
+ * call returns only when the arm stands: the controller's execution id shows the motion done, or,
+ * for rs_move_line_ex, the joints are within 1e-4 rad of their target or have stood still short of
+ * it for 2 s (10021; joints slower than about 2.5e-4 rad/s stand still; joints that move, also away
+ * from their target as a line's may, are never cut short). The waits have no time limit while the controller reports
  * the motion running or the joints move. A step that fails after the motion (a refused or timed-out
  * path-offset disable, spline segment or closing arc, no joint target to follow, a failed remote
  * call) gives its code only after that wait; a motion command that timed out gives 10004 after it;
  * rs_move_line_ex with no joint target to follow stops the arm first. A reading of a wait that
  * fails, times out or has the wrong shape is not the end of the motion: it is read again, and only
  * readings failing without a break for 2 s end the wait, with their code (10008 for the
- * controller's error, 10004 for a time-out, 10010 for the wrong shape). The search of
+ * controller's error, 10004 for a time-out, 10010 for the wrong shape). A reading refused while a
+ * stop of the context holds the link (see "A stop while the link is held") is no failed reading:
+ * the wait reads again once the stop's requests are done, however long they take. The search of
  * rs_move_line_ex for the joints it waits for is part of its wait and reads the same way.
  *
  * What ends a blocking call early: rs_logout on another thread, and rs_destory_context or
@@ -846,12 +848,20 @@ OVRA_SDK_API int rs_set_robot_joint_motion_range(int16_t handle, double joint1_m
  * rs_set_waypoints_to_canbus, rs_startup_offline_track) ends at a stop whenever it comes: no
  * motion is sent after the stop, and the call gives 10021, once the arm stands when blocking. A
  * call of one motion whose motion went out before the stop waits for its end. A call that a stop
- * ended gives 10021 whatever its remaining steps would give, writes no failure text, and sends
- * no further request of its preparation: it returns as soon as its request in flight ends (a
- * blocking one that sent motions once the arm stands). Only what undoes a setting it made on
- * the controller still goes out: the path offset that rs_move_joint_ex with an offset in the base
- * frame (and ServiceInterface's moves by a relative offset) enabled is disabled, after the stop's
- * own requests if need be, and never refused as busy. */
+ * ended gives 10021 whatever its remaining steps would give and whatever its request in flight
+ * brings (an answer, the controller's error, an answer late or of the wrong shape), in its own
+ * conversions too (those of rs_set_waypoints_to_canbus, the pose reading of rs_move_line_to and
+ * rs_move_joint_to), writes no failure text, and sends no further request of its preparation: it
+ * returns as soon as its request in flight ends (a blocking one that sent motions once the arm
+ * stands). Only what undoes a setting it made on the controller still goes out: the path offset
+ * that rs_move_joint_ex with an offset in the base frame (and ServiceInterface's moves by a
+ * relative offset) enabled is disabled, after the stop's own requests if need be, and never
+ * refused as busy.
+ *
+ * That path offset is disabled again whenever its enable may have taken effect, with or without
+ * a stop: also when the enable's answer came after the time-out, was lost or could not be read
+ * (the call then gives that failure's code, 10004, or 10021 when stopped); only the controller's
+ * refusal of the enable (its error answer or a non-zero result) needs no disable. */
 
 /* A stop while the link is held: the context's requests go one at a time, and any other request
  * that waits more than 100 ms for another thread's fails (10004). The three stops are never
@@ -971,12 +981,14 @@ OVRA_SDK_API int rs_move_joint_to(int16_t handle, const rs_Pos *target, const rs
                                   bool is_block);
 /// Stops the motion: reads whether the controller's program runs, then stops the program when it
 /// runs, else the joints (with the end-angle acceleration). When the reading fails (the
-/// controller's error, no answer in time, an answer that is no JSON-RPC reply), it stops both,
-/// the program first. The context's calls that move the arm send no motion after it, unless
+/// controller's error, no answer in time, an answer that is no JSON-RPC reply) or names no state
+/// it knows (an unknown or empty text, a number, null, an array: the program may run), it stops
+/// both, the program first. The context's calls that move the arm send no motion after it, unless
 /// theirs went out before it, and end as the blocking moves above say. Not refused while another
 /// call or another stop of the context holds the link: it goes out once the requests before it
 /// end (see "A stop while the link is held"). Remote; the controller's result of the stop it sent;
-/// after a failed reading, 0 when the controller accepted either stop, else the reading's code.
+/// after a failed reading, 0 when the controller accepted either stop, else the reading's code
+/// (10010 for a state it does not know).
 OVRA_SDK_API int rs_move_stop(int16_t handle);
 /// As rs_move_stop, aborting a running program instead of stopping it, also after a failed
 /// reading. Not refused while another call or another stop of the context holds the link (see "A

@@ -242,11 +242,11 @@ public:
     // -----------------------------------------------------------------------------------------
     // Blocking moves (these and the relative, target-position, rotation and track moves below,
     // with isBlock true): while the links are up, once a motion command was accepted, or went
-    // unanswered (its time-out: the controller may have taken it), the call returns only when the
-    // arm stands: the motion has ended (waitarrive), or for the line move with a profile the
-    // joints have arrived or stood still (moving slower than about 2.5e-4 rad/s) for 2 s. The
-    // waits have no time limit while the controller reports the motion running or the joints
-    // move. A step that fails after the motion, also by a time-out, gives its code after the
+    // unanswered (its time-out) or answered unreadably (the controller may have taken it), the
+    // call returns only when the arm stands: the motion has ended (waitarrive), or for the line
+    // move with a profile the joints have arrived or stood still (moving slower than about
+    // 2.5e-4 rad/s) for 2 s. The waits have no time limit while the controller reports the
+    // motion running or the joints move. A step that fails after the motion, also by a time-out, gives its code after the
     // wait; a motion command that timed out gives 10004 after it. A reading of a wait that fails,
     // times out or has the wrong shape is read again: only readings failing without a break for
     // 2 s end the wait, with their code (10010 for the wrong shape); the line move with a profile
@@ -270,8 +270,10 @@ public:
     /// joints, with those limits and blend radius (whatever another thread sets meanwhile), to the
     /// angles with the profile's offset: composed after the pose for the flange frame
     /// (`frame_type` 1), else applied by the controller's path offset, which is disabled again on
-    /// every way out once enabled, before the wait. A refused path-offset call gives 10001, with
-    /// no motion when it is the enable or the set, after the wait when it is the disable.
+    /// every way out once enabled, before the wait, also when the enable's answer came late, was
+    /// lost or could not be read (the controller may have enabled it). A refused path-offset call
+    /// gives 10001, with no motion when it is the enable or the set, after the wait when it is the
+    /// disable.
     int robotServiceJointMove(const ovra_robot_namespace::MoveProfile_t &moveProfile,
                               const double *jointAngle, bool isBlock);
     /// Moves the flange along a line to the forward kinematics of the way point's joint angles.
@@ -296,7 +298,7 @@ public:
     // The relative moves shift the arm from the pose it stands at by `relative` (its `enabled` is
     // not read) given in the user frame of `coord`'s calibration points (the base frame when they
     // make none), applied by the controller's path offset, which is disabled again on every way
-    // out once enabled. A blocking move returns once the motion has ended (waitarrive). Results:
+    // out once enabled (also after an enable answered late or unreadably). A blocking move returns once the motion has ended (waitarrive). Results:
     // 0; 10001 when a path-offset call is refused; 10019 when the motion is refused; 10002 when
     // the offset's orientation is no rotation; for the joint move, 21104 when no joint target is
     // found and 10010 for a short one (no motion); 10004 before a login; or the code of a failed
@@ -385,9 +387,12 @@ public:
     int rootServiceRobotMoveControl(ovra_robot_namespace::RobotMoveControlCommand command);
     /// Stops the motion: the program when it runs, else the joints (end-angle acceleration); when
     /// whether the program runs cannot be read (the controller's error, no answer in time, an
-    /// answer that is no JSON-RPC reply), both, the program first. Returns the stop's result (after
-    /// a failed reading: 0 when the controller accepted either stop, else the reading's code),
-    /// 10004 before a login, or the code of a failed remote call.
+    /// answer that is no JSON-RPC reply) or the answer names no state it knows (an unknown or
+    /// empty text, a number, null, an array: the program may run), both, the program first.
+    /// Returns the stop's result (after a failed reading: 0 when the controller accepted either
+    /// stop, else the reading's code, 10010 for a state it does not know), 10004 before a login,
+    /// or the code of a failed remote call. getStatus of the runtime keeps its own reading (an
+    /// unknown answer reads as Running).
     ///
     /// The calls of this service that move the arm (the moves, the follow-mode move, the teach
     /// start, the Tcp2Canbus data, the offline track's start-up) send no motion after it:
@@ -397,10 +402,13 @@ public:
     ///   track's start-up) ends at the stop whenever it comes: 10021, once the arm stands when
     ///   blocking;
     /// - a call of one motion whose motion went out before the stop goes on waiting for its end.
-    /// A call that the stop ended gives 10021 whatever its remaining steps would give, writes no
-    /// failure text and sends no further request of its preparation: it returns as soon as its
-    /// request in flight ends. Only the undoing of a path offset it enabled still goes out (after
-    /// the stop's requests if need be, never refused as busy).
+    /// A call that the stop ended gives 10021 whatever its remaining steps would give and whatever
+    /// its request in flight brings (an answer, the controller's error, an answer late or of the
+    /// wrong shape), writes no failure text and sends no further request of its preparation: it
+    /// returns as soon as its request in flight ends. Only the undoing of a path offset it enabled
+    /// still goes out (after the stop's requests if need be, never refused as busy). A wait of a
+    /// blocking call counts no reading refused behind the stop's requests as failed: it reads
+    /// again once they are done.
     ///
     /// While the links are up it is never refused because another call of this service holds the
     /// JSON-RPC link (a wait's reading, a list's step, the offline track's loading, another stop),
