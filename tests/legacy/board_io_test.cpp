@@ -35,6 +35,14 @@ std::vector<int> addressesOf(const std::vector<RobotIoDesc> &list)
     return addresses;
 }
 
+// An answer that fails a reading, and the code the reading then gives.
+struct FailedAnswer
+{
+    const char *name;
+    RpcReply reply;
+    int result;
+};
+
 // The board of the examples: 16 configurable IO, 8 link IO each way.
 fake::LegacyControlAnswers::Board board()
 {
@@ -371,12 +379,7 @@ TEST(LegacyBoardIo, OnlineModes)
 
 TEST(LegacyBoardIo, FailedMasterModeReadLeavesTheOutputUntouched)
 {
-    const struct
-    {
-        const char *name;
-        RpcReply reply;
-        int result;
-    } rows[] = {
+    const FailedAnswer rows[] = {
         {"refused read", RpcReply::withError(-32000, "no"), 10008},
         {"lost link", RpcReply::close(), 10004},
     };
@@ -536,12 +539,7 @@ std::string bareName(const std::string &method) { return method.substr(method.rf
 // because its count could not be read. What was listed before stays.
 TEST(LegacyBoardIo, ListsEndAtACountThatCannotBeRead)
 {
-    const struct
-    {
-        const char *name;
-        RpcReply reply;
-        int result;
-    } failures[] = {
+    const FailedAnswer failures[] = {
         {"refused", RpcReply::withError(-32000, "no"), 10008},
         {"refused with the code of an unreadable answer", RpcReply::withError(-7, "bad"), 10010},
         {"an answer that is no JSON", RpcReply::raw("sixteen"), 10008},
@@ -644,12 +642,7 @@ TEST(LegacyBoardIo, StatusLists)
 // could not be read is never listed as one that is off. The entries read before it stay.
 TEST(LegacyBoardIo, StatusListEndsAtAValueThatCannotBeRead)
 {
-    const struct
-    {
-        const char *name;
-        RpcReply reply;
-        int result;
-    } failures[] = {
+    const FailedAnswer failures[] = {
         {"refused", RpcReply::withError(-32000, "no"), 10008},
         {"an answer that is no JSON", RpcReply::raw("half"), 10008},
         {"a value that is no number", RpcReply::withResult("half"), 10004},
