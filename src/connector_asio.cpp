@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include "foundation/deadline_io.h"
+#include "foundation/forced_unwind.h"
 #include "foundation/log.h"
 #include "foundation/request_veto.h"
 #include "foundation/urgent_requests.h"
@@ -310,7 +311,14 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
     {
         ConnectorAsio &connector;
         PendingReply &pending;
-        ~Unstack() { connector.reading_ = pending.below; }
+        ~Unstack()
+        {
+            connector.reading_ = pending.below;
+            // Once the last reader gives up, nobody waits for the frame in progress: its rest is
+            // passed over unread, however large, by whichever request reads next.
+            if (!pending.done && !pending.below)
+                connector.parser_.abandonFrame();
+        }
     } unstack{*this, pending};
 
     // Two captured pointers keep the handler within std::function's own storage: no allocation.
@@ -349,8 +357,12 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
             failTimedOut(); // the peer closed: no reply can come; the probe reports the loss
         try {
             parser_.parse(buffer, static_cast<std::size_t>(n), onFrame);
-        } catch (const std::length_error &) {
-            disconnectLocked(); // a reply larger than we accept: the stream cannot be trusted
+        } catch (const ForcedUnwind &) {
+            throw;
+        } catch (...) {
+            // A reply larger than we accept, or a failure (memory exhausted) that lost bytes of
+            // the stream: where the next frame begins is unknown, so the link cannot be trusted.
+            disconnectLocked();
             throw;
         }
         if (pending.done)

@@ -66,6 +66,8 @@ public:
     int connect(const std::string &host, int port) override;
     /// Live probe of the link; a closed link is dropped and reported to the event handler.
     bool hasConnected() override;
+    /// Whether the link is up as far as this connector knows, without probing it.
+    bool linkUp() const { return connected_; }
     int login(const std::string &user, const std::string &password) override;
     bool hasLogined() override { return loggedIn_; }
     int setRequestTimeout(int milliseconds) override;

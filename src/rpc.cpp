@@ -129,6 +129,10 @@ int RpcClient::connect(const std::string &host, int port)
         connector.disconnect();
         return -common_interface::OVRA_VERSION_INCOMPAT;
     }
+    // The handlers of those records may have disconnected, or deleted this client: the check
+    // counts only for a link that is still up.
+    if (!connector.linkUp())
+        return -common_interface::OVRA_VERSION_INCOMPAT;
     root.versionChecked = true;
     return 0;
 }

@@ -42,7 +42,8 @@ public:
     /// Connects to a numeric IPv4 address and port, or with an empty host and port 0 to the
     /// controller's local socket, then checks the interface version.
     /// Returns 0, -8 when the connect fails, -15 when the version does not fit (0.22 and later
-    /// 0.x versions fit) or cannot be read. Throws std::system_error for a host text that is no
+    /// 0.x versions fit), cannot be read, or the link was closed during the check (a handler
+    /// disconnected or deleted the client). Throws std::system_error for a host text that is no
     /// numeric address.
     ///
     /// Blocks up to 10 s for the connect, then for up to three version requests, each bounded by

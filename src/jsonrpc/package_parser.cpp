@@ -21,7 +21,17 @@ void PackageParser::reset()
     state_ = WaitS;
     kind_ = 0;
     length_ = 0;
+    taken_ = 0;
     lengthBytesTaken_ = 0;
+    abandoned_ = false;
+    payload_.clear();
+}
+
+void PackageParser::abandonFrame()
+{
+    if (state_ == WaitS)
+        return;
+    abandoned_ = true;
     payload_.clear();
 }
 
@@ -34,7 +44,9 @@ void PackageParser::startPayload()
                                 std::to_string(maxLength_) + " bytes");
     }
     payload_.clear();
-    payload_.reserve(std::min<std::size_t>(length_, kReserveAhead));
+    taken_ = 0;
+    if (!abandoned_)
+        payload_.reserve(std::min<std::size_t>(length_, kReserveAhead));
     state_ = WaitPayload;
 }
 
@@ -74,12 +86,15 @@ int PackageParser::parse(const char *data, std::size_t length, const Handler &ha
         case WaitF:
             if (i == length)
                 return result;
-            if (data[i++] == (state_ == WaitO ? 'O' : 'F')) {
+            if (data[i] == (state_ == WaitO ? 'O' : 'F')) {
                 state_ = state_ == WaitO ? WaitF : WaitKind;
             } else {
+                // The broken mark is skipped; an 'S' that broke it may start the next one.
                 result = -1;
-                state_ = WaitS;
+                state_ = data[i] == 'S' ? WaitO : WaitS;
+                abandoned_ = false; // no frame began: the next mark starts one of its own
             }
+            ++i;
             break;
         case WaitKind:
             if (i == length)
@@ -106,9 +121,11 @@ int PackageParser::parse(const char *data, std::size_t length, const Handler &ha
             break;
         }
         case WaitPayload: {
-            const std::size_t needed = length_ - payload_.size();
+            const std::size_t needed = length_ - taken_;
             const std::size_t take = std::min(needed, length - i);
-            payload_.insert(payload_.end(), data + i, data + i + take);
+            if (!abandoned_)
+                payload_.insert(payload_.end(), data + i, data + i + take);
+            taken_ += static_cast<std::uint32_t>(take);
             i += take;
             if (take < needed)
                 return result;
@@ -116,7 +133,10 @@ int PackageParser::parse(const char *data, std::size_t length, const Handler &ha
             // parser ready for the next frame.
             state_ = WaitS;
             length_ = 0;
-            if (complete)
+            taken_ = 0;
+            if (abandoned_)
+                abandoned_ = false;
+            else if (complete)
                 complete(payload_.data(), payload_.size(), kind_);
             payload_.clear();
             break;

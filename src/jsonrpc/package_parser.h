@@ -13,9 +13,10 @@ namespace ovra_sdk {
 ///
 /// Frame: "SOF", a kind byte, the payload length big-endian (kind 0: 2 bytes, kind 1: 4 bytes,
 /// any other kind: no length and an empty payload), then the payload. Bytes that cannot start a
-/// frame are skipped. The payload buffer keeps its capacity from frame to frame and is reserved
-/// for the announced length up to kReserveAhead; beyond that it grows as bytes arrive, so a
-/// hostile length costs little until its bytes are really sent.
+/// frame are skipped up to the next "SOF", wherever it begins (an 'S' that breaks a mark starts
+/// the next one). The payload buffer keeps its capacity from frame to frame and is reserved for
+/// the announced length up to kReserveAhead; beyond that it grows as bytes arrive, so a hostile
+/// length costs little until its bytes are really sent.
 class PackageParser
 {
 public:
@@ -36,6 +37,11 @@ public:
 
     /// Back to waiting for 'S' with an empty payload; the buffer keeps its capacity.
     void reset();
+
+    /// Passes over the rest of the frame in progress, if any: its bytes are counted, not kept,
+    /// and it completes without a handler call. For a frame nobody waits for any more (the reply
+    /// of a request that gave up), so that its rest costs neither memory nor a look at its text.
+    void abandonFrame();
 
     /// Lowers the largest payload accepted (a cap on what one peer may make us buffer).
     void setMaxLength(std::size_t maxLength) { maxLength_ = maxLength < kMaxLength ? maxLength : kMaxLength; }
@@ -61,7 +67,9 @@ private:
     int state_ = WaitS;
     char kind_ = 0;
     std::uint32_t length_ = 0;
+    std::uint32_t taken_ = 0;  // payload bytes of the frame in progress, kept or passed over
     int lengthBytesTaken_ = 0; // within the current length half
+    bool abandoned_ = false;   // the frame in progress is passed over (abandonFrame)
     std::size_t maxLength_ = kMaxLength;
     std::vector<char> payload_;
 };

@@ -280,8 +280,18 @@ void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size
             link->renewParser();
             largestFrame_ = 0;
         }
-    } catch (const std::length_error &e) {
-        core_.log(core_.policy_.frameTooLarge, e.what());
+    } catch (const std::exception &e) {
+        // A frame larger than we accept, or a failure (memory exhausted) that lost bytes of the
+        // stream: where the next frame begins is unknown. A stream link is dropped; a datagram
+        // link starts again at the next "SOF", as after a lost datagram.
+        link->parser.reset();
+        try {
+            core_.log(core_.policy_.frameTooLarge, e.what());
+        } catch (const ForcedUnwind &) {
+            throw;
+        } catch (...) {
+            // Out of memory while reporting: the link is dropped all the same.
+        }
         if (core_.policy_.stream)
             core_.disconnect();
     }

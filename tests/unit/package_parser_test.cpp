@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -119,12 +120,55 @@ TEST(PackageParser, GarbageIsSkippedAndReported)
     f.feed("xyz" + kHello);
     EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}}));
     EXPECT_EQ(f.results, (std::vector<int>{-1}));
+}
 
-    // The byte that breaks "SOF" is not tested again as a start: S S O F loses the frame.
-    Feeder lost;
-    lost.feed("S" + kHello);
-    EXPECT_TRUE(lost.frames.empty());
-    EXPECT_EQ(lost.results, (std::vector<int>{-1}));
+// A mark broken off by the start of a new one keeps the new one: the byte that breaks "SOF" is
+// tested again as its first byte. Whatever the reads' boundaries.
+TEST(PackageParser, ABrokenMarkNeverHidesTheFrameBehindIt)
+{
+    const std::string prefixes[] = {"S", "SO", std::string("xx\0\xffSO", 6), "SOSO", "SSO", "SOFSO"};
+    for (const auto &prefix : prefixes) {
+        const std::string bytes = prefix + kHello;
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+            SCOPED_TRACE("after " + std::to_string(cut) + " bytes of " + bytes);
+            Feeder f;
+            f.feed(bytes.substr(0, cut));
+            f.feed(bytes.substr(cut));
+            if (prefix == "SOFSO") // "SOF" and 'S' are a frame of kind 'S' (no length), then "O" is skipped
+                EXPECT_EQ(f.frames, (std::vector<Frame>{{"", 'S'}, {"hello", 1}}));
+            else
+                EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}}));
+            EXPECT_NE(std::find(f.results.begin(), f.results.end(), -1), f.results.end())
+                << "the skip is reported";
+        }
+    }
+}
+
+// The rest of an abandoned frame is passed over unkept; the frames after it arrive, and a mark
+// that turns out to be none abandons nothing.
+TEST(PackageParser, AnAbandonedFrameIsPassedOver)
+{
+    const std::string big = std::string("SOF\x01\x00\x10\x00\x00", 8) + std::string(0x100000, 'x'); // 1 MiB
+    for (std::size_t cut :
+         {std::size_t(1), std::size_t(3), std::size_t(5), std::size_t(8), std::size_t(4096)}) {
+        SCOPED_TRACE("abandoned after " + std::to_string(cut) + " bytes");
+        Feeder f;
+        f.feed(big.substr(0, cut));
+        f.parser.abandonFrame();
+        f.feed(big.substr(cut) + kHello, {1000});
+        EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}}));
+    }
+
+    Feeder idle; // nothing in progress: nothing to abandon
+    idle.parser.abandonFrame();
+    idle.feed(kHello);
+    EXPECT_EQ(idle.frames, (std::vector<Frame>{{"hello", 1}}));
+
+    Feeder noMark; // "SO" then no 'F': no frame began, so the next one is kept
+    noMark.feed("SO");
+    noMark.parser.abandonFrame();
+    noMark.feed("x" + kHello);
+    EXPECT_EQ(noMark.frames, (std::vector<Frame>{{"hello", 1}}));
 }
 
 TEST(PackageParser, KindsAndEmptyPayloads)

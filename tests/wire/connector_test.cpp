@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "jsonrpc/json_rpc_client.h"
 #include "jsonrpc/remote_call.h"
 #include "rpc_fixture.h"
+#include "support/hex.h"
 #include "support/reply_gate.h"
 #include "support/thread_state.h"
 #include "support/wait.h"
@@ -382,6 +384,84 @@ TEST(Connector, TheRestOfAReplyGivenUpOnIsPassedOver)
     link.rpc.once("next", RpcReply::withResult("mine"));
     EXPECT_EQ(link.call("next", "b"), "mine");
     EXPECT_EQ(link.events, 0);
+}
+
+// Passing over the rest of a reply given up on costs little, however large: it is neither kept
+// nor looked at, so the next request's time-out holds and an answer that came within it is
+// returned. Here the last bytes of a 24 MB reply come with the next answer, 2 s into its 4 s.
+TEST(Connector, TheRestOfALargeReplyGivenUpOnCostsLittle)
+{
+    Link link(500);
+    std::string stale = R"({"id":"a","jsonrpc":"2.0","result":[)";
+    while (stale.size() < (24u << 20))
+        stale += "0,0,0,0,0,0,0,0,";
+    const std::string staleFrame = fake::frame(stale + "0]}");
+    const std::size_t head = 1u << 20;
+    link.rpc.once("slow", RpcReply::bytes(staleFrame.substr(0, head)));
+    expectFailure([&] { link.call("slow", "a"); }, -6, exactly("RPC request timeout."));
+
+    // The rest in eight writes 250 ms apart, the ninth holding its last 100 bytes and the answer.
+    const std::string rest = staleFrame.substr(head);
+    const std::size_t piece = (rest.size() - 100) / 8;
+    const std::string tail = rest.substr(8 * piece) + fake::frame(R"({"id":"b","jsonrpc":"2.0","result":"mine"})");
+    link.rpc.once("next", RpcReply::bytes(rest.substr(0, 8 * piece) + tail).inPieces(piece, 250ms));
+
+    link.connector.setRequestTimeout(4000);
+    std::vector<std::size_t> offered;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string reply = link.connector.Send(R"({"id":"b","jsonrpc":"2.0","method":"next","params":{}})",
+                                                  [&](const char *payload, std::size_t length) {
+                                                      offered.push_back(length);
+                                                      return std::string(payload, length).find(R"("id":"b")") !=
+                                                             std::string::npos;
+                                                  });
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(reply, R"({"id":"b","jsonrpc":"2.0","result":"mine"})");
+    EXPECT_EQ(offered, (std::vector<std::size_t>{reply.size()})) << "the rest of the old reply was looked at";
+    EXPECT_LT(took, 5000ms) << "the time-out of 4 s holds";
+    EXPECT_EQ(link.events, 0);
+}
+
+// Bytes that cannot start a frame are skipped up to the next "SOF", wherever it begins: a reply
+// behind a mark broken off by the start of its own arrives, in one piece and byte by byte.
+TEST(Connector, AReplyBehindABrokenMarkArrives)
+{
+    const std::string prefixes[] = {"SO", "S", std::string("xx\0\xffSO", 6), "SOSO", "SSO"};
+    Link link;
+    int id = 0;
+    for (const auto &prefix : prefixes) {
+        for (const std::size_t piece : {std::size_t(0), std::size_t(1)}) {
+            SCOPED_TRACE(support::hexOf(prefix) + (piece ? " byte by byte" : " in one piece"));
+            const std::string name = "id-" + std::to_string(++id);
+            RpcReply reply = RpcReply::bytes(prefix + fake::frame(R"({"id":")" + name + R"(","jsonrpc":"2.0","result":7})"));
+            if (piece)
+                reply.inPieces(piece, 1ms);
+            link.rpc.once("m", reply);
+            EXPECT_EQ(link.call("m", name), 7);
+        }
+    }
+    EXPECT_EQ(link.events, 0);
+}
+
+// A failure while a frame is parsed (here the reply filter runs out of memory, with the next
+// frame's bytes in the same read) loses the reader's place in the stream: the link is dropped,
+// the next request reports it, and after a reconnect each request gets its own answer.
+TEST(Connector, AFailureWhileAFrameIsParsedDropsTheLink)
+{
+    Link link;
+    link.rpc.once("m", RpcReply::withResult(1).after(R"({"id":"zzz","jsonrpc":"2.0","result":0})"));
+    EXPECT_THROW(link.connector.Send(R"({"id":"id-1","jsonrpc":"2.0","method":"m","params":{}})",
+                                     [](const char *, std::size_t) -> bool { throw std::bad_alloc(); }),
+                 std::bad_alloc);
+    EXPECT_EQ(link.events, 1);
+    EXPECT_TRUE(link.log.has(3, "connector_asio", 198, "RPC client disconnected."));
+    expectFailure([&] { link.call("m", "id-2"); }, -1, exactly("RPC client has not connected"));
+
+    ASSERT_EQ(link.connector.connect("127.0.0.1", link.rpc.port()), 0);
+    link.rpc.once("first", RpcReply::withResult("one"));
+    link.rpc.once("second", RpcReply::withResult("two"));
+    EXPECT_EQ(link.call("first", "id-3"), "one");
+    EXPECT_EQ(link.call("second", "id-4"), "two");
 }
 
 // The log handler runs while a reply is read ("Read more ..."). What it does on the same link

@@ -316,12 +316,71 @@ TEST(RpcClientHandlers, ALogoutFromAHandlerDuringLoginEndsTheLogin)
     }
 }
 
+// Every call docs/threading.md lets a log or event handler make on its own client returns while the
+// handler runs inside connect or login, and so does the call that ran the handler.
+TEST(RpcClientHandlers, EveryCallAHandlerMayMakeReturnsDuringConnectAndLogin)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(RpcClient &)> call;
+    } calls[] = {
+        {"logout", [](RpcClient &c) { EXPECT_EQ(c.logout(), 0); }},
+        {"getRobotNames", [](RpcClient &c) { c.getRobotNames(); }},
+        {"getRobotInterface", [](RpcClient &c) { c.getRobotInterface("rob1"); }},
+        {"hasConnected", [](RpcClient &c) { c.hasConnected(); }},
+        {"hasLogined", [](RpcClient &c) { c.hasLogined(); }},
+        {"setEventHandler", [](RpcClient &c) { EXPECT_EQ(c.setEventHandler(nullptr), 0); }},
+        {"disconnect", [](RpcClient &c) { EXPECT_EQ(c.disconnect(), 0); }},
+        {"a request", [](RpcClient &c) { c.getSystemInfo()->getInterfaceVersionCode(); }},
+    };
+    const LoginScene scenes[] = {
+        {"the log handler, on the connect record", RpcReply::withResult({"rob1"}), "Connect to", nullptr},
+        {"the event handler, on a link lost while the robot names are read", RpcReply::close(), nullptr, ""},
+        {"the log handler, on a robot-name reply over 1 KiB",
+         RpcReply::withResult({"rob1", kLongName}).inPieces(1024, 50ms), "Read more ...", ""},
+    };
+    const support::Watchdog watchdog("calls from handlers during connect and login", 120s);
+    for (const auto &scene : scenes) {
+        for (const auto &call : calls) {
+            SCOPED_TRACE(std::string(scene.name) + ": " + call.name);
+            fake::RpcService rpc;
+            rpc.once("getRobotNames", scene.robotNames);
+            RpcClient client;
+            client.setRequestTimeout(2000);
+            std::atomic<bool> returned{false};
+            armHandler(client, scene, [&] {
+                try {
+                    call.call(client);
+                } catch (const kest::common_interface::OvraException &) {
+                    // a failure is an answer too: what matters is that the call returned
+                }
+                returned = true;
+            });
+            const int connected = client.connect("127.0.0.1", rpc.port());
+            if (scene.loginFailure) {
+                ASSERT_EQ(connected, 0);
+                try {
+                    client.login("u", "p");
+                } catch (const kest::common_interface::OvraException &) {
+                    // the link was lost, or the handler logged out or disconnected
+                }
+            }
+            EXPECT_TRUE(returned);
+        }
+    }
+}
+
 // The client deleted by its own handler during connect or login: the call touches nothing freed
 // and fails.
 TEST(RpcClientHandlers, DeletingTheClientFromAHandlerDuringConnectOrLogin)
 {
     const LoginScene scenes[] = {
         {"the log handler, on the connect record", RpcReply::withResult({"rob1"}), "Connect to", nullptr},
+        {"the log handler, on the SDK version record", RpcReply::withResult({"rob1"}), "SDK INTERFACE VERSION",
+         nullptr},
+        {"the log handler, on the server version record", RpcReply::withResult({"rob1"}),
+         "SERVER INTERFACE VERSION", nullptr},
         {"the log handler, on the login record", RpcReply::withResult({"rob1"}), "RPC Client login",
          "getRobotNames-RPC client has not connected"},
         {"the event handler, on a link lost while the robot names are read", RpcReply::close(), nullptr,
@@ -343,7 +402,7 @@ TEST(RpcClientHandlers, DeletingTheClientFromAHandlerDuringConnectOrLogin)
             ASSERT_EQ(connected, 0);
             expectFailure([&] { client->login("u", "p"); }, -1, exactly(scene.loginFailure));
         } else {
-            EXPECT_EQ(connected, -15) << "no version can be read once the link is gone";
+            EXPECT_EQ(connected, -15) << "no version check counts once the link is gone";
         }
         ASSERT_TRUE(deleted);
         EXPECT_TRUE(support::waitUntil([&] { return rpc.connections() == 0; })) << "the link went with the client";

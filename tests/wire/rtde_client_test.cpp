@@ -234,8 +234,9 @@ TEST_P(RtdeEachTransport, MalformedRecordsAreLoggedAndDropped)
     s.service.sendRecord({7, "x"});                                                        // type error in a pop
     s.service.sendRaw(fake::frame(std::string("\x82\x03\x62\xc3\x28", 5), 0));             // text that is no UTF-8
     s.service.sendRaw("garbage" + fake::frame(std::string("\x82\x03\xf9\x3e\x00", 5), 1)); // [3, 1.5], kind 1
-    ASSERT_TRUE(waitUntil([&] { return good.size() >= 2; }));
-    EXPECT_EQ(good.values(), (std::vector<std::int64_t>{15, 15}));
+    s.service.sendRaw("SO" + fake::frame(std::string("\x82\x03\xf9\x41\x00", 5), 0));      // [3, 2.5] behind a broken mark
+    ASSERT_TRUE(waitUntil([&] { return good.size() >= 3; }));
+    EXPECT_EQ(good.values(), (std::vector<std::int64_t>{15, 15, 25}));
 
     const auto parseErrors = s.log.startingWith(prefix + "parse_error: [json.exception.parse_error.101]");
     ASSERT_EQ(parseErrors.size(), 1u);

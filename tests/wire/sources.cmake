@@ -6,6 +6,7 @@ ovra_sources(wire
   force_control_wire_test.cpp
   io_control_wire_test.cpp
   math_wire_test.cpp
+  memory_limit_test.cpp
   motion_control_wire_test.cpp
   register_control_wire_test.cpp
   robot_algorithm_wire_test.cpp
@@ -24,4 +25,9 @@ ovra_sources(wire
   sync_move_wire_test.cpp
   system_info_wire_test.cpp
   trace_wire_test.cpp
+)
+
+# A client whose memory runs out in the middle of a frame, in a process of its own.
+ovra_sources(wire_memory_program
+  memory_limit_program.cpp
 )
