@@ -35,6 +35,7 @@ constexpr std::chrono::milliseconds kLockWait{100};
 // request on it began: that request ends by then, however slowly its thread is scheduled.
 constexpr std::chrono::milliseconds kUrgentSlack{1000};
 constexpr std::size_t kReadChunk = 1024;
+constexpr std::size_t kPassOverChunk = 64u << 10;
 } // namespace
 
 ConnectorAsio::ConnectorAsio() { parser_.setMaxLength(kMaxReplyBytes); }
@@ -344,7 +345,13 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
     for (;;) {
         if (wouldBlock && !io::waitReady(fd, POLLIN, deadline))
             failTimedOut();
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        // The rest of a reply given up on goes in large reads, never beyond its end: what follows
+        // it is read as every reply is.
+        const std::size_t passOver = std::min(parser_.abandonedBytesLeft(), kPassOverChunk);
+        if (passOver > kReadChunk && passOver_.size() < kPassOverChunk)
+            passOver_.resize(kPassOverChunk);
+        char *const into = passOver > kReadChunk ? passOver_.data() : buffer;
+        const ssize_t n = ::recv(fd, into, std::max(passOver, sizeof buffer), MSG_DONTWAIT);
         wouldBlock = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         if (n < 0) {
             if (wouldBlock || errno == EINTR)
@@ -356,7 +363,7 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
         if (n == 0)
             failTimedOut(); // the peer closed: no reply can come; the probe reports the loss
         try {
-            parser_.parse(buffer, static_cast<std::size_t>(n), onFrame);
+            parser_.parse(into, static_cast<std::size_t>(n), onFrame);
         } catch (const ForcedUnwind &) {
             throw;
         } catch (...) {

@@ -108,6 +108,9 @@ private:
     bool tcp_ = false;
     PackageParser parser_;
     std::vector<char> frame_;
+    /// Where the rest of an abandoned reply is read, in large reads: it is neither kept nor looked
+    /// at, so passing over it costs little however large it is.
+    std::vector<char> passOver_;
     /// The innermost reply being read on the lock holder's thread (readers nest through handlers).
     PendingReply *reading_ = nullptr;
 

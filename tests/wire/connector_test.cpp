@@ -388,14 +388,20 @@ TEST(Connector, TheRestOfAReplyGivenUpOnIsPassedOver)
 
 // Passing over the rest of a reply given up on costs little, however large: it is neither kept
 // nor looked at, so the next request's time-out holds and an answer that came within it is
-// returned. Here the last bytes of a 24 MB reply come with the next answer, 2 s into its 4 s.
+// returned. Here the last bytes of a 32 MiB reply come with the next answer, 2 s into its 4 s.
+// (Under ThreadSanitizer, whose every copy of the test's own large texts takes seconds, 4 MiB.)
 TEST(Connector, TheRestOfALargeReplyGivenUpOnCostsLittle)
 {
+#ifdef __SANITIZE_THREAD__
+    constexpr std::size_t kStaleBytes = 4u << 20;
+#else
+    constexpr std::size_t kStaleBytes = 32u << 20;
+#endif
     Link link(500);
-    std::string stale = R"({"id":"a","jsonrpc":"2.0","result":[)";
-    while (stale.size() < (24u << 20))
-        stale += "0,0,0,0,0,0,0,0,";
-    const std::string staleFrame = fake::frame(stale + "0]}");
+    std::string numbers = "0,";
+    while (numbers.size() < kStaleBytes)
+        numbers += numbers;
+    const std::string staleFrame = fake::frame(R"({"id":"a","jsonrpc":"2.0","result":[)" + numbers + "0]}");
     const std::size_t head = 1u << 20;
     link.rpc.once("slow", RpcReply::bytes(staleFrame.substr(0, head)));
     expectFailure([&] { link.call("slow", "a"); }, -6, exactly("RPC request timeout."));
