@@ -4,8 +4,6 @@
 #include "legacy/service/callbacks.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -200,15 +198,6 @@ ovra_sdk::RtdeClient::Subscriber messageHandler(ServiceInterface::Impl &d)
     return dropping(d, messageRecord);
 }
 
-std::int32_t truncatedInt32(double value)
-{
-    const double truncated = std::trunc(value);
-    if (!(truncated >= std::numeric_limits<std::int32_t>::min() &&
-          truncated <= std::numeric_limits<std::int32_t>::max()))
-        return 0;
-    return static_cast<std::int32_t>(truncated);
-}
-
 bool convertState(const StateRecord &r, JointStatus (&joints)[6], wayPoint_S &wayPoint)
 {
     for (const auto *list : {&r.actual_q, &r.actual_current, &r.target_q, &r.target_qd, &r.joint_temperatures,
@@ -217,20 +206,25 @@ bool convertState(const StateRecord &r, JointStatus (&joints)[6], wayPoint_S &wa
             return false;
     JointStatus converted[kJoints];
     for (std::size_t i = 0; i < kJoints; ++i) {
-        // The record is packed: the floats are narrowed into locals, then assigned.
+        // The record is packed: the values are converted into locals, then assigned. The whole
+        // numbers follow the joint status query: beyond 64 bits is no reading, the low 32 bits stay.
+        std::int32_t current = 0, speed = 0, targetCurrent = 0;
         float position = 0.0f, voltage = 0.0f, temperature = 0.0f, targetSpeed = 0.0f, targetPosition = 0.0f;
-        if (!storeNarrowed(r.actual_q[i], position) || !storeNarrowed(r.actual_joint_voltage[i], voltage) ||
+        if (!storeTruncated(r.actual_current[i] * 1000.0, current) ||
+            !storeTruncated(degreesPerSecond(r.actual_qd[i]), speed) ||
+            !storeTruncated(r.target_current[i] * 1000.0, targetCurrent) ||
+            !storeNarrowed(r.actual_q[i], position) || !storeNarrowed(r.actual_joint_voltage[i], voltage) ||
             !storeNarrowed(r.joint_temperatures[i], temperature) ||
             !storeNarrowed(degreesPerSecond(r.target_qd[i]), targetSpeed) ||
             !storeNarrowed(r.target_q[i], targetPosition))
             return false;
         JointStatus &joint = converted[i];
-        joint.current = truncatedInt32(r.actual_current[i] * 1000.0);
-        joint.speed = truncatedInt32(degreesPerSecond(r.actual_qd[i]));
+        joint.current = current;
+        joint.speed = speed;
         joint.position = position;
         joint.voltage = voltage;
         joint.temperature = temperature;
-        joint.target_current = truncatedInt32(r.target_current[i] * 1000.0);
+        joint.target_current = targetCurrent;
         joint.target_speed = targetSpeed;
         joint.target_position = targetPosition;
         joint.error_code = 0;

@@ -72,13 +72,11 @@ struct StateRecord
 };
 
 /// Fills the joint statuses and the way point of a state record. A record with a list of fewer
-/// than six values, or with a value that a float field cannot hold (beyond the float range, NaN
-/// or an infinity), gives false and writes nothing.
+/// than six values, a value that a float field cannot hold (beyond the float range, NaN or an
+/// infinity) or one that an integer field cannot take as the joint status query takes it (NaN, an
+/// infinity, a whole number beyond 64 bits once scaled) gives false and writes nothing.
 bool convertState(const StateRecord &record, ovra_robot_namespace::JointStatus (&joints)[6],
                   ovra_robot_namespace::wayPoint_S &wayPoint);
-
-/// `value` truncated toward zero; NaN and values outside the int32 range give 0.
-std::int32_t truncatedInt32(double value);
 
 /// The legacy event type of a controller message code.
 std::int32_t eventTypeOf(int code);

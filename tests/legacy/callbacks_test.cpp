@@ -13,6 +13,7 @@
 #include "foundation/error_texts.h"
 #include "legacy/service/callbacks.h"
 #include "legacy_fixture.h"
+#include "state_records.h"
 #include "support/watchdog.h"
 
 using namespace legacy_test;
@@ -21,35 +22,6 @@ using kest::legacy::StateRecord;
 using testing::ElementsAre;
 
 namespace {
-
-std::vector<double> six(double first, double step = 0.0)
-{
-    std::vector<double> values;
-    for (int i = 0; i < 6; ++i)
-        values.push_back(first + step * i);
-    return values;
-}
-
-StateRecord stateRecord()
-{
-    StateRecord r;
-    r.actual_q = six(0.1, 0.1);
-    r.actual_current = six(1.0, 1.0);
-    r.target_q = six(0.2, 0.1);
-    r.target_qd = six(0.5);
-    r.joint_temperatures = six(30.0, 1.0);
-    r.actual_TCP_pose = {0.4, -0.1, 0.3, 0.0, 0.0, kPi / 2};
-    r.actual_qd = six(0.25);
-    r.actual_joint_voltage = six(48.0);
-    r.target_current = six(2.0);
-    return r;
-}
-
-json stateValues(const StateRecord &r)
-{
-    return json::array({r.actual_q, r.actual_current, r.target_q, r.target_qd, r.joint_temperatures,
-                        r.actual_TCP_pose, r.actual_qd, r.actual_joint_voltage, r.target_current});
-}
 
 // JointStatus is packed: its fields are copied out before the checks take references to them.
 struct Joint
@@ -128,8 +100,6 @@ TEST(LegacyCallbacks, StateConversion)
     r.actual_current[1] = 1.2345; // amperes × 1000, truncated
     r.actual_current[2] = -1.9999;
     r.target_qd[3] = -kPi / 2;
-    r.target_current[4] = kNaN; // no undefined conversion: 0
-    r.actual_qd[5] = 1e12;      // beyond int32: 0
     JointStatus joints[6];
     wayPoint_S wayPoint;
     ASSERT_TRUE(kest::legacy::convertState(r, joints, wayPoint));
@@ -137,8 +107,6 @@ TEST(LegacyCallbacks, StateConversion)
     EXPECT_EQ(unpack(joints[1]).current, 1234);
     EXPECT_EQ(unpack(joints[2]).current, -1999);
     EXPECT_EQ(unpack(joints[3]).target_speed, -90.0f);
-    EXPECT_EQ(unpack(joints[4]).target_current, 0);
-    EXPECT_EQ(unpack(joints[5]).speed, 0);
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(unpack(joints[i]).position, static_cast<float>(r.actual_q[i]));
@@ -210,21 +178,51 @@ TEST(LegacyCallbacks, StateWithAValueAFloatFieldCannotHoldIsDropped)
     }
 }
 
-TEST(LegacyCallbacks, TruncationToInt32)
+TEST(LegacyCallbacks, StateWithAValueAnIntegerFieldCannotTakeIsDropped)
 {
-    const std::pair<double, std::int32_t> rows[] = {
-        {1.9, 1},
-        {-1.9, -1},
-        {2147483647.9, 2147483647},
-        {-2147483648.9, -2147483647 - 1},
-        {2147483648.0, 0},
-        {-2147483649.0, 0},
-        {kNaN, 0},
-        {std::numeric_limits<double>::infinity(), 0},
-        {-std::numeric_limits<double>::infinity(), 0},
+    // NaN, an infinity or a whole number beyond 64 bits once scaled (amperes × 1000, degrees per
+    // second), as the joint status query refuses them.
+    auto rows = untakeableIntegerValues();
+    rows.push_back({"current 9.3e15 A", &StateRecord::actual_current, 9.3e15});
+    rows.push_back({"target current -9.3e15 A", &StateRecord::target_current, -9.3e15});
+    rows.push_back({"speed 1.7e17 rad/s", &StateRecord::actual_qd, 1.7e17});
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StateRecord r = stateRecord();
+        (r.*row.list)[2] = row.value;
+        expectDropped(r);
+    }
+}
+
+TEST(LegacyCallbacks, IntegerFieldsKeepTheLowBitsAsTheStatusQueryDoes)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<double> StateRecord::*list;
+        double value;
+        std::int32_t Joint::*field;
+        std::int32_t expected;
+    } rows[] = {
+        {"current", &StateRecord::actual_current, 1.9, &Joint::current, 1900},
+        {"current toward zero", &StateRecord::actual_current, -0.0019, &Joint::current, -1},
+        {"current beyond int32", &StateRecord::actual_current, 3e6, &Joint::current, -1294967296},
+        {"current near 2^63", &StateRecord::actual_current, 9.2e15, &Joint::current, -1650982912},
+        {"target current beyond int32", &StateRecord::target_current, -3e6, &Joint::target_current,
+         1294967296},
+        {"speed", &StateRecord::actual_qd, -kPi, &Joint::speed, -180},
+        {"speed beyond int32", &StateRecord::actual_qd, 1e12, &Joint::speed, 915784442},
+        {"speed near 2^63", &StateRecord::actual_qd, 1.6e17, &Joint::speed, -1593498624},
     };
-    for (const auto &row : rows)
-        EXPECT_EQ(kest::legacy::truncatedInt32(row.first), row.second) << row.first;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StateRecord r = stateRecord();
+        (r.*row.list)[4] = row.value;
+        JointStatus joints[6];
+        wayPoint_S wayPoint;
+        ASSERT_TRUE(kest::legacy::convertState(r, joints, wayPoint));
+        EXPECT_EQ(unpack(joints[4]).*row.field, row.expected);
+    }
 }
 
 TEST(LegacyCallbacks, EventTypeTable)
@@ -364,6 +362,35 @@ TEST(LegacyCallbacksWire, ShortOrMalformedStateRecordsAreDroppedAndLaterOnesArri
     ASSERT_EQ(recorder.joints.size(), 1u);
     EXPECT_EQ(unpack(recorder.joints.values()[0][0]).position, 1.5f);
     EXPECT_EQ(recorder.wayPoints.size(), 1u);
+}
+
+// A record holding a value an integer field cannot take calls none of the functions; the good record
+// after it arrives whole.
+TEST(LegacyCallbacksWire, StateWithAValueAnIntegerFieldCannotTakeIsDropped)
+{
+    Recorder recorder; // outlives the service, whose threads call it
+    ServiceFixture f(quietRealtime());
+    recorder.registerAll(f.service);
+    ASSERT_EQ(f.login(), 0);
+    const auto rows = untakeableIntegerValues();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(rows[k].name);
+        StateRecord bad = stateRecord();
+        (bad.*rows[k].list)[k % 6] = rows[k].value;
+        bad.actual_q[0] = -1.0;
+        StateRecord good = stateRecord();
+        good.actual_q[0] = static_cast<double>(k); // tells the good records apart
+        ASSERT_TRUE(f.controller.sendOn("R1_actual_q", stateValues(bad)));
+        ASSERT_TRUE(f.controller.sendOn("R1_actual_q", stateValues(good)));
+        // Records are handled in order: once k + 1 steps arrived, the bad record was handled.
+        ASSERT_TRUE(recorder.steps.waitFor(k + 1));
+        const auto joints = recorder.joints.values();
+        ASSERT_EQ(joints.size(), k + 1);
+        EXPECT_EQ(unpack(joints.back()[0]).position, static_cast<float>(k));
+        const auto wayPoints = recorder.wayPoints.values();
+        ASSERT_EQ(wayPoints.size(), k + 1);
+        EXPECT_EQ(wayPoints.back().joint_angles[0], static_cast<double>(k));
+    }
 }
 
 TEST(LegacyCallbacksWire, MessagesBecomeEventsAndSetInterrupted)

@@ -11,6 +11,7 @@
 
 #include "capi_fixture.h"
 #include "legacy/capi/c_callback.h"
+#include "state_records.h"
 
 using namespace legacy_test;
 
@@ -209,6 +210,34 @@ TEST(CapiCallbacks, RegisteredCFunctionsReceiveTheRealtimeRecords)
     const std::size_t before = calls.jointCounts.size();
     EXPECT_TRUE(calls.jointCounts.waitFor(before + 2));
     EXPECT_EQ(other.jointCounts.size(), 0u);
+}
+
+// A state record holding a value an integer field cannot take (as rs_get_joint_status refuses it)
+// calls none of the C functions; the good record after it arrives.
+TEST(CapiCallbacks, StateWithAValueAnIntegerFieldCannotTakeIsDropped)
+{
+    Calls calls; // outlives the context
+    CapiFixture f(quietRealtime());
+    ASSERT_EQ(rs_setcallback_realtime_joint_status(f.handle, Calls::onJoints, &calls), 0);
+    ASSERT_EQ(rs_setcallback_realtime_roadpoint(f.handle, Calls::onWayPoint, &calls), 0);
+    ASSERT_EQ(rs_setcallback_movep_step_num(f.handle, Calls::onStep, &calls), 0);
+    const auto rows = untakeableIntegerValues();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(rows[k].name);
+        kest::legacy::StateRecord bad = stateRecord();
+        (bad.*rows[k].list)[5 - k % 6] = rows[k].value;
+        bad.actual_q[0] = -1.0;
+        kest::legacy::StateRecord good = stateRecord();
+        good.actual_q[0] = static_cast<double>(k); // tells the good records apart
+        ASSERT_TRUE(f.controller.sendOn("R1_actual_q", stateValues(bad)));
+        ASSERT_TRUE(f.controller.sendOn("R1_actual_q", stateValues(good)));
+        // Records are handled in order: once k + 1 steps arrived, the bad record was handled.
+        ASSERT_TRUE(calls.steps.waitFor(k + 1));
+        ASSERT_EQ(calls.jointCounts.size(), k + 1);
+        const auto wayPoints = calls.wayPoints.values();
+        ASSERT_EQ(wayPoints.size(), k + 1);
+        EXPECT_EQ(wayPoints.back().joint_angles[0], static_cast<double>(k));
+    }
 }
 
 // One callback's state, shared with the test thread.

@@ -655,8 +655,10 @@ typedef enum rs_POSITION_ORIENTATION_TYPE RS_INT_ENUM
 // are handed by pointer (records, arrays, texts) lives for the call only: copy what is kept.
 
 /// Receives the six joints' status (an array of `count`), 50 times a second. A record with fewer
-/// than six values of a kind, or one a float field cannot hold (beyond the float range, NaN or an
-/// infinity), is dropped: none of its functions is called.
+/// than six values of a kind, one a float field cannot hold (beyond the float range, NaN or an
+/// infinity), or one an integer field cannot take as rs_get_joint_status takes it (NaN, an
+/// infinity, or a whole number beyond 64 bits once scaled to amperes × 1000 or degrees per second;
+/// within 64 bits the low 32 bits are kept) is dropped: none of its functions is called.
 typedef void (*rs_RealTimeJointStatusCallback)(const rs_JointStatus *joint_status, int count, void *arg);
 /// Receives the current way point, 50 times a second.
 typedef void (*rs_RealTimeRoadPointCallback)(const rs_wayPoint_S *way_point, void *arg);

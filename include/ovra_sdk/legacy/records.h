@@ -578,8 +578,11 @@ enum POSITION_ORIENTATION_TYPE : int
 // Functions the application registers; each gets back the user argument given with it.
 
 /// Receives the six joints' status (an array of `count`), 50 times a second. A record with fewer
-/// than six values of a kind, or one a float field cannot hold (beyond the float range, NaN or an
-/// infinity), is dropped: none of its functions is called.
+/// than six values of a kind, one a float field cannot hold (beyond the float range, NaN or an
+/// infinity), or one an integer field cannot take as
+/// ServiceInterface::robotServiceGetRobotJointStatus takes it (NaN, an infinity, or a whole number
+/// beyond 64 bits once scaled to amperes × 1000 or degrees per second; within 64 bits the low 32
+/// bits are kept) is dropped: none of its functions is called.
 using RealTimeJointStatusCallback = void (*)(const JointStatus *joint_status, int count, void *arg);
 /// Receives the current way point, 50 times a second.
 using RealTimeRoadPointCallback = void (*)(const wayPoint_S *way_point, void *arg);
