@@ -50,7 +50,10 @@ public:
     bool inFrame() const { return state_ != 0; }
 
     /// Payload bytes still to come of an abandoned frame (0 when none is being passed over).
-    std::size_t abandonedBytesLeft() const { return abandoned_ && state_ == WaitPayload ? length_ - taken_ : 0; }
+    std::size_t abandonedBytesLeft() const
+    {
+        return abandoned_ && state_ == WaitPayload ? length_ - taken_ : 0;
+    }
 
 private:
     enum State : int

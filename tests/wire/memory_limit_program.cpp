@@ -131,5 +131,6 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const std::string mode = argv[1];
     const int port = std::stoi(argv[2]);
-    return mode == "rpc" ? runRpc(port) : mode == "rtde" ? runRtde(port) : 1;
+    return mode == "rpc" ? runRpc(port) : mode == "rtde" ? runRtde(port)
+                                                         : 1;
 }
