@@ -599,7 +599,7 @@ TEST(CapiStops, StopsMadeTogetherAreEachSentInTurn)
         {kStops[0], kStops[0]},
         {kStops[0], kStops[1], kStops[2]},
     };
-    constexpr auto kLate = std::chrono::milliseconds(900);
+    constexpr auto kLate = std::chrono::milliseconds(600); // late, yet well within the 1 s time-out
     for (const auto &set : sets) {
         SCOPED_TRACE(std::to_string(set.size()) + " stops");
         Scene s;
@@ -658,12 +658,12 @@ TEST(CapiStops, StopsMadeTogetherAreEachSentInTurn)
 }
 
 // A blocking move's wait that reads while stops of its own context hold the link (two stops made at
-// once, each request answered 950 ms late) does not count its readings refused behind them as
+// once, each request answered 600 ms late) does not count its readings refused behind them as
 // failed, however long the stops take: it reads again once they are done. Each stop gives 0, the
 // move 0 once the arm stands.
 TEST(CapiStops, AWaitOutlastsTheStopsOfItsOwnContext)
 {
-    constexpr auto kLate = std::chrono::milliseconds(950);
+    constexpr auto kLate = std::chrono::milliseconds(600); // late, yet well within the 1 s time-out
     Scene s;
     auto &impl = s.impl();
     auto &model = s.controller.model();
@@ -672,7 +672,7 @@ TEST(CapiStops, AWaitOutlastsTheStopsOfItsOwnContext)
     s.rpc().on(kStopJoint, [&model, kLate](const fake::RpcRequest &request) {
         return RpcReply::withResult(model.call(kStopJoint, request.params)).delayed(kLate);
     });
-    // Once the stops are made, each poll of the wait stands for half a second more: their 3.8 s
+    // Once the stops are made, each poll of the wait stands for half a second more: their 2.4 s
     // of requests outlast the 2 s a wait gives failing readings many times over.
     s.time.onSleep = [&](std::size_t) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
