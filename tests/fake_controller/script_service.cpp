@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 
 #include "limits.h"
@@ -180,6 +181,21 @@ void ScriptService::accept(std::shared_ptr<Connection> connection)
 }
 
 namespace {
+// Whether `text`, which holds no terminator, can still end as a script of at most the longest a
+// client may send: whatever it holds past that many bytes can only be the terminator's start,
+// however the terminator's bytes are split over reads.
+bool mayEndInTime(const std::string &text)
+{
+    if (text.size() <= limits::kScriptBytes)
+        return true;
+    const std::size_t terminator = std::strlen(kScriptEnd);
+    for (std::size_t end = text.size() - std::min(text.size(), terminator - 1); end <= limits::kScriptBytes;
+         ++end)
+        if (text.compare(end, std::string::npos, kScriptEnd, text.size() - end) == 0)
+            return true;
+    return false;
+}
+
 void refuseLongScript(Connection &connection)
 {
     const std::string why = "script longer than " + std::to_string(limits::kScriptBytes) + " bytes";
@@ -208,7 +224,7 @@ void ScriptService::received(const std::shared_ptr<Connection> &connection, Pend
         text.erase(0, end + 4);
         from = 0;
     }
-    if (!pending.skipping && text.size() > limits::kScriptBytes) {
+    if (!pending.skipping && !mayEndInTime(text)) {
         refuseLongScript(*connection);
         pending.skipping = true;
     }

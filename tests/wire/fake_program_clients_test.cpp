@@ -6,17 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +75,26 @@ public:
     Client &operator=(const Client &) = delete;
 
     bool connected() const { return connected_; }
+
+    /// Its own port.
+    int localPort() const
+    {
+        sockaddr_in at{};
+        socklen_t length = sizeof at;
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &length);
+        return ntohs(at.sin_port);
+    }
+
+    /// Waits until the program on `port` has read everything this client wrote: nothing waits in
+    /// this client's send queue, nor in the program's receive queue (/proc/net/tcp), so that the
+    /// next write reaches the program in a read of its own.
+    bool takenBy(int port) const
+    {
+        return waitUntil([&] {
+            int unsent = -1;
+            return ::ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent == 0 && unreadBy(port) == 0;
+        });
+    }
 
     /// Writes all of `bytes`; false once the program has closed the connection (or `shutdown`).
     bool send(const std::string &bytes)
@@ -142,6 +166,27 @@ public:
     void shutdown() { ::shutdown(fd_, SHUT_RDWR); }
 
 private:
+    /// Bytes the program has received on `port` from this client and not read yet (the receive
+    /// queue of its end of the connection in /proc/net/tcp); -1 when that is not listed.
+    long unreadBy(int port) const
+    {
+        const int mine = localPort();
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line); // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            const auto portOf = [](const std::string &address) {
+                return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+            };
+            if (portOf(local) == port && portOf(remote) == mine)
+                return std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+        }
+        return -1;
+    }
+
     int fd_ = -1;
     bool connected_ = false;
     bool ended_ = false;
@@ -490,6 +535,45 @@ TEST(FakeProgramClients, CarelessClientsLeaveItWithinItsBoundsAndIdle)
         }
         EXPECT_LT(p.cpuShareOverAWhile(), kIdleShare) << "of a core once the client has gone";
         p.expectServing();
+    }
+}
+
+// ---- The limits at their boundaries, whatever the reads and whatever one request makes ----
+
+std::string refusedScript()
+{
+    return fake::scriptEvent({{"event", "error"},
+                              {"data", "script longer than " + std::to_string(fake::limits::kScriptBytes) + " bytes"},
+                              {"traceback", ""}});
+}
+
+TEST(FakeProgramClients, ScriptsUpToTheLimitRunWhereverTheirTerminatorIsSplitAndOneByteMoreIsRefused)
+{
+    Program p;
+    const std::string end = fake::kScriptEnd;
+    int row = 0;
+    for (const std::size_t size : {fake::limits::kScriptBytes - 1, fake::limits::kScriptBytes,
+                                   fake::limits::kScriptBytes + 1}) {
+        // The first write holds the script and the terminator's bytes before byte `split`, the
+        // program reads it all, and the rest of the terminator comes in a read of its own.
+        for (std::size_t split = 0; split < end.size(); ++split, ++row) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, the terminator split before its byte " +
+                         std::to_string(split));
+            const std::string first = "y = " + std::to_string(row) + "\n";
+            const std::string script = first + std::string(size - first.size(), '-'); // one event
+            Client client(p.ports.script);
+            ASSERT_TRUE(client.send(script + end.substr(0, split)));
+            ASSERT_TRUE(client.takenBy(p.ports.script));
+            ASSERT_TRUE(client.send(end.substr(split) + "z = 2" + end)); // and a script after it
+            const std::string answer =
+                (size <= fake::limits::kScriptBytes
+                     ? fake::scriptEvent({{"event", "updateVariable"}, {"name", "y"}, {"type", "number"}, {"value", row}})
+                     : refusedScript()) +
+                fake::scriptEvent({{"event", "updateVariable"}, {"name", "z"}, {"type", "number"}, {"value", 2}});
+            EXPECT_EQ(client.readUntil([&](const std::string &bytes) { return bytes.size() >= answer.size(); }),
+                      answer);
+            p.expectServing();
+        }
     }
 }
 
