@@ -108,11 +108,12 @@ public:
         return true;
     }
 
-    /// Reads until `complete` holds for what was read, the link ends or 10 s pass.
-    std::string readUntil(const std::function<bool(const std::string &)> &complete)
+    /// Reads until `complete` holds for what was read, the link ends or `timeout` passes.
+    std::string readUntil(const std::function<bool(const std::string &)> &complete,
+                          std::chrono::milliseconds timeout = 10s)
     {
         std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         char buffer[65536];
         while (!complete(bytes) && std::chrono::steady_clock::now() < deadline) {
             pollfd p{fd_, POLLIN, 0};
@@ -354,6 +355,12 @@ std::vector<BadMessage> badMessages()
         rows.push_back({"a record nested 1,000,000 deep", rtde, fake::frame(std::string(1000000, '\x81') + '\x01', 1),
                         "", "rtde: a frame longer than 65535 bytes: connection closed", true});
     }
+    // Each control character is written back as \u0001: an event longer than what may wait.
+    rows.push_back({"an event longer than what may wait for a client", Service::Script,
+                    "x = '" + std::string(fake::limits::kQueuedBytes / 6 + (64 << 10), '\x01') + "'\ny = 2" +
+                        fake::kScriptEnd,
+                    fake::scriptEvent({{"event", "updateVariable"}, {"name", "y"}, {"type", "number"}, {"value", 2}}),
+                    "script: dropped an answer of"});
     rows.push_back({"a variable that holds invalid UTF-8", Service::Script,
                     std::string("x = \"\xff\"\ny = 2") + fake::kScriptEnd,
                     fake::scriptEvent({{"event", "updateVariable"}, {"name", "y"}, {"type", "number"}, {"value", 2}}),
@@ -574,6 +581,51 @@ TEST(FakeProgramClients, ScriptsUpToTheLimitRunWhereverTheirTerminatorIsSplitAnd
                       answer);
             p.expectServing();
         }
+    }
+}
+
+TEST(FakeProgramClients, ClientsThatDoNotReadTheEventsOfAMegabyteScriptHoldOnlyTheQueueBound)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "its memory is not measured under a sanitizer, and megabytes of events take long there";
+    std::string assignments; // 262,143 short assignments: 17.5 MB of events
+    while (assignments.size() + 4 <= fake::limits::kScriptBytes)
+        assignments += "x=1\n";
+    const std::string event =
+        fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
+    const std::size_t events = assignments.size() / 4;
+    constexpr double kMiB = 1 << 20;
+    for (const int clients : {1, 4}) {
+        SCOPED_TRACE(std::to_string(clients) + " clients");
+        Program p;
+        p.expectServing();
+        const double before = p.program.peakResidentMiB();
+        std::vector<std::unique_ptr<Client>> unread;
+        for (int i = 0; i < clients; ++i) {
+            unread.push_back(std::make_unique<Client>(p.ports.script, 64 << 10));
+            ASSERT_TRUE(unread.back()->send(assignments + fake::kScriptEnd));
+        }
+        // Each is held once its queue is full.
+        EXPECT_TRUE(waitUntil([&] {
+            const std::string errors = p.program.errors();
+            int held = 0;
+            for (auto at = errors.find("script: a client that does not read"); at != std::string::npos;
+                 at = errors.find("script: a client that does not read", at + 1))
+                ++held;
+            return held >= clients;
+        },
+                              60s))
+            << p.program.errors();
+        // Per client: what waits for it, the script its events are made from and the copy that the
+        // service keeps of what it received; and a small margin.
+        const double bound = clients * (fake::limits::kQueuedBytes + 2 * fake::limits::kScriptBytes) / kMiB + 8;
+        EXPECT_LT(p.program.peakResidentMiB() - before, bound) << "MiB at the most, from " << before;
+        p.expectServing();
+        // What waited is made on as the client reads: it gets every event.
+        const std::string all = unread.front()->readUntil(
+            [&](const std::string &bytes) { return bytes.size() >= events * event.size(); }, 120s);
+        EXPECT_EQ(all.size(), events * event.size());
+        EXPECT_EQ(all.substr(all.size() - std::min(all.size(), event.size())), event);
     }
 }
 
