@@ -28,11 +28,13 @@ constexpr std::size_t kScriptBytes = 1u << 20;
 constexpr std::size_t kQueuedBytes = 4u << 20;
 
 /// Real-time output topics a client may announce: on a channel below kChannels (so at most that
-/// many at once), at a frequency in (0, kStreamHz] hertz (0 removes the topic), each of at most
-/// kTopicSegments fields. Other announcements are refused with an error record on channel 100. A
-/// client's topics end when it leaves.
+/// many at once), at a frequency from kLowestStreamHz to kStreamHz hertz (0 removes the topic),
+/// each of at most kTopicSegments fields. Other announcements are refused with an error record on
+/// channel 100. A client's topics end when it leaves.
 constexpr int kChannels = 100;
 constexpr double kStreamHz = 10000.0;
+/// One record every 10^9 s: far inside the program's clock (nanoseconds in 64 bits, 292 years).
+constexpr double kLowestStreamHz = 1e-9;
 constexpr std::size_t kTopicSegments = 512;
 
 /// What the program keeps in memory, per service, of what it received (history.h): the latest

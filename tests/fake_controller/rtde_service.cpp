@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "bounded_json.h"
@@ -45,6 +46,24 @@ std::string hertz(double value)
     return text.str();
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The longest period is far inside the clock, from any time it shows while the program runs.
+static_assert(1e9 / limits::kLowestStreamHz * Clock::period::num / Clock::period::den <
+                  static_cast<double>(std::numeric_limits<Clock::rep>::max()) / 8,
+              "the longest stream period must fit the clock");
+
+// The period of `hz` in the clock's ticks, rounded up so that a stream never runs ahead of its
+// frequency; test streams and the scenario's slower than the lowest take its period.
+Clock::duration periodOf(double hz)
+{
+    if (!(std::isfinite(hz) && hz > 0.0))
+        hz = 1.0;
+    hz = std::max(hz, limits::kLowestStreamHz);
+    const double ticks = std::ceil(static_cast<double>(Clock::period::den) / (hz * Clock::period::num));
+    return Clock::duration(static_cast<Clock::rep>(ticks));
+}
+
 } // namespace
 
 struct RtdeService::Peer
@@ -57,7 +76,8 @@ struct RtdeService::StreamState
 {
     RtdeStream config;
     asio::steady_timer timer;
-    std::chrono::steady_clock::time_point start;
+    Clock::time_point start;
+    Clock::duration period;
     std::uint64_t seq = 0;
     std::uint64_t batches = 0;
     bool stopped = false;
@@ -413,8 +433,10 @@ void RtdeService::announce(const json &recipe, const std::shared_ptr<Peer> &from
             end(found); // the topic's removal
         return;
     }
-    if (!(std::isfinite(hz) && hz > 0.0 && hz <= limits::kStreamHz))
-        return refuse(recipe, "frequency is not above 0 and at most " + hertz(limits::kStreamHz) + " hertz",
+    if (!(std::isfinite(hz) && hz >= limits::kLowestStreamHz && hz <= limits::kStreamHz))
+        return refuse(recipe,
+                      "frequency is not from " + hertz(limits::kLowestStreamHz) + " to " +
+                          hertz(limits::kStreamHz) + " hertz",
                       from);
     std::vector<std::string> segments;
     const auto names = recipe.find("segments");
@@ -576,7 +598,8 @@ void RtdeService::begin(RtdeStream stream, Peer *owner)
     if (stream.perWrite == 0)
         stream.perWrite = 1;
     auto state = std::make_shared<StreamState>(std::move(stream), io_.context());
-    state->start = std::chrono::steady_clock::now();
+    state->start = Clock::now();
+    state->period = periodOf(state->config.hz);
     state->owner = owner;
     streams_[{owner, state->config.channel}] = state;
     scheduleStream(state);
@@ -591,11 +614,10 @@ RtdeService::Streams::iterator RtdeService::end(Streams::iterator stream)
 
 void RtdeService::scheduleStream(const std::shared_ptr<StreamState> &state)
 {
-    const double hz = state->config.hz > 0 ? state->config.hz : 1.0;
-    const auto offset =
-        std::chrono::duration<double>(static_cast<double>(state->batches * state->config.perWrite) / hz);
-    state->timer.expires_at(state->start +
-                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(offset));
+    // Record n goes n periods after the start, never earlier: a timer that fires late catches up
+    // only on what was due.
+    const auto due = static_cast<Clock::rep>(state->batches * state->config.perWrite);
+    state->timer.expires_at(state->start + state->period * due);
     state->timer.async_wait([this, state](std::error_code error) {
         if (error || state->stopped)
             return;

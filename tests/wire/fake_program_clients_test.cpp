@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -143,6 +144,22 @@ public:
             return "";
         read_ = rest;
         return payload;
+    }
+
+    /// The payloads of the frames that come until `deadline`.
+    std::vector<std::string> framesUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        std::vector<std::string> payloads;
+        while (std::chrono::steady_clock::now() < deadline) {
+            read_ += readUntil([&](const std::string &) { return std::chrono::steady_clock::now() >= deadline; },
+                               std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now()));
+            std::string payload;
+            char kind = 0;
+            while (fake::takeFrame(read_, payload, kind))
+                payloads.push_back(payload);
+        }
+        return payloads;
     }
 
     /// Whether the program ends the connection within 10 s (what comes before is dropped).
@@ -515,7 +532,7 @@ std::vector<Flood> floods()
              ASSERT_TRUE(client.greeted());
              client.send(announcement(outputTopic(0, std::numeric_limits<double>::infinity())));
              const json answer = json::from_cbor(client.frame(), true, false);
-             EXPECT_EQ(answer.dump(), refusedTopic("frequency is not above 0 and at most 10000 hertz", 0));
+             EXPECT_EQ(answer.dump(), refusedTopic("frequency is not from 1e-09 to 10000 hertz", 0));
          },
          ""},
         {"2,000 channels announced, then the client leaves",
@@ -627,6 +644,61 @@ TEST(FakeProgramClients, ClientsThatDoNotReadTheEventsOfAMegabyteScriptHoldOnlyT
         EXPECT_EQ(all.size(), events * event.size());
         EXPECT_EQ(all.substr(all.size() - std::min(all.size(), event.size())), event);
     }
+}
+
+struct Frequency
+{
+    const char *what;
+    double hz;
+    bool refused;
+};
+
+TEST(FakeProgramClients, ATopicIsRefusedUnlessItsPeriodFitsTheClockAndNeverStreamsFasterThanItsFrequency)
+{
+    const Frequency rows[] = {
+        {"1e-300 Hz", 1e-300, true},
+        {"1e-10 Hz", 1e-10, true},
+        {"just below the lowest", std::nextafter(fake::limits::kLowestStreamHz, 0.0), true},
+        {"the lowest", fake::limits::kLowestStreamHz, false},
+        {"0.001 Hz", 0.001, false},
+        {"the highest", fake::limits::kStreamHz, false},
+        {"just above the highest", std::nextafter(fake::limits::kStreamHz, 1e300), true},
+    };
+    Program p;
+    // Every row at once, each from a client of its own, over a window of about a second from its
+    // announcement.
+    std::vector<std::vector<std::string>> received(std::size(rows));
+    std::vector<double> seconds(std::size(rows));
+    std::vector<std::thread> clients;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        clients.emplace_back([&, i] {
+            Client client(p.ports.rtde);
+            if (!client.greeted())
+                return;
+            const auto start = std::chrono::steady_clock::now();
+            client.send(announcement(outputTopic(static_cast<int>(i), rows[i].hz)));
+            received[i] = client.framesUntil(start + 1s);
+            if (received[i].empty())
+                received[i].push_back(client.frame()); // a slow machine's first answer
+            seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+    for (auto &client : clients)
+        client.join();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const auto &frames = received[i];
+        ASSERT_FALSE(frames.empty());
+        if (rows[i].refused) {
+            EXPECT_EQ(frames.size(), 1u);
+            EXPECT_EQ(json::from_cbor(frames.front(), true, false).dump(),
+                      refusedTopic("frequency is not from 1e-09 to 10000 hertz", static_cast<int>(i)));
+        } else {
+            // The first record goes at once, each next one a period later.
+            EXPECT_EQ(json::from_cbor(frames.front(), true, false)[0], static_cast<int>(i));
+            EXPECT_LE(static_cast<double>(frames.size()), rows[i].hz * seconds[i] + 1);
+        }
+    }
+    p.expectServing();
 }
 
 } // namespace
