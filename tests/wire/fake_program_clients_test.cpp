@@ -211,6 +211,90 @@ private:
     std::string read_; // read, not taken yet
 };
 
+/// A plain real-time client on loopback UDP: its own address, the datagrams it is sent.
+class UdpClient
+{
+public:
+    explicit UdpClient(int port) : port_(port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<const sockaddr *>(&at), sizeof at);
+    }
+    ~UdpClient() { close(); }
+    UdpClient(const UdpClient &) = delete;
+    UdpClient &operator=(const UdpClient &) = delete;
+
+    /// Closes its socket: the system refuses what is sent to its port from then on.
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    bool send(const std::string &bytes)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port_));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+    /// Receives datagrams until `enough` holds for those received, or `timeout` passes (with no
+    /// time-out: those that have come); returns them.
+    std::vector<std::string> receive(std::chrono::milliseconds timeout,
+                                     const std::function<bool(const std::vector<std::string> &)> &enough = {})
+    {
+        std::vector<std::string> datagrams;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        char buffer[65536];
+        do {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(std::max<long>(0, std::min<long>(left.count(), 100)))) <= 0)
+                continue;
+            for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;)
+                datagrams.emplace_back(buffer, static_cast<std::size_t>(n));
+        } while ((!enough || !enough(datagrams)) && std::chrono::steady_clock::now() < deadline);
+        return datagrams;
+    }
+
+    /// Asks for the greeting and waits for it.
+    bool greeted()
+    {
+        send("__getInputOutputMap");
+        const auto datagrams = receive(10s, [](const std::vector<std::string> &got) {
+            return !got.empty() && got.back().find("\n\n") != std::string::npos;
+        });
+        return !datagrams.empty() && datagrams.back().find("\n\n") != std::string::npos;
+    }
+
+private:
+    int port_;
+    int fd_ = -1;
+};
+
+/// The records of `channel` among `datagrams` (each datagram holds whole frames).
+std::size_t recordsOf(int channel, const std::vector<std::string> &datagrams)
+{
+    std::size_t count = 0;
+    for (std::string rest : datagrams) {
+        std::string payload;
+        char kind = 0;
+        while (fake::takeFrame(rest, payload, kind)) {
+            const json record = json::from_cbor(payload, true, false);
+            count += record.is_array() && !record.empty() && record[0] == channel ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 std::string request(const json &id, const json &method, const std::string &paramsText = "")
 {
     return R"({"id":)" + id.dump() + R"(,"jsonrpc":"2.0","method":)" + method.dump() +
@@ -263,6 +347,13 @@ public:
         ASSERT_TRUE(script.send(std::string("x = 1") + fake::kScriptEnd));
         const std::string event = fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
         EXPECT_EQ(script.readUntil([&](const std::string &bytes) { return bytes.size() >= event.size(); }), event);
+    }
+
+    /// A fresh UDP client gets the real-time greeting.
+    void expectUdpServing()
+    {
+        UdpClient client(program.port("rtde_udp_port"));
+        EXPECT_TRUE(client.greeted());
     }
 
     /// Waits up to `timeout` for the program to write a notice holding `text`.
@@ -698,6 +789,72 @@ TEST(FakeProgramClients, ATopicIsRefusedUnlessItsPeriodFitsTheClockAndNeverStrea
             EXPECT_LE(static_cast<double>(frames.size()), rows[i].hz * seconds[i] + 1);
         }
     }
+    p.expectServing();
+}
+
+TEST(FakeProgramClients, UdpTopicsStreamToTheAddressThatAnnouncedThemForAsLongAsItListens)
+{
+    Program p;
+    const int udp = p.program.port("rtde_udp_port");
+
+    // Beside the rows below: a client that announces a topic and then only listens, for 15 s (its
+    // last 2 s apart: the stream still comes then).
+    constexpr double kQuietHz = 100;
+    constexpr auto kQuiet = 13s, kQuietEnd = 2s;
+    std::vector<std::string> quietDatagrams, quietEnd;
+    double quietSeconds = 0;
+    bool quietGreeted = false;
+    std::thread quiet([&] {
+        UdpClient client(udp);
+        quietGreeted = client.greeted();
+        const auto start = std::chrono::steady_clock::now();
+        client.send(announcement(outputTopic(1, kQuietHz)));
+        quietDatagrams = client.receive(kQuiet);
+        quietEnd = client.receive(kQuietEnd);
+        quietSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+
+    {
+        SCOPED_TRACE("another address sends a datagram");
+        UdpClient owner(udp), stranger(udp);
+        ASSERT_TRUE(owner.greeted());
+        owner.send(announcement(outputTopic(2, 200.0)));
+        const auto enough = [](std::size_t count) {
+            return [count](const std::vector<std::string> &got) { return recordsOf(2, got) >= count; };
+        };
+        EXPECT_GE(recordsOf(2, owner.receive(10s, enough(5))), 5u);
+        ASSERT_TRUE(stranger.greeted()); // the program has taken its datagram
+        EXPECT_GE(recordsOf(2, owner.receive(10s, enough(20))), 20u) << "the stream left its owner";
+        EXPECT_EQ(recordsOf(2, stranger.receive(0ms)), 0u) << "the stranger got the owner's records";
+        p.expectServing();
+        p.expectUdpServing();
+    }
+    {
+        SCOPED_TRACE("a client closes its socket");
+        UdpClient client(udp);
+        ASSERT_TRUE(client.greeted());
+        for (int chanel = 10; chanel < 30; ++chanel)
+            client.send(announcement(
+                outputTopic(chanel, fake::limits::kStreamHz, std::vector<std::string>(16, "R1_actual_q"))));
+        EXPECT_GE(recordsOf(29, client.receive(10s, [](const std::vector<std::string> &got) {
+                      return recordsOf(29, got) >= 10;
+                  })),
+                  10u);
+        client.close();
+        EXPECT_TRUE(p.noticed("a UDP client left", 30s)) << p.program.errors();
+        EXPECT_TRUE(waitUntil([&] { return p.cpuShareOverAWhile() < kIdleShare; }, 30s))
+            << "the program streams on to a socket that is gone";
+        p.expectServing();
+        p.expectUdpServing();
+    }
+
+    quiet.join();
+    SCOPED_TRACE("a client that only listens");
+    EXPECT_TRUE(quietGreeted);
+    const std::size_t last = recordsOf(1, quietEnd), records = recordsOf(1, quietDatagrams) + last;
+    EXPECT_GE(static_cast<double>(records), kQuietHz * 15 / 2) << "of " << kQuietHz * quietSeconds;
+    EXPECT_LE(static_cast<double>(records), kQuietHz * quietSeconds + 1);
+    EXPECT_GE(static_cast<double>(last), kQuietHz * 2 / 2) << "in the last 2 s";
     p.expectServing();
 }
 
