@@ -21,16 +21,20 @@ constexpr std::size_t kRecordBytes = 0xffff;
 /// Longest script; a longer one is answered with an "error" event and skipped to its terminator.
 constexpr std::size_t kScriptBytes = 1u << 20;
 
-/// Bytes queued for a client that does not read: past it, a JSON-RPC or script client is no longer
-/// read until its answers drain, and a real-time client has its oldest records dropped.
+/// Bytes queued for a client that does not read, whatever one request makes the program write: a
+/// JSON-RPC or script client's answers (a script's events too) are made only as they fit, and the
+/// client is not read while some wait to be made; a real-time client has its oldest records
+/// dropped. One answer or event longer than this is dropped.
 constexpr std::size_t kQueuedBytes = 4u << 20;
 
 /// Real-time output topics a client may announce: on a channel below kChannels (so at most that
-/// many at once), at a frequency in (0, kStreamHz] hertz (0 removes the topic), each of at most
-/// kTopicSegments fields. Other announcements are refused with an error record on channel 100. A
-/// client's topics end when it leaves.
+/// many at once), at a frequency from kLowestStreamHz to kStreamHz hertz (0 removes the topic),
+/// each of at most kTopicSegments fields. Other announcements are refused with an error record on
+/// channel 100. A client's topics end when it leaves.
 constexpr int kChannels = 100;
 constexpr double kStreamHz = 10000.0;
+/// One record every 10^9 s: far inside the program's clock (nanoseconds in 64 bits, 292 years).
+constexpr double kLowestStreamHz = 1e-9;
 constexpr std::size_t kTopicSegments = 512;
 
 /// What the program keeps in memory, per service, of what it received (history.h): the latest

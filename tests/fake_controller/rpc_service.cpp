@@ -253,26 +253,44 @@ void RpcService::accept(std::shared_ptr<Connection> connection)
                 received_.add(data, n);
             }
             pending->append(data, n);
-            RpcRequest request;
-            char kind = 0;
-            while (takeFrame(*pending, request.payload, kind, &request.frame)) {
-                try {
-                    if (auto c = weak.lock())
-                        handle(c, std::move(request));
-                } catch (const std::exception &e) {
-                    notice("rpc", std::string("dropped a request: ") + e.what());
-                }
-                request = RpcRequest{};
-            }
-            if (frameTooLong(*pending, limits::kRequestBytes)) {
-                notice("rpc", "a frame longer than " + std::to_string(limits::kRequestBytes) +
-                                  " bytes: connection closed");
-                pending->clear();
-                if (auto c = weak.lock())
-                    c->close();
-            }
+            // The requests are answered one at a time, each once the answer before it is queued:
+            // the connection is read again once all of them are.
+            if (auto c = weak.lock())
+                c->sendAsRead([this, pending, weak](std::string &answer) {
+                    const auto self = weak.lock();
+                    return self && answerNext(self, *pending, answer);
+                });
         },
         [] {});
+}
+
+bool RpcService::answerNext(const std::shared_ptr<Connection> &connection, std::string &pending,
+                            std::string &answer)
+{
+    RpcRequest request;
+    char kind = 0;
+    while (connection->isOpen()) {
+        if (connection->overLimit()) {
+            answer.clear(); // delayed or split replies wait: the next request once they drain
+            return true;
+        }
+        if (!takeFrame(pending, request.payload, kind, &request.frame))
+            break;
+        try {
+            if (handle(connection, std::move(request), answer))
+                return true;
+        } catch (const std::exception &e) {
+            notice("rpc", std::string("dropped a request: ") + e.what());
+        }
+        request = RpcRequest{};
+    }
+    if (connection->isOpen() && frameTooLong(pending, limits::kRequestBytes)) {
+        notice("rpc",
+               "a frame longer than " + std::to_string(limits::kRequestBytes) + " bytes: connection closed");
+        pending.clear();
+        connection->close();
+    }
+    return false;
 }
 
 RpcReply RpcService::answerFor(const RpcRequest &request)
@@ -314,7 +332,8 @@ std::string refusal(const RpcRequest &request, bool tooDeep)
 }
 } // namespace
 
-void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcRequest request)
+bool RpcService::handle(const std::shared_ptr<Connection> &connection, RpcRequest request,
+                        std::string &answer)
 {
     bool tooDeep = false;
     request.object = parseJsonText(request.payload, tooDeep);
@@ -355,13 +374,13 @@ void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcReques
         refused.empty() ? answerFor(request) : RpcReply::withError(-32600, "Invalid Request");
     switch (reply.action) {
     case RpcReply::Action::Silence:
-        return;
+        return false;
     case RpcReply::Action::Close:
         connection->close();
-        return;
+        return false;
     case RpcReply::Action::Reset:
         connection->reset();
-        return;
+        return false;
     case RpcReply::Action::Reply:
         break;
     }
@@ -369,12 +388,15 @@ void RpcService::handle(const std::shared_ptr<Connection> &connection, RpcReques
     for (const auto &payload : reply.before)
         bytes += frame(payload);
     bytes += reply.rawBytes ? *reply.rawBytes : frame(replyText(reply, id));
-    if (reply.delay.count() > 0)
+    if (reply.delay.count() > 0) {
         connection->sendLater(std::move(bytes), reply.delay);
-    else if (reply.piece > 0)
+    } else if (reply.piece > 0) {
         connection->sendInPieces(std::move(bytes), reply.piece, reply.gap);
-    else
-        connection->send(std::move(bytes));
+    } else {
+        answer = std::move(bytes);
+        return true;
+    }
+    return false;
 }
 
 } // namespace fake

@@ -125,7 +125,12 @@ public:
 private:
     struct Session;
     void accept(std::shared_ptr<Connection> connection);
-    void handle(const std::shared_ptr<Connection> &connection, RpcRequest request);
+    /// Answers the next request of those `pending` holds: true with its reply in `answer`, false
+    /// when none is left (a frame too long closes the connection).
+    bool answerNext(const std::shared_ptr<Connection> &connection, std::string &pending, std::string &answer);
+    /// Handles one request: true with the reply to queue in `answer`, false when it was dealt with
+    /// otherwise (silence, a close, a delayed or split reply).
+    bool handle(const std::shared_ptr<Connection> &connection, RpcRequest request, std::string &answer);
     RpcReply answerFor(const RpcRequest &request);
 
     mutable IoThread io_;

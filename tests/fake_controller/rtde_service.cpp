@@ -1,8 +1,15 @@
 #include "rtde_service.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <sstream>
+
+#include <linux/errqueue.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "bounded_json.h"
 #include "limits.h"
@@ -45,11 +52,78 @@ std::string hertz(double value)
     return text.str();
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The longest period is far inside the clock, from any time it shows while the program runs.
+static_assert(1e9 / limits::kLowestStreamHz * Clock::period::num / Clock::period::den <
+                  static_cast<double>(std::numeric_limits<Clock::rep>::max()) / 8,
+              "the longest stream period must fit the clock");
+
+// The period of `hz` in the clock's ticks, rounded up so that a stream never runs ahead of its
+// frequency; test streams and the scenario's slower than the lowest take its period.
+Clock::duration periodOf(double hz)
+{
+    if (!(std::isfinite(hz) && hz > 0.0))
+        hz = 1.0;
+    hz = std::max(hz, limits::kLowestStreamHz);
+    const double ticks = std::ceil(static_cast<double>(Clock::period::den) / (hz * Clock::period::num));
+    return Clock::duration(static_cast<Clock::rep>(ticks));
+}
+
+// How long a UDP client with topics may have been sent nothing before it is sent an empty datagram:
+// a socket it has closed refuses that, and its topics end however slow they are.
+constexpr std::chrono::seconds kUdpProbe{1};
+
+// Sends one datagram. With IP_RECVERR a socket reports a refusal of an earlier datagram, to any
+// address, on its next call: this one then goes again.
+void sendDatagram(asio::ip::udp::socket &socket, const char *bytes, std::size_t size,
+                  const asio::ip::udp::endpoint &to)
+{
+    std::error_code error;
+    socket.send_to(asio::buffer(bytes, size), to, 0, error);
+    if (error == asio::error::connection_refused)
+        socket.send_to(asio::buffer(bytes, size), to, 0, error);
+}
+
+// The addresses whose ports refused datagrams of `socket` (ICMP port unreachable), from its error
+// queue, which this empties.
+std::vector<asio::ip::udp::endpoint> refusingAddresses(int socket)
+{
+    std::vector<asio::ip::udp::endpoint> refusing;
+    for (;;) {
+        sockaddr_in offender{};
+        char data[1];
+        iovec part{data, sizeof data};
+        alignas(cmsghdr) char control[512];
+        msghdr message{};
+        message.msg_name = &offender;
+        message.msg_namelen = sizeof offender;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (::recvmsg(socket, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+            return refusing; // EAGAIN: all read
+        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_IP || c->cmsg_type != IP_RECVERR)
+                continue;
+            sock_extended_err error;
+            std::memcpy(&error, CMSG_DATA(c), sizeof error);
+            if (error.ee_origin == SO_EE_ORIGIN_ICMP && error.ee_errno == ECONNREFUSED &&
+                message.msg_namelen >= sizeof offender && offender.sin_family == AF_INET)
+                refusing.emplace_back(asio::ip::address_v4(ntohl(offender.sin_addr.s_addr)),
+                                      ntohs(offender.sin_port));
+        }
+    }
+}
+
 } // namespace
 
 struct RtdeService::Peer
 {
-    std::shared_ptr<Connection> connection;
+    std::shared_ptr<Connection> connection; // stream transports
+    asio::ip::udp::endpoint address;        // UDP: where its topics stream
+    Clock::time_point lastSent;             // UDP: when it was last sent a datagram
     std::string buffer;
 };
 
@@ -57,11 +131,12 @@ struct RtdeService::StreamState
 {
     RtdeStream config;
     asio::steady_timer timer;
-    std::chrono::steady_clock::time_point start;
+    Clock::time_point start;
+    Clock::duration period;
     std::uint64_t seq = 0;
     std::uint64_t batches = 0;
     bool stopped = false;
-    Peer *owner = nullptr; // the connection it goes to, which ends it by leaving
+    Peer *owner = nullptr; // the client it goes to, which ends it by leaving
 
     StreamState(RtdeStream stream, asio::io_context &io) : config(std::move(stream)), timer(io) {}
 };
@@ -125,7 +200,10 @@ RtdeService::RtdeService(Transport transport, std::uint16_t port, const std::str
             port_ = udp_->local_endpoint().port();
             udpSecond_ = std::make_unique<asio::ip::udp::socket>(
                 io_.context(), asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
+            probe_ = std::make_unique<asio::steady_timer>(io_.context());
             receiveDatagram();
+            watchRefusals(*udp_);
+            watchRefusals(*udpSecond_);
             return;
         }
         const ListenAt at = transport_ == Transport::Local ? ListenAt::local(path) : ListenAt::tcp(port);
@@ -153,10 +231,12 @@ void RtdeService::stop()
         for (auto &peer : peers_)
             peer->connection->close();
         peers_.clear();
+        udpPeers_.clear();
         if (udp_) {
             std::error_code ignored;
             udp_->close(ignored);
             udpSecond_->close(ignored);
+            probe_->cancel();
         }
     });
 }
@@ -310,17 +390,101 @@ void RtdeService::receiveDatagram()
                 }
                 changed_.notify_all();
                 if (answer) {
-                    std::error_code ignored;
-                    udpReplySocket().send_to(asio::buffer(greeting), datagramFrom_, 0, ignored);
+                    sendDatagram(udpReplySocket(), greeting.data(), greeting.size(), datagramFrom_);
                 } else if (bytes != kGreetingRequest) {
+                    // The topics a datagram announces belong to its address, and stream there only.
+                    const auto known = udpPeers_.find(datagramFrom_);
+                    std::shared_ptr<Peer> peer;
+                    if (known != udpPeers_.end()) {
+                        peer = known->second;
+                    } else {
+                        peer = std::make_shared<Peer>();
+                        peer->address = datagramFrom_;
+                        peer->lastSent = Clock::now();
+                    }
                     std::string buffer = bytes, payload, whole;
                     char kind = 0;
                     while (takeFrame(buffer, payload, kind, &whole))
-                        takeGuarded(whole, payload, kind, nullptr);
+                        takeGuarded(whole, payload, kind, peer);
+                    keepUdpPeer(peer);
                 }
             }
             receiveDatagram();
         });
+}
+
+bool RtdeService::hasStreams(const Peer *peer) const
+{
+    const auto first = streams_.lower_bound({const_cast<Peer *>(peer), std::numeric_limits<int>::min()});
+    return first != streams_.end() && first->first.first == peer;
+}
+
+void RtdeService::keepUdpPeer(const std::shared_ptr<Peer> &peer)
+{
+    if (!hasStreams(peer.get())) {
+        udpPeers_.erase(peer->address);
+        return;
+    }
+    udpPeers_[peer->address] = peer;
+    if (!probing_) {
+        probing_ = true;
+        scheduleProbe();
+    }
+}
+
+void RtdeService::scheduleProbe()
+{
+    probe_->expires_after(kUdpProbe);
+    probe_->async_wait([this](std::error_code error) {
+        if (error || udpPeers_.empty()) {
+            probing_ = false;
+            return;
+        }
+        const auto now = Clock::now();
+        for (auto &entry : udpPeers_) {
+            Peer &peer = *entry.second;
+            if (now - peer.lastSent < kUdpProbe)
+                continue;
+            sendDatagram(udpReplySocket(), "", 0, peer.address);
+            peer.lastSent = now;
+        }
+        scheduleProbe();
+    });
+}
+
+void RtdeService::watchRefusals(asio::ip::udp::socket &socket)
+{
+    const int on = 1;
+    ::setsockopt(socket.native_handle(), SOL_IP, IP_RECVERR, &on, sizeof on);
+    socket.async_wait(asio::socket_base::wait_error, [this, &socket](std::error_code error) {
+        if (error == asio::error::operation_aborted || !socket.is_open())
+            return;
+        for (const auto &address : refusingAddresses(socket.native_handle()))
+            udpClientGone(address);
+        watchRefusals(socket);
+    });
+}
+
+void RtdeService::udpClientGone(const asio::ip::udp::endpoint &address)
+{
+    const auto found = udpPeers_.find(address);
+    if (found == udpPeers_.end())
+        return;
+    const std::shared_ptr<Peer> peer = found->second;
+    udpPeers_.erase(found);
+    std::size_t ended = 0;
+    for (auto it = streams_.begin(); it != streams_.end();) {
+        if (it->first.first == peer.get()) {
+            it = end(it);
+            ++ended;
+        } else {
+            ++it;
+        }
+    }
+    std::ostringstream where;
+    where << address;
+    notice("rtde", "a UDP client left (" + where.str() + " refuses datagrams): its " + std::to_string(ended) +
+                       " topics ended");
 }
 
 void RtdeService::takeRecord(const std::string &whole, const std::string &payload, char kind,
@@ -370,17 +534,14 @@ void RtdeService::refuse(const json &recipe, const std::string &why, const std::
     if (chanel != recipe.end() && chanel->is_number_integer())
         answer["chanel"] = *chanel;
     const std::string bytes = encode(json::array({100, answer}));
-    if (from) {
+    if (from && from->connection) {
         from->connection->send(bytes);
         return;
     }
-    asio::ip::udp::endpoint client;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        client = udpClient_;
+    if (from) {
+        sendDatagram(udpReplySocket(), bytes.data(), bytes.size(), from->address);
+        from->lastSent = Clock::now();
     }
-    std::error_code ignored;
-    udpReplySocket().send_to(asio::buffer(bytes), client, 0, ignored);
 }
 
 void RtdeService::announce(const json &recipe, const std::shared_ptr<Peer> &from)
@@ -413,8 +574,10 @@ void RtdeService::announce(const json &recipe, const std::shared_ptr<Peer> &from
             end(found); // the topic's removal
         return;
     }
-    if (!(std::isfinite(hz) && hz > 0.0 && hz <= limits::kStreamHz))
-        return refuse(recipe, "frequency is not above 0 and at most " + hertz(limits::kStreamHz) + " hertz",
+    if (!(std::isfinite(hz) && hz >= limits::kLowestStreamHz && hz <= limits::kStreamHz))
+        return refuse(recipe,
+                      "frequency is not from " + hertz(limits::kLowestStreamHz) + " to " +
+                          hertz(limits::kStreamHz) + " hertz",
                       from);
     std::vector<std::string> segments;
     const auto names = recipe.find("segments");
@@ -540,12 +703,16 @@ void RtdeService::writeToPeers(const std::string &bytes, std::size_t piece, std:
             return;
         client = udpClient_;
     }
+    sendDatagrams(bytes, piece, client);
+}
+
+void RtdeService::sendDatagrams(const std::string &bytes, std::size_t piece,
+                                const asio::ip::udp::endpoint &to)
+{
     auto &socket = udpReplySocket();
     const std::size_t step = piece == 0 ? bytes.size() : piece;
     for (std::size_t at = 0; at < bytes.size() || at == 0; at += step) {
-        std::error_code ignored;
-        socket.send_to(asio::buffer(bytes.data() + at, std::min(step, bytes.size() - at)), client, 0,
-                       ignored);
+        sendDatagram(socket, bytes.data() + at, std::min(step, bytes.size() - at), to);
         if (bytes.empty())
             break;
     }
@@ -576,7 +743,8 @@ void RtdeService::begin(RtdeStream stream, Peer *owner)
     if (stream.perWrite == 0)
         stream.perWrite = 1;
     auto state = std::make_shared<StreamState>(std::move(stream), io_.context());
-    state->start = std::chrono::steady_clock::now();
+    state->start = Clock::now();
+    state->period = periodOf(state->config.hz);
     state->owner = owner;
     streams_[{owner, state->config.channel}] = state;
     scheduleStream(state);
@@ -591,11 +759,10 @@ RtdeService::Streams::iterator RtdeService::end(Streams::iterator stream)
 
 void RtdeService::scheduleStream(const std::shared_ptr<StreamState> &state)
 {
-    const double hz = state->config.hz > 0 ? state->config.hz : 1.0;
-    const auto offset =
-        std::chrono::duration<double>(static_cast<double>(state->batches * state->config.perWrite) / hz);
-    state->timer.expires_at(state->start +
-                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(offset));
+    // Record n goes n periods after the start, never earlier: a timer that fires late catches up
+    // only on what was due.
+    const auto due = static_cast<Clock::rep>(state->batches * state->config.perWrite);
+    state->timer.expires_at(state->start + state->period * due);
     state->timer.async_wait([this, state](std::error_code error) {
         if (error || state->stopped)
             return;
@@ -611,11 +778,15 @@ void RtdeService::scheduleStream(const std::shared_ptr<StreamState> &state)
             ++state->seq;
             ++inBatch;
         }
-        if (!batch.empty() && state->owner)
+        if (!batch.empty() && state->owner && state->owner->connection) {
             state->owner->connection->sendInPieces(std::move(batch), config.piece,
                                                    std::chrono::milliseconds(0));
-        else if (!batch.empty())
+        } else if (!batch.empty() && state->owner) {
+            sendDatagrams(batch, config.piece, state->owner->address);
+            state->owner->lastSent = Clock::now();
+        } else if (!batch.empty()) {
             writeToPeers(batch, config.piece, std::chrono::milliseconds(0));
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             streamed_[config.channel] = state->seq;

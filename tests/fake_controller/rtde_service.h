@@ -2,10 +2,12 @@
 
 // The fake controller's real-time data exchange service on loopback TCP, loopback UDP or a local
 // socket path: a scripted greeting, every received record decoded and kept (all of them, or the
-// latest ones: history.h; announcements among them), keep-alives counted, and records sent on demand or as timed streams, joined several to
-// a write, split into pieces, or mixed with garbage. Streams can start by themselves when a
-// client announces an output topic, as the controller does, and then end when that client leaves;
-// announcements the service cannot follow are refused (limits.h).
+// latest ones: history.h; announcements among them), keep-alives counted, and records sent on
+// demand or as timed streams, joined several to a write, split into pieces, or mixed with garbage.
+// Streams can start by themselves when a client announces an output topic, as the controller does:
+// such a stream goes to that client only (over UDP, the address that announced it) and ends when
+// that client leaves (over UDP, once its address refuses datagrams); announcements the service
+// cannot follow are refused (limits.h).
 
 #include <chrono>
 #include <condition_variable>
@@ -115,8 +117,8 @@ public:
     /// Called (on the service's thread) for every record received.
     void onRecord(std::function<void(const RtdeRecord &)> observer);
 
-    // Sending (stream transports: to every connection; UDP: to the last client that asked for
-    // the greeting or sent a record).
+    // Sending, and the streams a test starts (stream transports: to every connection; UDP: to the
+    // last client that asked for the greeting or sent a record).
     void sendRecord(const json &record, char kind = 0);
     void sendRaw(std::string bytes);
     void sendRawInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap);
@@ -127,8 +129,12 @@ public:
     /// Records sent by the stream of `channel` so far.
     std::uint64_t streamed(int channel) const;
     /// When on, an announced output topic (frequency above 0) starts a stream of its segments'
-    /// values at its frequency, and its removal, or its client leaving, stops it. An announcement
-    /// out of limits.h's bounds is answered with [100, {"chanel", "error"}] instead.
+    /// values at its frequency to the client that announced it, and its removal, or its client
+    /// leaving, stops it. Over UDP the client is the address that sent the announcement: another
+    /// address's datagrams do not redirect the stream, silence does not end it, and its end is
+    /// the system refusing datagrams sent there (port unreachable), which an empty datagram asks
+    /// about once the client has been sent nothing for a second. An announcement out of limits.h's
+    /// bounds is answered with [100, {"chanel", "error"}] instead.
     void setAutoStream(bool on);
     /// Where auto-started streams take each segment's value from; a null answer (or no source)
     /// falls back to `segmentValue`. Called on the service's thread.
@@ -154,15 +160,25 @@ private:
     void left(const std::shared_ptr<Peer> &peer);
     void onStreamBytes(const std::shared_ptr<Peer> &peer, const char *data, std::size_t length);
     void receiveDatagram();
-    /// `from`: the connection the record came on (none over UDP).
+    /// Whether `peer` owns a stream.
+    bool hasStreams(const Peer *peer) const;
+    /// Keeps a UDP client that owns streams (and asks about it while it does), forgets one that
+    /// owns none.
+    void keepUdpPeer(const std::shared_ptr<Peer> &peer);
+    void scheduleProbe();
+    /// Ends the topics of UDP clients whose ports refuse what `socket` sent them.
+    void watchRefusals(asio::ip::udp::socket &socket);
+    void udpClientGone(const asio::ip::udp::endpoint &address);
+    void sendDatagrams(const std::string &bytes, std::size_t piece, const asio::ip::udp::endpoint &to);
+    /// `from`: the client the record came from (over UDP its address, kept once it owns a topic).
     void takeRecord(const std::string &frame, const std::string &payload, char kind,
                     const std::shared_ptr<Peer> &from);
     /// takeRecord, and a record whose handling fails is dropped with a notice.
     void takeGuarded(const std::string &frame, const std::string &payload, char kind,
                      const std::shared_ptr<Peer> &from);
     void writeToPeers(const std::string &bytes, std::size_t piece, std::chrono::milliseconds gap);
-    /// A stream goes to the connection that announced it (its owner), or, started by a test or
-    /// announced over UDP, to every client.
+    /// A stream goes to the client that announced it (its owner: a connection, or a UDP address),
+    /// or, started by a test, to every client.
     using StreamKey = std::pair<Peer *, int>; // owner (or none), channel
     using Streams = std::map<StreamKey, std::shared_ptr<StreamState>>;
     /// Starts (or replaces) the stream of its channel for `owner`.
@@ -187,6 +203,9 @@ private:
 
     // I/O thread only.
     std::vector<std::shared_ptr<Peer>> peers_;
+    std::map<asio::ip::udp::endpoint, std::shared_ptr<Peer>> udpPeers_; // those that own topics
+    std::unique_ptr<asio::steady_timer> probe_;
+    bool probing_ = false;
     Streams streams_;
 
     mutable std::mutex mutex_;

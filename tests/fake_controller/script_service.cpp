@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 
 #include "limits.h"
@@ -88,36 +89,56 @@ std::vector<json> assignmentEvents(const std::string &script)
 
 void eachAssignmentEvent(const std::string &script, const std::function<void(json)> &take)
 {
-    std::stringstream lines(script);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = trim(line);
-        if (line.compare(0, 6, "error(") == 0 && line.back() == ')') {
-            std::string data = trim(line.substr(6, line.size() - 7));
-            if (isQuoted(data))
-                data = data.substr(1, data.size() - 2);
-            take({{"event", "error"},
-                  {"data", data},
-                  {"traceback", "stack traceback:\n\t[string \"script\"]: in main chunk"}});
-            continue;
-        }
-        if (line.compare(0, 6, "local ") == 0)
-            line = trim(line.substr(6));
-        const auto equals = line.find('=');
-        if (equals == std::string::npos || line.compare(equals, 2, "==") == 0)
-            continue;
-        const std::string name = trim(line.substr(0, equals));
-        const std::string text = trim(line.substr(equals + 1));
-        json value;
-        std::string type;
-        if (!isName(name))
-            continue;
-        if (tableValue(text, value))
-            type = "table";
-        else if (!scalar(text, value, type))
-            continue;
-        take({{"event", "updateVariable"}, {"name", name}, {"type", type}, {"value", value}});
+    std::size_t at = 0;
+    json event;
+    while (nextAssignmentEvent(script, at, event))
+        take(std::move(event));
+}
+
+namespace {
+// The event that answers one line of a script; false when it answers none.
+bool lineEvent(std::string line, json &event)
+{
+    line = trim(line);
+    if (line.compare(0, 6, "error(") == 0 && line.back() == ')') {
+        std::string data = trim(line.substr(6, line.size() - 7));
+        if (isQuoted(data))
+            data = data.substr(1, data.size() - 2);
+        event = {{"event", "error"},
+                 {"data", data},
+                 {"traceback", "stack traceback:\n\t[string \"script\"]: in main chunk"}};
+        return true;
     }
+    if (line.compare(0, 6, "local ") == 0)
+        line = trim(line.substr(6));
+    const auto equals = line.find('=');
+    if (equals == std::string::npos || line.compare(equals, 2, "==") == 0)
+        return false;
+    const std::string name = trim(line.substr(0, equals));
+    const std::string text = trim(line.substr(equals + 1));
+    json value;
+    std::string type;
+    if (!isName(name))
+        return false;
+    if (tableValue(text, value))
+        type = "table";
+    else if (!scalar(text, value, type))
+        return false;
+    event = {{"event", "updateVariable"}, {"name", name}, {"type", type}, {"value", value}};
+    return true;
+}
+} // namespace
+
+bool nextAssignmentEvent(const std::string &script, std::size_t &at, json &event)
+{
+    while (at < script.size()) {
+        const auto end = std::min(script.find('\n', at), script.size());
+        const std::string line = script.substr(at, end - at);
+        at = end + 1;
+        if (lineEvent(line, event))
+            return true;
+    }
+    return false;
 }
 
 ScriptService::ScriptService(const ListenAt &at)
@@ -180,11 +201,38 @@ void ScriptService::accept(std::shared_ptr<Connection> connection)
 }
 
 namespace {
-void refuseLongScript(Connection &connection)
+// Whether `text`, which holds no terminator, can still end as a script of at most the longest a
+// client may send: whatever it holds past that many bytes can only be the terminator's start,
+// however the terminator's bytes are split over reads.
+bool mayEndInTime(const std::string &text)
+{
+    if (text.size() <= limits::kScriptBytes)
+        return true;
+    const std::size_t terminator = std::strlen(kScriptEnd);
+    for (std::size_t end = text.size() - std::min(text.size(), terminator - 1); end <= limits::kScriptBytes;
+         ++end)
+        if (text.compare(end, std::string::npos, kScriptEnd, text.size() - end) == 0)
+            return true;
+    return false;
+}
+
+// Gives `bytes` once.
+Connection::Producer once(std::string bytes)
+{
+    return [bytes = std::move(bytes), given = false](std::string &piece) mutable {
+        if (given)
+            return false;
+        piece = std::move(bytes);
+        given = true;
+        return true;
+    };
+}
+
+Connection::Producer refusalOfLongScript()
 {
     const std::string why = "script longer than " + std::to_string(limits::kScriptBytes) + " bytes";
     notice("script", "refused a " + why);
-    connection.send(scriptEvent({{"event", "error"}, {"data", why}, {"traceback", ""}}));
+    return once(scriptEvent({{"event", "error"}, {"data", why}, {"traceback", ""}}));
 }
 } // namespace
 
@@ -196,46 +244,64 @@ void ScriptService::received(const std::shared_ptr<Connection> &connection, Pend
     std::string &text = pending.text;
     std::size_t from = text.size() < 3 ? 0 : text.size() - 3;
     text.append(data, length);
-    std::vector<std::string> scripts;
+    std::vector<Taken> taken; // in order: scripts, and refusals (null)
     for (auto end = text.find(kScriptEnd, from); end != std::string::npos;
          end = text.find(kScriptEnd, from)) {
-        if (pending.skipping)
+        if (pending.skipping) {
             pending.skipping = false; // the end of a script refused already
-        else if (end > limits::kScriptBytes)
-            refuseLongScript(*connection);
-        else
-            scripts.push_back(text.substr(0, end));
+        } else if (end > limits::kScriptBytes) {
+            taken.push_back(nullptr);
+        } else if (end + 4 == text.size()) {
+            text.resize(end); // the script is all there is: no copy of it
+            taken.push_back(std::make_shared<const std::string>(std::move(text)));
+            text = std::string();
+            break;
+        } else {
+            taken.push_back(std::make_shared<const std::string>(text.substr(0, end)));
+        }
         text.erase(0, end + 4);
         from = 0;
     }
-    if (!pending.skipping && text.size() > limits::kScriptBytes) {
-        refuseLongScript(*connection);
+    if (!pending.skipping && !mayEndInTime(text)) {
+        taken.push_back(nullptr);
         pending.skipping = true;
     }
     if (pending.skipping && text.size() > 3)
         text.erase(0, text.size() - 3); // what may begin the terminator
+    if (text.capacity() > (64u << 10) && text.capacity() > 2 * text.size())
+        text.shrink_to_fit(); // a megabyte script's buffer goes once the script is taken
     Responder responder;
     std::function<void(const std::string &)> observer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.add(data, length);
-        for (const auto &script : scripts)
-            scripts_.add(script, script.size());
+        for (const auto &script : taken)
+            if (script)
+                scripts_.add(*script, script->size());
         responder = responder_;
         observer = observer_;
     }
     changed_.notify_all();
-    for (const auto &script : scripts) {
+    // Answered in order, each only as the client reads the answers before it.
+    for (const auto &script : taken) {
+        if (!script) {
+            connection->sendAsRead(refusalOfLongScript());
+            continue;
+        }
         try {
             if (observer)
-                observer(script);
+                observer(*script);
             if (!responder)
                 continue;
-            std::string reply;
-            for (const auto &event : responder(script))
-                reply += event + kScriptEnd;
-            if (!reply.empty())
-                connection->send(std::move(reply));
+            Events events = responder(script);
+            if (!events)
+                continue;
+            connection->sendAsRead([events = std::move(events)](std::string &piece) {
+                if (!events(piece))
+                    return false;
+                piece += kScriptEnd;
+                return true;
+            });
         } catch (const std::exception &e) {
             notice("script", std::string("dropped the answer to a script: ") + e.what());
         }
@@ -288,16 +354,19 @@ void ScriptService::onScript(Responder responder)
 
 void ScriptService::answerAssignments()
 {
-    onScript([](const std::string &script) {
-        std::vector<std::string> texts;
-        eachAssignmentEvent(script, [&texts](const json &event) {
-            try {
-                texts.push_back(event.dump());
-            } catch (const json::type_error &) {
-                notice("script", "dropped an event whose text is not UTF-8");
+    onScript([](std::shared_ptr<const std::string> script) -> Events {
+        return [script = std::move(script), at = std::size_t{0}](std::string &text) mutable {
+            json event;
+            while (nextAssignmentEvent(*script, at, event)) {
+                try {
+                    text = event.dump();
+                    return true;
+                } catch (const json::type_error &) {
+                    notice("script", "dropped an event whose text is not UTF-8");
+                }
             }
-        });
-        return texts;
+            return false;
+        };
     });
 }
 

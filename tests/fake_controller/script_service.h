@@ -3,7 +3,8 @@
 // The fake controller's script service: scripts arrive on loopback TCP or a local socket, each
 // ended by CR LF CR LF; every byte is recorded (all of them, or the latest ones: history.h); events
 // go back as scripted, whole, joined or in pieces, and connections can be closed, reset or left
-// unread. A script longer than limits.h allows is answered with an "error" event and skipped.
+// unread. A script longer than limits.h allows is answered with an "error" event and skipped. The
+// answer to a script is made as the client reads it: at most limits.h's backlog waits for a client.
 
 #include <chrono>
 #include <condition_variable>
@@ -36,13 +37,18 @@ std::string scriptEvent(const nlohmann::json &event);
 std::vector<nlohmann::json> assignmentEvents(const std::string &script);
 /// The same events, handed to `take` one at a time.
 void eachAssignmentEvent(const std::string &script, const std::function<void(nlohmann::json)> &take);
+/// The next of those events from byte `at` of `script` on, which it moves past; false when none is
+/// left.
+bool nextAssignmentEvent(const std::string &script, std::size_t &at, nlohmann::json &event);
 
 class ScriptService
 {
 public:
-    /// Answers the texts returned for each script received (each is sent followed by the
-    /// terminator, all in one write). Runs on the service's thread.
-    using Responder = std::function<std::vector<std::string>(const std::string &script)>;
+    /// The texts of a script's events, one a call (each is sent followed by the terminator); false
+    /// once none is left. Asked for the next only once the one before is queued (Connection::sendAsRead).
+    using Events = std::function<bool(std::string &text)>;
+    /// Answers each script received with its events. Runs on the service's thread.
+    using Responder = std::function<Events(std::shared_ptr<const std::string> script)>;
 
     explicit ScriptService(const ListenAt &at = ListenAt::tcp());
     ~ScriptService();
@@ -99,6 +105,8 @@ private:
         std::string text;
         bool skipping = false; // in a script refused as too long, until its terminator
     };
+    /// A script taken from what a connection sent, or its refusal (too long): null.
+    using Taken = std::shared_ptr<const std::string>;
 
     void accept(std::shared_ptr<Connection> connection);
     void received(const std::shared_ptr<Connection> &connection, Pending &pending, const char *data,

@@ -52,10 +52,7 @@ void Connection::queued(std::size_t bytes)
         return;
     if (policy_ == Backlog::StopReading) {
         backedUp_ = true;
-        if (!toldBackedUp_)
-            notice(service_, "a client that does not read: not read while " + std::to_string(backlog_) +
-                                 " bytes wait for it");
-        toldBackedUp_ = true;
+        tellBackedUp();
         return;
     }
     // The chunk being written stays: asio still reads its bytes.
@@ -74,6 +71,86 @@ void Connection::queued(std::size_t bytes)
     }
 }
 
+void Connection::tellBackedUp()
+{
+    if (!toldBackedUp_)
+        notice(service_, "a client that does not read: not read while " + std::to_string(backlog_) +
+                             " bytes wait for it");
+    toldBackedUp_ = true;
+}
+
+void Connection::sendAsRead(Producer producer)
+{
+    producers_.push_back(std::move(producer));
+    pump();
+}
+
+void Connection::pump()
+{
+    if (pumping_)
+        return; // a producer that sends: its piece goes in after the one being made
+    pumping_ = true;
+    const bool bounded = policy_ == Backlog::StopReading;
+    // Pieces go out joined up to this many bytes a write: a reading peer takes megabytes of small
+    // events in a few hundred writes.
+    constexpr std::size_t kJoined = 64u << 10;
+    std::string joined;
+    const auto flush = [this, &joined] {
+        if (joined.empty() || !socket_.is_open())
+            return;
+        const std::size_t size = joined.size();
+        writes_.push_back({std::move(joined), std::chrono::milliseconds(0)});
+        joined.clear();
+        writeNext();
+        queued(size);
+    };
+    while (socket_.is_open() && (held_ || !producers_.empty())) {
+        if (!held_) {
+            std::string piece;
+            bool more = false;
+            try {
+                more = producers_.front()(piece);
+            } catch (const std::exception &e) {
+                notice(service_, std::string("dropped the rest of an answer: ") + e.what());
+            }
+            if (!more) {
+                producers_.pop_front();
+                continue;
+            }
+            if (piece.empty()) {
+                flush();
+                if (backlog_ > 0)
+                    break; // asked again as the writes drain
+                continue;
+            }
+            if (bounded && piece.size() > backlogLimit_) {
+                notice(service_, "dropped an answer of " + std::to_string(piece.size()) +
+                                     " bytes, more than " + std::to_string(backlogLimit_) +
+                                     " bytes may wait for a client");
+                continue;
+            }
+            held_ = std::move(piece);
+        }
+        if (bounded && backlog_ + joined.size() + held_->size() > backlogLimit_) {
+            flush();
+            tellBackedUp();
+            break; // made on as the writes drain
+        }
+        joined += *held_;
+        held_.reset();
+        if (joined.size() >= kJoined)
+            flush();
+    }
+    flush();
+    pumping_ = false;
+    if (!socket_.is_open()) {
+        producers_.clear();
+        held_.reset();
+    }
+    if (producers_.empty() && !held_)
+        readNext();
+}
+
 void Connection::writtenOut(std::size_t bytes)
 {
     backlog_ -= bytes;
@@ -85,7 +162,8 @@ void Connection::writtenOut(std::size_t bytes)
 
 void Connection::readNext()
 {
-    if (!reading_ || paused_ || backedUp_ || readPending_ || !socket_.is_open())
+    if (!reading_ || paused_ || backedUp_ || readPending_ || !socket_.is_open() || !producers_.empty() ||
+        held_)
         return;
     readPending_ = true;
     socket_.async_read_some(asio::buffer(buffer_),
@@ -112,6 +190,9 @@ void Connection::closed()
     reading_ = false;
     std::error_code ignored;
     socket_.close(ignored);
+    if (!pumping_)
+        producers_.clear();
+    held_.reset();
     if (onClosed_)
         onClosed_();
 }
@@ -161,6 +242,8 @@ void Connection::writeNext()
                                   self->closed(); // the peer is gone: so is what it sent
                               return;
                           }
+                          if (!self->producers_.empty() || self->held_)
+                              self->pump(); // room for more of what they make
                           if (gap.count() == 0) {
                               self->writing_ = false;
                               self->writeNext();
@@ -190,6 +273,9 @@ void Connection::close()
     socket_.shutdown(asio::socket_base::shutdown_both, ignored);
     socket_.close(ignored);
     dropQueuedWrites();
+    if (!pumping_)
+        producers_.clear(); // else the pump ends them once its producer returns
+    held_.reset();
 }
 
 void Connection::reset()
@@ -198,6 +284,9 @@ void Connection::reset()
     socket_.set_option(asio::socket_base::linger(true, 0), ignored);
     socket_.close(ignored);
     dropQueuedWrites();
+    if (!pumping_)
+        producers_.clear();
+    held_.reset();
 }
 
 namespace {

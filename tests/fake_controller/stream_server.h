@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -68,7 +69,8 @@ struct ListenAt
 enum class Backlog
 {
     Unlimited,   // queue everything (a test's own scripted writes)
-    StopReading, // read nothing more until half of it is written: the peer's requests wait
+    StopReading, // read nothing more until half of it is written: the peer's requests wait; what
+                 // sendAsRead makes is made only while it fits
     DropOldest   // drop the oldest writes not started yet (records that a newer one replaces)
 };
 
@@ -78,6 +80,9 @@ class Connection : public std::enable_shared_from_this<Connection>
 public:
     using OnData = std::function<void(const char *, std::size_t)>;
     using OnClosed = std::function<void()>;
+    /// Makes the next piece to send into `piece`; false once there is none. An empty piece: none
+    /// yet, ask again once some of the backlog has gone out.
+    using Producer = std::function<bool(std::string &piece)>;
 
     explicit Connection(StreamSocket socket);
 
@@ -96,15 +101,27 @@ public:
     void sendInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap);
     /// Sends after a delay (a timer on the I/O thread; later sends are not held back).
     void sendLater(std::string bytes, std::chrono::milliseconds delay);
+    /// Sends what `producer` makes, after what earlier producers make, only as fast as the peer
+    /// reads: under Backlog::StopReading a piece is made once the one before it is queued, and
+    /// queued once the backlog stays within the limit with it (a piece longer than the limit is
+    /// dropped with a notice). Nothing more is read from the peer until every producer is done,
+    /// so what one request makes waits without ever exceeding the limit.
+    void sendAsRead(Producer producer);
 
     /// Orderly close (the peer reads end of stream).
     void close();
     /// Abortive close (the peer reads a connection reset).
     void reset();
     bool isOpen() const { return socket_.is_open(); }
+    /// Whether more bytes wait for the peer than the backlog limit (sends that bypass a producer:
+    /// delayed or split ones).
+    bool overLimit() const { return policy_ != Backlog::Unlimited && backlog_ > backlogLimit_; }
     /// Whether every byte sent so far, delayed ones too, has been written: on loopback or a local
     /// socket the peer's receive buffer holds it then, read or not.
-    bool written() const { return writes_.empty() && !writing_ && later_ == 0; }
+    bool written() const
+    {
+        return writes_.empty() && !writing_ && later_ == 0 && producers_.empty() && !held_;
+    }
 
 private:
     void readNext();
@@ -113,6 +130,9 @@ private:
     void dropQueuedWrites();
     void queued(std::size_t bytes);
     void writtenOut(std::size_t bytes);
+    /// Queues what the producers make while it fits (Producer).
+    void pump();
+    void tellBackedUp();
 
     StreamSocket socket_;
     OnData onData_;
@@ -136,6 +156,9 @@ private:
         std::chrono::milliseconds gapAfter{0};
     };
     std::deque<Chunk> writes_;
+    std::deque<Producer> producers_;
+    std::optional<std::string> held_; // made by a producer, waiting for room in the backlog
+    bool pumping_ = false;
     char buffer_[4096];
 };
 

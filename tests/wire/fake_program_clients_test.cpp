@@ -6,17 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +77,26 @@ public:
 
     bool connected() const { return connected_; }
 
+    /// Its own port.
+    int localPort() const
+    {
+        sockaddr_in at{};
+        socklen_t length = sizeof at;
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &length);
+        return ntohs(at.sin_port);
+    }
+
+    /// Waits until the program on `port` has read everything this client wrote: nothing waits in
+    /// this client's send queue, nor in the program's receive queue (/proc/net/tcp), so that the
+    /// next write reaches the program in a read of its own.
+    bool takenBy(int port) const
+    {
+        return waitUntil([&] {
+            int unsent = -1;
+            return ::ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent == 0 && unreadBy(port) == 0;
+        });
+    }
+
     /// Writes all of `bytes`; false once the program has closed the connection (or `shutdown`).
     bool send(const std::string &bytes)
     {
@@ -84,11 +109,12 @@ public:
         return true;
     }
 
-    /// Reads until `complete` holds for what was read, the link ends or 10 s pass.
-    std::string readUntil(const std::function<bool(const std::string &)> &complete)
+    /// Reads until `complete` holds for what was read, the link ends or `timeout` passes.
+    std::string readUntil(const std::function<bool(const std::string &)> &complete,
+                          std::chrono::milliseconds timeout = 10s)
     {
         std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         char buffer[65536];
         while (!complete(bytes) && std::chrono::steady_clock::now() < deadline) {
             pollfd p{fd_, POLLIN, 0};
@@ -120,6 +146,22 @@ public:
         return payload;
     }
 
+    /// The payloads of the frames that come until `deadline`.
+    std::vector<std::string> framesUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        std::vector<std::string> payloads;
+        while (std::chrono::steady_clock::now() < deadline) {
+            read_ += readUntil([&](const std::string &) { return std::chrono::steady_clock::now() >= deadline; },
+                               std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now()));
+            std::string payload;
+            char kind = 0;
+            while (fake::takeFrame(read_, payload, kind))
+                payloads.push_back(payload);
+        }
+        return payloads;
+    }
+
     /// Whether the program ends the connection within 10 s (what comes before is dropped).
     bool endedByProgram()
     {
@@ -142,11 +184,116 @@ public:
     void shutdown() { ::shutdown(fd_, SHUT_RDWR); }
 
 private:
+    /// Bytes the program has received on `port` from this client and not read yet (the receive
+    /// queue of its end of the connection in /proc/net/tcp); -1 when that is not listed.
+    long unreadBy(int port) const
+    {
+        const int mine = localPort();
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line); // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            const auto portOf = [](const std::string &address) {
+                return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+            };
+            if (portOf(local) == port && portOf(remote) == mine)
+                return std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+        }
+        return -1;
+    }
+
     int fd_ = -1;
     bool connected_ = false;
     bool ended_ = false;
     std::string read_; // read, not taken yet
 };
+
+/// A plain real-time client on loopback UDP: its own address, the datagrams it is sent.
+class UdpClient
+{
+public:
+    explicit UdpClient(int port) : port_(port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<const sockaddr *>(&at), sizeof at);
+    }
+    ~UdpClient() { close(); }
+    UdpClient(const UdpClient &) = delete;
+    UdpClient &operator=(const UdpClient &) = delete;
+
+    /// Closes its socket: the system refuses what is sent to its port from then on.
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    bool send(const std::string &bytes)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port_));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+    /// Receives datagrams until `enough` holds for those received, or `timeout` passes (with no
+    /// time-out: those that have come); returns them.
+    std::vector<std::string> receive(std::chrono::milliseconds timeout,
+                                     const std::function<bool(const std::vector<std::string> &)> &enough = {})
+    {
+        std::vector<std::string> datagrams;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        char buffer[65536];
+        do {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(std::max<long>(0, std::min<long>(left.count(), 100)))) <= 0)
+                continue;
+            for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;)
+                datagrams.emplace_back(buffer, static_cast<std::size_t>(n));
+        } while ((!enough || !enough(datagrams)) && std::chrono::steady_clock::now() < deadline);
+        return datagrams;
+    }
+
+    /// Asks for the greeting and waits for it.
+    bool greeted()
+    {
+        send("__getInputOutputMap");
+        const auto datagrams = receive(10s, [](const std::vector<std::string> &got) {
+            return !got.empty() && got.back().find("\n\n") != std::string::npos;
+        });
+        return !datagrams.empty() && datagrams.back().find("\n\n") != std::string::npos;
+    }
+
+private:
+    int port_;
+    int fd_ = -1;
+};
+
+/// The records of `channel` among `datagrams` (each datagram holds whole frames).
+std::size_t recordsOf(int channel, const std::vector<std::string> &datagrams)
+{
+    std::size_t count = 0;
+    for (std::string rest : datagrams) {
+        std::string payload;
+        char kind = 0;
+        while (fake::takeFrame(rest, payload, kind)) {
+            const json record = json::from_cbor(payload, true, false);
+            count += record.is_array() && !record.empty() && record[0] == channel ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 std::string request(const json &id, const json &method, const std::string &paramsText = "")
 {
@@ -200,6 +347,13 @@ public:
         ASSERT_TRUE(script.send(std::string("x = 1") + fake::kScriptEnd));
         const std::string event = fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
         EXPECT_EQ(script.readUntil([&](const std::string &bytes) { return bytes.size() >= event.size(); }), event);
+    }
+
+    /// A fresh UDP client gets the real-time greeting.
+    void expectUdpServing()
+    {
+        UdpClient client(program.port("rtde_udp_port"));
+        EXPECT_TRUE(client.greeted());
     }
 
     /// Waits up to `timeout` for the program to write a notice holding `text`.
@@ -309,6 +463,12 @@ std::vector<BadMessage> badMessages()
         rows.push_back({"a record nested 1,000,000 deep", rtde, fake::frame(std::string(1000000, '\x81') + '\x01', 1),
                         "", "rtde: a frame longer than 65535 bytes: connection closed", true});
     }
+    // Each control character is written back as \u0001: an event longer than what may wait.
+    rows.push_back({"an event longer than what may wait for a client", Service::Script,
+                    "x = '" + std::string(fake::limits::kQueuedBytes / 6 + (64 << 10), '\x01') + "'\ny = 2" +
+                        fake::kScriptEnd,
+                    fake::scriptEvent({{"event", "updateVariable"}, {"name", "y"}, {"type", "number"}, {"value", 2}}),
+                    "script: dropped an answer of"});
     rows.push_back({"a variable that holds invalid UTF-8", Service::Script,
                     std::string("x = \"\xff\"\ny = 2") + fake::kScriptEnd,
                     fake::scriptEvent({{"event", "updateVariable"}, {"name", "y"}, {"type", "number"}, {"value", 2}}),
@@ -463,7 +623,7 @@ std::vector<Flood> floods()
              ASSERT_TRUE(client.greeted());
              client.send(announcement(outputTopic(0, std::numeric_limits<double>::infinity())));
              const json answer = json::from_cbor(client.frame(), true, false);
-             EXPECT_EQ(answer.dump(), refusedTopic("frequency is not above 0 and at most 10000 hertz", 0));
+             EXPECT_EQ(answer.dump(), refusedTopic("frequency is not from 1e-09 to 10000 hertz", 0));
          },
          ""},
         {"2,000 channels announced, then the client leaves",
@@ -491,6 +651,211 @@ TEST(FakeProgramClients, CarelessClientsLeaveItWithinItsBoundsAndIdle)
         EXPECT_LT(p.cpuShareOverAWhile(), kIdleShare) << "of a core once the client has gone";
         p.expectServing();
     }
+}
+
+// ---- The limits at their boundaries, whatever the reads and whatever one request makes ----
+
+std::string refusedScript()
+{
+    return fake::scriptEvent({{"event", "error"},
+                              {"data", "script longer than " + std::to_string(fake::limits::kScriptBytes) + " bytes"},
+                              {"traceback", ""}});
+}
+
+TEST(FakeProgramClients, ScriptsUpToTheLimitRunWhereverTheirTerminatorIsSplitAndOneByteMoreIsRefused)
+{
+    Program p;
+    const std::string end = fake::kScriptEnd;
+    int row = 0;
+    for (const std::size_t size : {fake::limits::kScriptBytes - 1, fake::limits::kScriptBytes,
+                                   fake::limits::kScriptBytes + 1}) {
+        // The first write holds the script and the terminator's bytes before byte `split`, the
+        // program reads it all, and the rest of the terminator comes in a read of its own.
+        for (std::size_t split = 0; split < end.size(); ++split, ++row) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, the terminator split before its byte " +
+                         std::to_string(split));
+            const std::string first = "y = " + std::to_string(row) + "\n";
+            const std::string script = first + std::string(size - first.size(), '-'); // one event
+            Client client(p.ports.script);
+            ASSERT_TRUE(client.send(script + end.substr(0, split)));
+            ASSERT_TRUE(client.takenBy(p.ports.script));
+            ASSERT_TRUE(client.send(end.substr(split) + "z = 2" + end)); // and a script after it
+            const std::string answer =
+                (size <= fake::limits::kScriptBytes
+                     ? fake::scriptEvent({{"event", "updateVariable"}, {"name", "y"}, {"type", "number"}, {"value", row}})
+                     : refusedScript()) +
+                fake::scriptEvent({{"event", "updateVariable"}, {"name", "z"}, {"type", "number"}, {"value", 2}});
+            EXPECT_EQ(client.readUntil([&](const std::string &bytes) { return bytes.size() >= answer.size(); }),
+                      answer);
+            p.expectServing();
+        }
+    }
+}
+
+TEST(FakeProgramClients, ClientsThatDoNotReadTheEventsOfAMegabyteScriptHoldOnlyTheQueueBound)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "its memory is not measured under a sanitizer, and megabytes of events take long there";
+    std::string assignments; // 262,143 short assignments: 17.5 MB of events
+    while (assignments.size() + 4 <= fake::limits::kScriptBytes)
+        assignments += "x=1\n";
+    const std::string event =
+        fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
+    const std::size_t events = assignments.size() / 4;
+    constexpr double kMiB = 1 << 20;
+    for (const int clients : {1, 4}) {
+        SCOPED_TRACE(std::to_string(clients) + " clients");
+        Program p;
+        p.expectServing();
+        const double before = p.program.peakResidentMiB();
+        std::vector<std::unique_ptr<Client>> unread;
+        for (int i = 0; i < clients; ++i) {
+            unread.push_back(std::make_unique<Client>(p.ports.script, 64 << 10));
+            ASSERT_TRUE(unread.back()->send(assignments + fake::kScriptEnd));
+        }
+        // Each is held once its queue is full.
+        EXPECT_TRUE(waitUntil([&] {
+            const std::string errors = p.program.errors();
+            int held = 0;
+            for (auto at = errors.find("script: a client that does not read"); at != std::string::npos;
+                 at = errors.find("script: a client that does not read", at + 1))
+                ++held;
+            return held >= clients;
+        },
+                              60s))
+            << p.program.errors();
+        // Per client: what waits for it, the script its events are made from and the copy that the
+        // service keeps of what it received; and a small margin.
+        const double bound = clients * (fake::limits::kQueuedBytes + 2 * fake::limits::kScriptBytes) / kMiB + 8;
+        EXPECT_LT(p.program.peakResidentMiB() - before, bound) << "MiB at the most, from " << before;
+        p.expectServing();
+        // What waited is made on as the client reads: it gets every event.
+        const std::string all = unread.front()->readUntil(
+            [&](const std::string &bytes) { return bytes.size() >= events * event.size(); }, 120s);
+        EXPECT_EQ(all.size(), events * event.size());
+        EXPECT_EQ(all.substr(all.size() - std::min(all.size(), event.size())), event);
+    }
+}
+
+struct Frequency
+{
+    const char *what;
+    double hz;
+    bool refused;
+};
+
+TEST(FakeProgramClients, ATopicIsRefusedUnlessItsPeriodFitsTheClockAndNeverStreamsFasterThanItsFrequency)
+{
+    const Frequency rows[] = {
+        {"1e-300 Hz", 1e-300, true},
+        {"1e-10 Hz", 1e-10, true},
+        {"just below the lowest", std::nextafter(fake::limits::kLowestStreamHz, 0.0), true},
+        {"the lowest", fake::limits::kLowestStreamHz, false},
+        {"0.001 Hz", 0.001, false},
+        {"the highest", fake::limits::kStreamHz, false},
+        {"just above the highest", std::nextafter(fake::limits::kStreamHz, 1e300), true},
+    };
+    Program p;
+    // Every row at once, each from a client of its own, over a window of about a second from its
+    // announcement.
+    std::vector<std::vector<std::string>> received(std::size(rows));
+    std::vector<double> seconds(std::size(rows));
+    std::vector<std::thread> clients;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        clients.emplace_back([&, i] {
+            Client client(p.ports.rtde);
+            if (!client.greeted())
+                return;
+            const auto start = std::chrono::steady_clock::now();
+            client.send(announcement(outputTopic(static_cast<int>(i), rows[i].hz)));
+            received[i] = client.framesUntil(start + 1s);
+            if (received[i].empty())
+                received[i].push_back(client.frame()); // a slow machine's first answer
+            seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+    for (auto &client : clients)
+        client.join();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const auto &frames = received[i];
+        ASSERT_FALSE(frames.empty());
+        if (rows[i].refused) {
+            EXPECT_EQ(frames.size(), 1u);
+            EXPECT_EQ(json::from_cbor(frames.front(), true, false).dump(),
+                      refusedTopic("frequency is not from 1e-09 to 10000 hertz", static_cast<int>(i)));
+        } else {
+            // The first record goes at once, each next one a period later.
+            EXPECT_EQ(json::from_cbor(frames.front(), true, false)[0], static_cast<int>(i));
+            EXPECT_LE(static_cast<double>(frames.size()), rows[i].hz * seconds[i] + 1);
+        }
+    }
+    p.expectServing();
+}
+
+TEST(FakeProgramClients, UdpTopicsStreamToTheAddressThatAnnouncedThemForAsLongAsItListens)
+{
+    Program p;
+    const int udp = p.program.port("rtde_udp_port");
+
+    // Beside the rows below: a client that announces a topic and then only listens, for 15 s (its
+    // last 2 s apart: the stream still comes then).
+    constexpr double kQuietHz = 100;
+    constexpr auto kQuiet = 13s, kQuietEnd = 2s;
+    std::vector<std::string> quietDatagrams, quietEnd;
+    double quietSeconds = 0;
+    bool quietGreeted = false;
+    std::thread quiet([&] {
+        UdpClient client(udp);
+        quietGreeted = client.greeted();
+        const auto start = std::chrono::steady_clock::now();
+        client.send(announcement(outputTopic(1, kQuietHz)));
+        quietDatagrams = client.receive(kQuiet);
+        quietEnd = client.receive(kQuietEnd);
+        quietSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+
+    {
+        SCOPED_TRACE("another address sends a datagram");
+        UdpClient owner(udp), stranger(udp);
+        ASSERT_TRUE(owner.greeted());
+        owner.send(announcement(outputTopic(2, 200.0)));
+        const auto enough = [](std::size_t count) {
+            return [count](const std::vector<std::string> &got) { return recordsOf(2, got) >= count; };
+        };
+        EXPECT_GE(recordsOf(2, owner.receive(10s, enough(5))), 5u);
+        ASSERT_TRUE(stranger.greeted()); // the program has taken its datagram
+        EXPECT_GE(recordsOf(2, owner.receive(10s, enough(20))), 20u) << "the stream left its owner";
+        EXPECT_EQ(recordsOf(2, stranger.receive(0ms)), 0u) << "the stranger got the owner's records";
+        p.expectServing();
+        p.expectUdpServing();
+    }
+    {
+        SCOPED_TRACE("a client closes its socket");
+        UdpClient client(udp);
+        ASSERT_TRUE(client.greeted());
+        for (int chanel = 10; chanel < 30; ++chanel)
+            client.send(announcement(
+                outputTopic(chanel, fake::limits::kStreamHz, std::vector<std::string>(16, "R1_actual_q"))));
+        EXPECT_GE(recordsOf(29, client.receive(10s, [](const std::vector<std::string> &got) {
+                      return recordsOf(29, got) >= 10;
+                  })),
+                  10u);
+        client.close();
+        EXPECT_TRUE(p.noticed("a UDP client left", 30s)) << p.program.errors();
+        EXPECT_TRUE(waitUntil([&] { return p.cpuShareOverAWhile() < kIdleShare; }, 30s))
+            << "the program streams on to a socket that is gone";
+        p.expectServing();
+        p.expectUdpServing();
+    }
+
+    quiet.join();
+    SCOPED_TRACE("a client that only listens");
+    EXPECT_TRUE(quietGreeted);
+    const std::size_t last = recordsOf(1, quietEnd), records = recordsOf(1, quietDatagrams) + last;
+    EXPECT_GE(static_cast<double>(records), kQuietHz * 15 / 2) << "of " << kQuietHz * quietSeconds;
+    EXPECT_LE(static_cast<double>(records), kQuietHz * quietSeconds + 1);
+    EXPECT_GE(static_cast<double>(last), kQuietHz * 2 / 2) << "in the last 2 s";
+    p.expectServing();
 }
 
 } // namespace
