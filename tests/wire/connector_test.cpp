@@ -406,11 +406,12 @@ TEST(Connector, TheRestOfALargeReplyGivenUpOnCostsLittle)
     link.rpc.once("slow", RpcReply::bytes(staleFrame.substr(0, head)));
     expectFailure([&] { link.call("slow", "a"); }, -6, exactly("RPC request timeout."));
 
-    // The rest in eight writes 250 ms apart, the ninth holding its last 100 bytes and the answer.
+    // The rest in sixteen writes 125 ms apart (each well below what the service queues for a
+    // client), the seventeenth holding its last 100 bytes and the answer.
     const std::string rest = staleFrame.substr(head);
-    const std::size_t piece = (rest.size() - 100) / 8;
-    const std::string tail = rest.substr(8 * piece) + fake::frame(R"({"id":"b","jsonrpc":"2.0","result":"mine"})");
-    link.rpc.once("next", RpcReply::bytes(rest.substr(0, 8 * piece) + tail).inPieces(piece, 250ms));
+    const std::size_t piece = (rest.size() - 100) / 16;
+    const std::string tail = rest.substr(16 * piece) + fake::frame(R"({"id":"b","jsonrpc":"2.0","result":"mine"})");
+    link.rpc.once("next", RpcReply::bytes(rest.substr(0, 16 * piece) + tail).inPieces(piece, 125ms));
 
     link.connector.setRequestTimeout(4000);
     std::vector<std::size_t> offered;

@@ -41,9 +41,11 @@ TEST(MemoryLimit, AReplyThatCannotBeBufferedDropsTheLink)
     rpc.on("rob1.RobotState.getJointPositions", [&](const RpcRequest &request) {
         if (++calls > 1)
             return RpcReply::withResult(nlohmann::json{1, 2, 3, 4, 5, 6});
-        // 32 MiB of text: the client's 16 MiB to spare run out while it is read.
+        // 32 MiB of text: the client's 16 MiB to spare run out while it is read. (In pieces: the
+        // service drops a single answer larger than what it queues for a client.)
         return RpcReply::raw(R"({"id":")" + request.id + R"(","jsonrpc":"2.0","result":")" +
-                             std::string(32u << 20, 'x') + R"("})");
+                             std::string(32u << 20, 'x') + R"("})")
+            .inPieces(1u << 20, 0ms);
     });
     const auto finished = runClient("rpc", rpc.port());
     ASSERT_TRUE(finished.exitedWith(0)) << finished.errors;
