@@ -1,7 +1,8 @@
 // RpcClient: the JSON-RPC client, an OvraApi made from Python.
 //
 // Deleted without the interpreter lock (its destructor logs out and disconnects); every call runs
-// without it. The log handler it keeps takes part in garbage collection.
+// without it. The log handler it keeps takes part in garbage collection, and is not called once
+// the client is going away (see kept_callables.h).
 
 #include "bindings.h"
 #include "kept_callables.h"

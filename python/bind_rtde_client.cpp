@@ -2,8 +2,9 @@
 //
 // Deleted without the interpreter lock (its destructor joins the polling thread, which may be
 // waiting for the lock to call a subscriber); every call runs without it. The handler, the
-// subscribers and the hasConnected1 callable it keeps take part in garbage collection. A publish
-// body runs on the caller's thread: what it raises is raised by publish, and nothing is sent.
+// subscribers and the hasConnected1 callable it keeps take part in garbage collection, and are not
+// called once the client is going away (see kept_callables.h). A publish body runs on the caller's
+// thread: what it raises is raised by publish, and nothing is sent.
 
 #include "bindings.h"
 #include "kept_callables.h"

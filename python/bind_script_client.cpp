@@ -2,8 +2,9 @@
 //
 // Deleted without the interpreter lock (its destructor joins the polling thread, which may be
 // waiting for the lock to call a handler); every call runs without it. The handlers it keeps take
-// part in garbage collection. A send body runs on the caller's thread: what it raises (or a result
-// that is no int) is raised by send, and nothing is sent.
+// part in garbage collection, and are not called once the client is going away (see
+// kept_callables.h). A send body runs on the caller's thread: what it raises (or a result that is
+// no int) is raised by send, and nothing is sent.
 
 #include "bindings.h"
 #include "kept_callables.h"

@@ -142,6 +142,11 @@ CallableSlot::~CallableSlot()
     dropReference(callable_);
 }
 
+PyObject *CallableSlot::callable() const
+{
+    return callable_ != nullptr && (!owner_ || owner_->mayCall()) ? callable_ : nullptr;
+}
+
 PythonCall::PythonCall(const CallableSlot &slot, OnError mode) : mode_(mode), gil_(PyGILState_Ensure())
 {
     callable_ = slot.callable();

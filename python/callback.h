@@ -147,14 +147,16 @@ public:
     CallableSlot(const CallableSlot &) = delete;
     CallableSlot &operator=(const CallableSlot &) = delete;
 
-    /// The callable, null once cleared; the caller holds the interpreter lock.
-    PyObject *callable() const { return callable_; }
+    /// The callable, null once cleared or while its client may not call it (see KeptCallables);
+    /// the caller holds the interpreter lock.
+    PyObject *callable() const;
 
 private:
     friend class KeptCallables;
 
     PyObject *callable_;
-    std::shared_ptr<KeptCallables> owner_; // set by KeptCallables::keep, under its lock
+    // Set by KeptCallables::keep, under its lock, before the slot reaches the client's handlers.
+    std::shared_ptr<KeptCallables> owner_;
 };
 
 /// One call of a slot's callable from native code, on any thread: takes the interpreter lock for

@@ -1,9 +1,34 @@
 #include "kept_callables.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kest {
 namespace pyovra {
+
+namespace {
+
+// Written by the collecting thread at the start and the end of each collection, read by any
+// thread; all of them hold the interpreter lock.
+std::atomic<unsigned long> collection{0}; // the number of the latest collection, from 1 on
+std::atomic<bool> collecting{false};
+std::atomic<unsigned long> collector{0}; // the thread of the latest collection
+
+} // namespace
+
+void watchCollections()
+{
+    const auto follow = [](const std::string &phase, const py::handle & /*info*/) {
+        if (phase == "start") {
+            collector.store(PyThread_get_thread_ident());
+            collection.fetch_add(1);
+            collecting.store(true);
+        } else {
+            collecting.store(false);
+        }
+    };
+    py::module_::import("gc").attr("callbacks").attr("append")(py::cpp_function(follow));
+}
 
 int KeptCallables::traverse(visitproc visit, void *arg)
 {
@@ -28,6 +53,22 @@ void KeptCallables::clear()
     }
     for (PyObject *callable : dropped)
         Py_DECREF(callable);
+}
+
+void KeptCallables::condemn()
+{
+    // Outside a collection (a subclass's finalizer run by its deallocation) nothing is to be
+    // guarded against: tp_dealloc follows at once.
+    if (collecting.load())
+        condemnedIn_.store(collection.load());
+}
+
+bool KeptCallables::mayCall() const
+{
+    // A client resurrected by a finalizer calls its callables again once the collection is over.
+    const unsigned long condemned = condemnedIn_.load();
+    return condemned == 0 || !collecting.load() || condemned != collection.load() ||
+           PyThread_get_thread_ident() == collector.load();
 }
 
 void KeptCallables::add(CallableSlot &slot)

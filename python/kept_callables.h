@@ -5,9 +5,20 @@
 // that refers to its own client makes a cycle through native code. Each client type therefore
 // reports those callables to the garbage collector (tp_traverse) and lets it drop them
 // (tp_clear), so such a cycle is collected like any other and the client ends.
+//
+// Native threads reach those callables behind the collector's back. Once it has found a client
+// unreachable, what the callables refer to (a bound method's owner, a closure cell) may be
+// cleared before the client is, and the collector lets other threads run whenever it releases the
+// interpreter lock (a client's teardown does, to join its polling thread). So from the moment the
+// collector finds a client unreachable (tp_finalize) only the collecting thread may call its
+// callables, until that collection ends (a finalizer that disconnects the client still logs to
+// them), and nobody may once its cycle is cleared or its Python object is being deallocated,
+// before its native teardown logs anything. A callable's thread checks that after taking the
+// interpreter lock, which the collector holds while it marks, clears and deallocates.
 
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,8 +49,14 @@ public:
 
     /// tp_traverse: visits every callable held; the caller holds the interpreter lock.
     int traverse(visitproc visit, void *arg);
-    /// tp_clear: drops every callable held; the slots stay, and calling them does nothing.
+    /// tp_clear, and the start of tp_dealloc: drops every callable held; the slots stay, and
+    /// calling them does nothing. The caller holds the interpreter lock.
     void clear();
+    /// tp_finalize: the garbage collector found the client unreachable. Until that collection
+    /// ends, only the collecting thread may call the callables. The caller holds the lock.
+    void condemn();
+    /// Whether the calling thread may call the callables now; the caller holds the lock.
+    bool mayCall() const;
 
 private:
     friend class CallableSlot;
@@ -49,7 +66,12 @@ private:
 
     std::mutex mutex_;
     std::vector<CallableSlot *> slots_;
+    std::atomic<unsigned long> condemnedIn_{0}; // the collection that condemned the client, or 0
 };
+
+/// Follows the garbage collector's collections (gc.callbacks): which one runs, and on which
+/// thread. Called once when the module is imported.
+void watchCollections();
 
 /// The native type behind a Python client class: the client and the callables it keeps.
 template <class Client>
@@ -95,7 +117,8 @@ PyClient<Client> *clientOf(PyObject *self)
     return holder.template value_ptr<PyClient<Client>>();
 }
 
-/// The custom type setup of a client class: garbage collection over the callables it keeps.
+/// The custom type setup of a client class: garbage collection over the callables it keeps, and
+/// no call of them once the client is going away.
 template <class Client>
 py::custom_type_setup collectable()
 {
@@ -111,6 +134,18 @@ py::custom_type_setup collectable()
             if (auto *client = clientOf<Client>(self))
                 client->callables().clear();
             return 0;
+        };
+        type->tp_finalize = [](PyObject *self) {
+            if (auto *client = clientOf<Client>(self))
+                client->callables().condemn();
+        };
+        type->tp_dealloc = [](PyObject *self) {
+            // Untracked first: the teardown lets other threads run, and a collection must not
+            // visit a client being destroyed.
+            PyObject_GC_UnTrack(self);
+            if (auto *client = clientOf<Client>(self))
+                client->callables().clear();
+            py::detail::pybind11_object_dealloc(self);
         };
     });
 }

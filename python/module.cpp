@@ -1,6 +1,7 @@
 // The init function of the module pyovra_sdk.
 
 #include "bindings.h"
+#include "kept_callables.h"
 #include "version_check.h"
 
 namespace {
@@ -39,6 +40,7 @@ void defineContents(pybind11::module_ &m)
     bindOvraException(m);
     bindTextFunctions(m);
     watchInterpreterExit();
+    watchCollections();
     watchSignalsDuringWaits();
 }
 
