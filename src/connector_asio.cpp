@@ -347,11 +347,15 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
             failTimedOut();
         // The rest of a reply given up on goes in large reads, never beyond its end: what follows
         // it is read as every reply is.
+        char *into = buffer;
+        std::size_t size = sizeof buffer;
         const std::size_t passOver = std::min(parser_.abandonedBytesLeft(), kPassOverChunk);
-        if (passOver > kReadChunk && passOver_.size() < kPassOverChunk)
+        if (passOver > kReadChunk) {
             passOver_.resize(kPassOverChunk);
-        char *const into = passOver > kReadChunk ? passOver_.data() : buffer;
-        const ssize_t n = ::recv(fd, into, std::max(passOver, sizeof buffer), MSG_DONTWAIT);
+            into = passOver_.data();
+            size = passOver;
+        }
+        const ssize_t n = ::recv(fd, into, size, MSG_DONTWAIT);
         wouldBlock = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         if (n < 0) {
             if (wouldBlock || errno == EINTR)
