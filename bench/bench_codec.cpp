@@ -2,8 +2,8 @@
 //
 // Every iteration runs the baseline and the SDK's code on the same batch, each timed alone, so
 // both see the same load and caches:
-//   BM_FrameParser     the frame parser over 1000 record frames   vs a copy of each payload with
-//                      memcpy, its bounds known in advance (the floor of a parser that copies);
+//   BM_FrameParser     the frame parser over 1000 record frames in 1 KiB reads   vs a copy of
+//                      each payload with memcpy, its bounds known in advance;
 //   BM_RecordDecode    the record decoder (a check of the CBOR)     vs nlohmann::json::from_cbor;
 //   BM_RecordDispatch  decode, channel lookup, subscriber call with its pops and the package
 //                      count, as the polling thread does per record  vs from_cbor and reading
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ namespace rtde = kest::ovra_sdk::rtde;
 
 /// The record of the real-time benchmarks: [channel, 6 doubles, 6 doubles, an integer].
 std::vector<std::uint8_t> recordPayload() { return bench::recordPayload(kPoseRecord); }
+
+constexpr std::size_t kParserReadBytes = 1024;
 
 template <class Fn>
 double timeNs(Fn &&fn)
@@ -68,12 +71,15 @@ void BM_FrameParser(benchmark::State &state)
             }
         });
         parseNs += timeNs([&] {
-            // As the transport feeds it: one handler object per read.
-            parser.parse(stream.data(), stream.size(), [&frames](char *p, std::size_t n, char) {
-                benchmark::DoNotOptimize(p);
-                frames += n != 0;
-                return 0;
-            });
+            // As the JSON-RPC connector feeds it: reads of 1 KiB (about one frame in eight spans
+            // two of them), one handler object per read.
+            for (std::size_t at = 0; at < stream.size(); at += kParserReadBytes)
+                parser.parse(stream.data() + at, std::min(kParserReadBytes, stream.size() - at),
+                             [&frames](const char *p, std::size_t n, char) {
+                                 benchmark::DoNotOptimize(p);
+                                 frames += n != 0;
+                                 return 0;
+                             });
         });
     }
     if (frames != 1000 * static_cast<std::size_t>(state.iterations()))
@@ -81,7 +87,7 @@ void BM_FrameParser(benchmark::State &state)
     const double bytes = double(stream.size()) * double(state.iterations());
     state.counters["parser_GB_s"] = bytes / parseNs;
     state.counters["memcpy_GB_s"] = bytes / copyNs;
-    state.counters["ratio"] = copyNs / parseNs;
+    state.counters["ratio"] = copyNs / parseNs; // the figure judged (bench/report.py)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_FrameParser);

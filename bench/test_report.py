@@ -65,6 +65,16 @@ def test_a_row_shows_the_figure_it_judges(tmp_path, seed):
     assert rows["CBOR record decode"] == ["2.97 M/s", "1.16 M/s", "2.62x", "value >=1 M/s", "yes"]
 
 
+@pytest.mark.parametrize("parser, memcpy, ratio, shown", [
+    (10.4, 50.7, 0.21, ["10.4 GB/s", "50.7 GB/s", "0.21x", "ratio >=0.3", "NO"]),
+    (4.0, 8.0, 0.5, ["4 GB/s", "8 GB/s", "0.50x", "ratio >=0.3", "yes"]),
+])
+def test_the_frame_parser_is_judged_by_its_ratio_to_memcpy_not_its_speed(tmp_path, parser, memcpy, ratio, shown):
+    write(tmp_path, "codec", run("BM_FrameParser", parser_GB_s=parser, memcpy_GB_s=memcpy, ratio=ratio))
+    rows, _ = table(tmp_path)
+    assert rows["Frame parser throughput (baseline: memcpy of each payload)"] == shown
+
+
 def test_a_missing_figure_is_named_not_judged(tmp_path):
     write(tmp_path, "codec", run("BM_RecordDispatch", from_cbor_Mrec_s=1.06, ratio=2.30))
     rows, status = table(tmp_path)

@@ -52,7 +52,7 @@ template <class Feed>
 Outcome run(std::size_t limit, Feed feed)
 {
     Outcome out;
-    PackageParser parser([&out](char *payload, std::size_t length, char kind) {
+    PackageParser parser([&out](const char *payload, std::size_t length, char kind) {
         out.frames.push_back({std::string(payload, length), kind});
         return 0;
     });
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A handler that throws abandons the rest of its read; the parser goes on with the next one.
     PackageParser throwing;
     throwing.setMaxLength(limit);
-    const PackageParser::Handler fail = [](char *, std::size_t, char) -> int {
+    const PackageParser::Handler fail = [](const char *, std::size_t, char) -> int {
         throw std::runtime_error("handler failed");
     };
     fuzz::inPieces(data, size, chunker, [&](const char *piece, std::size_t length) {

@@ -323,7 +323,7 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
     } unstack{*this, pending};
 
     // Two captured pointers keep the handler within std::function's own storage: no allocation.
-    const PackageParser::Handler onFrame = [this, &pending](char *payload, std::size_t length, char) {
+    const PackageParser::Handler onFrame = [this, &pending](const char *payload, std::size_t length, char) {
         if (length == 0) {
             pending.empty = true;
         } else if (pending.accepts(payload, length)) {

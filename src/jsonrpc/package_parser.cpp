@@ -1,6 +1,7 @@
 #include "jsonrpc/package_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace kest {
@@ -35,14 +36,18 @@ void PackageParser::abandonFrame()
     payload_.clear();
 }
 
+void PackageParser::refuseLength()
+{
+    const auto announced = length_;
+    reset();
+    throw std::length_error("frame length " + std::to_string(announced) + " exceeds the limit of " +
+                            std::to_string(maxLength_) + " bytes");
+}
+
 void PackageParser::startPayload()
 {
-    if (length_ > maxLength_) {
-        const auto announced = length_;
-        reset();
-        throw std::length_error("frame length " + std::to_string(announced) + " exceeds the limit of " +
-                                std::to_string(maxLength_) + " bytes");
-    }
+    if (length_ > maxLength_)
+        refuseLength();
     payload_.clear();
     taken_ = 0;
     if (!abandoned_)
@@ -50,56 +55,82 @@ void PackageParser::startPayload()
     state_ = WaitPayload;
 }
 
+const char *PackageParser::takeWholeFrames(const char *at, const char *end, const Handler &complete)
+{
+    // Only a header that lies wholly in this read, of a kind with a length; anything else takes
+    // the byte-by-byte path.
+    while (end - at >= 8 && at[0] == 'S' && at[1] == 'O' && at[2] == 'F' &&
+           (at[3] == kKindStream || at[3] == kKindRpc)) {
+        const auto *p = reinterpret_cast<const unsigned char *>(at + 4);
+        kind_ = at[3];
+        if (kind_ == kKindStream) {
+            length_ = std::uint32_t(p[0]) << 8 | p[1];
+            at += 6;
+        } else {
+            length_ = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+            at += 8;
+        }
+        if (length_ > maxLength_)
+            refuseLength();
+        if (static_cast<std::size_t>(end - at) < length_) {
+            // The payload runs on into later reads: it is gathered in the buffer.
+            startPayload();
+            return at;
+        }
+        // The whole frame is in this read: handed over where it lies, never copied. The parser is
+        // already waiting for the next mark, so a handler that throws leaves it ready.
+        const char *payload = at;
+        at += length_;
+        length_ = 0;
+        if (complete)
+            complete(payload, static_cast<std::size_t>(at - payload), kind_);
+    }
+    return at;
+}
+
 int PackageParser::parse(const char *data, std::size_t length, const Handler &handler)
 {
     const Handler &complete = handler ? handler : handler_;
     int result = 0;
-    std::size_t i = 0;
+    const char *at = data;
+    const char *const end = data + length;
     for (;;) {
         switch (state_) {
-        case WaitS:
-            if (i == length)
+        case WaitS: {
+            at = takeWholeFrames(at, end, complete);
+            if (state_ != WaitS)
+                break;
+            if (at == end)
                 return result;
-            if (length - i >= 8 && data[i] == 'S' && data[i + 1] == 'O' && data[i + 2] == 'F' &&
-                (data[i + 3] == kKindStream || data[i + 3] == kKindRpc)) {
-                // A whole header at hand (the usual case): take it at once rather than byte by byte.
-                const auto *p = reinterpret_cast<const unsigned char *>(data + i + 4);
-                kind_ = data[i + 3];
-                if (kind_ == kKindStream) {
-                    length_ = std::uint32_t(p[0]) << 8 | p[1];
-                    i += 6;
-                } else {
-                    length_ = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
-                              std::uint32_t(p[2]) << 8 | p[3];
-                    i += 8;
-                }
-                lengthBytesTaken_ = 0;
-                startPayload();
+            if (*at == 'S') {
+                state_ = WaitO;
+                ++at;
                 break;
             }
-            if (data[i++] == 'S')
-                state_ = WaitO;
-            else
-                result = -1;
+            // Bytes that cannot start a frame: skipped up to the next 'S'.
+            result = -1;
+            const void *s = std::memchr(at, 'S', static_cast<std::size_t>(end - at));
+            at = s ? static_cast<const char *>(s) : end;
             break;
+        }
         case WaitO:
         case WaitF:
-            if (i == length)
+            if (at == end)
                 return result;
-            if (data[i] == (state_ == WaitO ? 'O' : 'F')) {
+            if (*at == (state_ == WaitO ? 'O' : 'F')) {
                 state_ = state_ == WaitO ? WaitF : WaitKind;
             } else {
                 // The broken mark is skipped; an 'S' that broke it may start the next one.
                 result = -1;
-                state_ = data[i] == 'S' ? WaitO : WaitS;
+                state_ = *at == 'S' ? WaitO : WaitS;
                 abandoned_ = false; // no frame began: the next mark starts one of its own
             }
-            ++i;
+            ++at;
             break;
         case WaitKind:
-            if (i == length)
+            if (at == end)
                 return result;
-            kind_ = data[i++];
+            kind_ = *at++;
             length_ = 0;
             lengthBytesTaken_ = 0;
             state_ = WaitLengthHigh;
@@ -107,8 +138,8 @@ int PackageParser::parse(const char *data, std::size_t length, const Handler &ha
         case WaitLengthHigh:
         case WaitLengthLow: {
             const int needed = halfLengthBytes(kind_);
-            while (lengthBytesTaken_ < needed && i < length) {
-                length_ = (length_ << 8) | static_cast<unsigned char>(data[i++]);
+            while (lengthBytesTaken_ < needed && at != end) {
+                length_ = (length_ << 8) | static_cast<unsigned char>(*at++);
                 ++lengthBytesTaken_;
             }
             if (lengthBytesTaken_ < needed)
@@ -122,27 +153,32 @@ int PackageParser::parse(const char *data, std::size_t length, const Handler &ha
         }
         case WaitPayload: {
             const std::size_t needed = length_ - taken_;
-            const std::size_t take = std::min(needed, length - i);
+            const std::size_t take = std::min(needed, static_cast<std::size_t>(end - at));
             if (!abandoned_)
-                payload_.insert(payload_.end(), data + i, data + i + take);
+                payload_.insert(payload_.end(), at, at + take);
             taken_ += static_cast<std::uint32_t>(take);
-            i += take;
+            at += take;
             if (take < needed)
                 return result;
-            // Back to the start before the handler runs, so that a handler that throws leaves a
-            // parser ready for the next frame.
-            state_ = WaitS;
-            length_ = 0;
-            taken_ = 0;
-            if (abandoned_)
-                abandoned_ = false;
-            else if (complete)
-                complete(payload_.data(), payload_.size(), kind_);
-            payload_.clear();
+            completeGathered(complete);
             break;
         }
         }
     }
+}
+
+void PackageParser::completeGathered(const Handler &complete)
+{
+    // Back to the start before the handler runs, so that a handler that throws leaves a parser
+    // ready for the next frame.
+    state_ = WaitS;
+    length_ = 0;
+    taken_ = 0;
+    if (abandoned_)
+        abandoned_ = false;
+    else if (complete)
+        complete(payload_.data(), payload_.size(), kind_);
+    payload_.clear();
 }
 
 void packFrame(const std::string &payload, std::vector<char> &out)

@@ -16,12 +16,14 @@ namespace ovra_sdk {
 /// frame are skipped up to the next "SOF", wherever it begins (an 'S' that breaks a mark starts
 /// the next one). The payload buffer keeps its capacity from frame to frame and is reserved for
 /// the announced length up to kReserveAhead; beyond that it grows as bytes arrive, so a hostile
-/// length costs little until its bytes are really sent.
+/// length costs little until its bytes are really sent. A frame that lies wholly within one read
+/// is handed over where it lies, without a copy; only frames that span reads are gathered.
 class PackageParser
 {
 public:
-    /// Completion: (payload, length, kind); the pointer is valid during the call only.
-    using Handler = std::function<int(char *, std::size_t, char)>;
+    /// Completion: (payload, length, kind); the pointer is valid during the call only (it may
+    /// point into the bytes being parsed).
+    using Handler = std::function<int(const char *, std::size_t, char)>;
 
     /// Kind-1 lengths of 2^31 and more are always refused.
     static constexpr std::size_t kMaxLength = 0x7fffffffu;
@@ -67,7 +69,12 @@ private:
         WaitPayload
     };
 
+    /// Completes, in place, each frame that lies wholly in [at, end) from a mark at `at` on;
+    /// gathers the start of one that runs on. Returns where it stopped.
+    const char *takeWholeFrames(const char *at, const char *end, const Handler &complete);
     void startPayload();
+    [[noreturn]] void refuseLength();
+    void completeGathered(const Handler &complete);
 
     Handler handler_;
     int state_ = WaitS;

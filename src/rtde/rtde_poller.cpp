@@ -268,7 +268,7 @@ void Poller::readFailed(const std::error_code &error)
 void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length)
 {
     try {
-        link->parser.parse(data, length, [this](char *payload, std::size_t size, char) {
+        link->parser.parse(data, length, [this](const char *payload, std::size_t size, char) {
             largestFrame_ = std::max(largestFrame_, size);
             // A handler may have destroyed the client, and with it what its handlers use: the
             // records read with the one it handled are not dispatched, on every transport.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -28,7 +29,7 @@ struct Feeder
     std::vector<int> results;
 
     Feeder()
-        : parser([this](char *p, std::size_t n, char kind) {
+        : parser([this](const char *p, std::size_t n, char kind) {
               frames.push_back({std::string(p, n), kind});
               return 0;
           })
@@ -84,12 +85,18 @@ TEST(PackageParser, FrameFollowedByAPartialHeaderInOneRead)
     }
 }
 
+// Frames of every kind, each behind a run of bytes that cannot make a mark but may break one
+// ('S', "SO", ...), read in small pieces (most frames span reads) and in large ones (most lie
+// within one): every frame arrives.
 TEST(PackageParser, RandomPiecesOfManyFramesOfAllKinds)
 {
     std::string stream;
     std::vector<Frame> expected;
     std::mt19937 rng(7);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 400; ++i) {
+        const std::string noMark("SOx\0", 4); // no 'F': never a mark of its own
+        for (auto n = rng() % 4 == 0 ? rng() % 6 : 0; n > 0; --n)
+            stream += noMark[rng() % noMark.size()];
         std::string payload(rng() % 300, '\0');
         for (auto &c : payload)
             c = static_cast<char>(rng());
@@ -106,12 +113,45 @@ TEST(PackageParser, RandomPiecesOfManyFramesOfAllKinds)
         }
         expected.push_back({payload, static_cast<char>(kind == 2 ? 7 : kind)});
     }
-    Feeder f;
-    std::vector<std::size_t> pieces;
-    for (int i = 0; i < 64; ++i)
-        pieces.push_back(1 + rng() % 97);
-    f.feed(stream, pieces);
-    EXPECT_EQ(f.frames, expected);
+    for (const std::size_t largest : {std::size_t(97), std::size_t(4096)}) {
+        SCOPED_TRACE("pieces of up to " + std::to_string(largest) + " bytes");
+        Feeder f;
+        std::vector<std::size_t> pieces;
+        for (int i = 0; i < 64; ++i)
+            pieces.push_back(1 + rng() % largest);
+        f.feed(stream, pieces);
+        EXPECT_EQ(f.frames, expected);
+        EXPECT_NE(std::find(f.results.begin(), f.results.end(), -1), f.results.end())
+            << "the skips are reported";
+    }
+}
+
+// A frame that lies wholly within one read is handed over where it lies; one that spans reads
+// comes whole from the parser's buffer.
+TEST(PackageParser, AFrameWithinOneReadIsNotCopied)
+{
+    const std::string read1 = kHello + kHello + kHello.substr(0, 9);
+    const std::string read2 = kHello.substr(9) + kHello;
+    std::vector<const char *> where;
+    std::vector<std::string> payloads;
+    PackageParser parser([&](const char *p, std::size_t n, char) {
+        where.push_back(p);
+        payloads.emplace_back(p, n);
+        return 0;
+    });
+    parser.parse(read1.data(), read1.size());
+    parser.parse(read2.data(), read2.size());
+    EXPECT_EQ(payloads, std::vector<std::string>(4, "hello"));
+    ASSERT_EQ(where.size(), 4u);
+    EXPECT_EQ(where[0], read1.data() + 8);
+    EXPECT_EQ(where[1], read1.data() + 13 + 8);
+    const auto in = [](const char *p, const std::string &read) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p),
+                   start = reinterpret_cast<std::uintptr_t>(read.data());
+        return at >= start && at < start + read.size();
+    };
+    EXPECT_FALSE(in(where[2], read1) || in(where[2], read2)) << "gathered";
+    EXPECT_EQ(where[3], read2.data() + 4 + 8);
 }
 
 TEST(PackageParser, GarbageIsSkippedAndReported)
@@ -200,8 +240,8 @@ TEST(PackageParser, PerCallHandlerWinsAndNoHandlerDrops)
     EXPECT_FALSE(quiet.inFrame());
 
     int stored = 0, perCall = 0;
-    PackageParser parser([&](char *, std::size_t, char) { return ++stored; });
-    parser.parse(kHello.data(), kHello.size(), [&](char *, std::size_t, char) { return ++perCall; });
+    PackageParser parser([&](const char *, std::size_t, char) { return ++stored; });
+    parser.parse(kHello.data(), kHello.size(), [&](const char *, std::size_t, char) { return ++perCall; });
     parser.parse(kHello.data(), kHello.size());
     EXPECT_EQ(perCall, 1);
     EXPECT_EQ(stored, 1);
@@ -224,7 +264,7 @@ TEST(PackageParser, HostileLengthsAllocateNothingAndThrowWhenRefused)
     EXPECT_FALSE(p.inFrame());
     int done = 0;
     p.parse(kHello.data(), kHello.size(),
-            [&](char *, std::size_t n, char) { return done += static_cast<int>(n); });
+            [&](const char *, std::size_t n, char) { return done += static_cast<int>(n); });
     EXPECT_EQ(done, 5);
 
     // An owner's cap refuses smaller frames the same way.
@@ -236,7 +276,7 @@ TEST(PackageParser, HostileLengthsAllocateNothingAndThrowWhenRefused)
 TEST(PackageParser, ThrowingHandlerLeavesParserReady)
 {
     int calls = 0;
-    PackageParser p([&](char *, std::size_t, char) -> int {
+    PackageParser p([&](const char *, std::size_t, char) -> int {
         if (++calls == 1)
             throw std::runtime_error("subscriber failed");
         return 0;
