@@ -20,10 +20,41 @@ constexpr auto kExitWait = std::chrono::seconds(5);
 
 std::atomic<bool> closing{false};
 std::atomic<unsigned long> exitingThread{0}; // the thread that runs the exit hook, then finalizes
+// The native threads that run Python code now, or are about to: what the exit hook waits for. A
+// thread inside a bound call without the interpreter lock is not counted (it parks when it comes
+// back during exit, see WithoutLock).
 std::atomic<int> inside{0};
 std::mutex insideMutex;
 // Never destroyed: a polling thread that leaves a callable during exit still notifies it.
 std::condition_variable &insideLeft = *new std::condition_variable;
+// Whether this thread is counted in `inside`; saved and restored by PythonEntry and WithoutLock.
+thread_local bool counted = false;
+
+void count()
+{
+    inside.fetch_add(1);
+    counted = true;
+}
+
+void uncount()
+{
+    counted = false;
+    if (inside.fetch_sub(1) == 1 && closing.load()) {
+        std::lock_guard<std::mutex> lock(insideMutex);
+        insideLeft.notify_all();
+    }
+}
+
+/// Whether native threads may still enter Python; read after the thread is counted.
+bool pythonOpen()
+{
+    return !closing.load() && Py_IsInitialized();
+}
+
+bool isExitingThread()
+{
+    return closing.load() && PyThread_get_thread_ident() == exitingThread.load();
+}
 
 int dropPending(void *object)
 {
@@ -46,20 +77,19 @@ bool stopsTheProgram()
 
 } // namespace
 
-PythonEntry::PythonEntry()
+PythonEntry::PythonEntry() : wasCounted_(counted)
 {
     // Counted before the flag is read (both sequentially consistent): either this thread sees the
     // flag, or the exit hook sees this thread and waits for it.
-    inside.fetch_add(1);
-    allowed_ = !closing.load() && Py_IsInitialized();
+    if (!wasCounted_)
+        count();
+    allowed_ = pythonOpen();
 }
 
 PythonEntry::~PythonEntry()
 {
-    if (inside.fetch_sub(1) == 1 && closing.load()) {
-        std::lock_guard<std::mutex> lock(insideMutex);
-        insideLeft.notify_all();
-    }
+    if (!wasCounted_)
+        uncount();
 }
 
 void watchInterpreterExit()
@@ -75,8 +105,7 @@ void watchInterpreterExit()
 
 bool holdsInterpreterLock()
 {
-    const bool finalizing = closing.load() && PyThread_get_thread_ident() == exitingThread.load();
-    return (Py_IsInitialized() || finalizing) && PyGILState_Check();
+    return (Py_IsInitialized() || isExitingThread()) && PyGILState_Check();
 }
 
 void parkUntilExit()
@@ -85,13 +114,24 @@ void parkUntilExit()
         std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-WithoutLock::WithoutLock() : thread_(PyEval_SaveThread()) {}
+WithoutLock::WithoutLock() : thread_(PyEval_SaveThread()), wasCounted_(counted)
+{
+    // A handler inside a bound call runs no Python code until the call returns: the exit hook
+    // need not wait for it.
+    if (wasCounted_)
+        uncount();
+}
 
 WithoutLock::~WithoutLock()
 {
-    const PythonEntry entry;
-    if (!entry.allowed() && PyThread_get_thread_ident() != exitingThread.load())
+    // Counted before the flag is read, as in PythonEntry.
+    count();
+    if (!pythonOpen() && !isExitingThread()) {
+        uncount(); // a parked thread runs no Python code any more
         parkUntilExit();
+    }
+    if (!wasCounted_)
+        uncount();
     PyEval_RestoreThread(thread_);
 }
 

@@ -29,8 +29,9 @@ namespace py = pybind11;
 /// (a few seconds at most) for the threads already calling Python to leave.
 void watchInterpreterExit();
 
-/// Marks a native thread as entering Python for its lifetime; `allowed` is false once the
-/// interpreter has begun to exit, and the thread must then not take the interpreter lock.
+/// Marks a native thread as entering Python for its lifetime (the exit hook waits for it); `allowed`
+/// is false once the interpreter has begun to exit, and the thread must then not take the
+/// interpreter lock.
 class PythonEntry
 {
 public:
@@ -42,8 +43,26 @@ public:
     bool allowed() const { return allowed_; }
 
 private:
+    bool wasCounted_; // an outer entry of this thread counts it already
     bool allowed_;
 };
+
+/// Runs `f` with the interpreter lock on a thread that does not hold it (a bound call running
+/// without it), unless the interpreter is exiting. True when `f` ran.
+template <class F>
+bool withInterpreterLock(F &&f)
+{
+    const PythonEntry entry;
+    if (!entry.allowed())
+        return false;
+    struct Lock
+    {
+        PyGILState_STATE state = PyGILState_Ensure();
+        ~Lock() { PyGILState_Release(state); }
+    } lock;
+    f();
+    return true;
+}
 
 /// Whether this thread holds the interpreter lock of a live interpreter, or of the one it is
 /// finalizing.
@@ -56,7 +75,8 @@ bool holdsInterpreterLock();
 
 /// Runs a scope without the interpreter lock and takes it back at the end; a thread that comes
 /// back once the interpreter is exiting parks instead (see parkUntilExit), except the thread that
-/// finalizes it.
+/// finalizes it. A handler's thread inside the scope counts as out of Python: the exit hook does
+/// not wait for it.
 class WithoutLock
 {
 public:
@@ -67,6 +87,7 @@ public:
 
 private:
     PyThreadState *thread_;
+    bool wasCounted_; // the thread was in a PythonEntry's Python code
 };
 
 /// Drops one reference to a Python object from any thread: at once when the thread holds the

@@ -8,13 +8,20 @@
 //
 // Native threads reach those callables behind the collector's back. Once it has found a client
 // unreachable, what the callables refer to (a bound method's owner, a closure cell) may be
-// cleared before the client is, and the collector lets other threads run whenever it releases the
-// interpreter lock (a client's teardown does, to join its polling thread). So from the moment the
-// collector finds a client unreachable (tp_finalize) only the collecting thread may call its
-// callables, until that collection ends (a finalizer that disconnects the client still logs to
-// them), and nobody may once its cycle is cleared or its Python object is being deallocated,
-// before its native teardown logs anything. A callable's thread checks that after taking the
-// interpreter lock, which the collector holds while it marks, clears and deallocates.
+// finalized or cleared before the client is, in whatever order the collector runs the finalizers,
+// and the collector lets other threads run whenever a finalizer or a teardown releases the
+// interpreter lock. So from the moment the collector finds a client unreachable, only the
+// collecting thread may call its callables (a finalizer that disconnects the client still logs to
+// them); a client that a finalizer revives calls them again. The same holds while a finalizer of
+// the client's own object runs, and nobody calls them once its deallocation has passed its
+// finalizer (a subclass's attributes are being cleared) or its cycle is cleared. A callable's
+// thread checks all this after taking the interpreter lock, which the collector holds while it
+// marks, clears and deallocates.
+//
+// What the collector found is read off its traversal: it visits every object it examines once to
+// subtract the references among them, then visits the reachable ones with another function,
+// before any weakref callback or finalizer runs, and visits those a finalizer revived again with
+// it once the finalizers are done. The two visit functions are learnt from a probe at import.
 
 #include <pybind11/pybind11.h>
 
@@ -29,8 +36,9 @@
 namespace kest {
 namespace pyovra {
 
-/// The slots of the Python callables one client holds right now. A slot is registered when a
-/// bound call hands it to the client and leaves when the client drops its native callable.
+/// The slots of the Python callables one client holds right now, and whether they may be called.
+/// A slot is registered when a bound call hands it to the client and leaves when the client drops
+/// its native callable. Everything but the slot list is guarded by the interpreter lock.
 class KeptCallables : public std::enable_shared_from_this<KeptCallables>
 {
 public:
@@ -47,31 +55,46 @@ public:
     {
     }
 
-    /// tp_traverse: visits every callable held; the caller holds the interpreter lock.
+    /// The client's Python object, learnt when it is handed callables; `callablesOf` finds this
+    /// from it. A Python subclass's own finalizer is wrapped then, so that it runs as the client's
+    /// (see finalizeGuarded). The caller holds the lock.
+    void belongTo(PyObject *client, KeptCallables *(*callablesOf)(PyObject *));
+
+    /// tp_traverse: visits every callable held and reads the collector's verdict off the visit;
+    /// the caller holds the interpreter lock.
     int traverse(visitproc visit, void *arg);
     /// tp_clear, and the start of tp_dealloc: drops every callable held; the slots stay, and
     /// calling them does nothing. The caller holds the interpreter lock.
     void clear();
-    /// tp_finalize: the garbage collector found the client unreachable. Until that collection
-    /// ends, only the collecting thread may call the callables. The caller holds the lock.
-    void condemn();
+    /// The start of tp_dealloc, after clear: the Python object is going.
+    void forgetClient() { client_ = nullptr; }
     /// Whether the calling thread may call the callables now; the caller holds the lock.
     bool mayCall() const;
 
 private:
     friend class CallableSlot;
+    friend void finalizeGuarded(PyObject *self);
 
     void add(CallableSlot &slot);
     void forget(CallableSlot *slot);
 
     std::mutex mutex_;
     std::vector<CallableSlot *> slots_;
-    std::atomic<unsigned long> condemnedIn_{0}; // the collection that condemned the client, or 0
+    PyObject *client_ = nullptr;      // borrowed: the object owns this
+    unsigned long unreachableTo_ = 0; // the collecting thread, while a collection finds it unreachable
+    unsigned long finalizingOn_ = 0;  // the thread running a finalizer of the client's object
 };
 
-/// Follows the garbage collector's collections (gc.callbacks): which one runs, and on which
-/// thread. Called once when the module is imported.
-void watchCollections();
+/// Learns how the garbage collector visits what it examines (see above). Called once when the
+/// module is imported.
+void learnCollectorVisits();
+
+/// The finalizer of the client classes: nothing to finalize, but a subclass's __del__ may call the
+/// base's.
+void finalizeNothing(PyObject *self);
+/// The finalizer a subclass's own one runs through: while it runs, only its thread may call the
+/// callables (see KeptCallables::belongTo).
+void finalizeGuarded(PyObject *self);
 
 /// The native type behind a Python client class: the client and the callables it keeps.
 template <class Client>
@@ -86,25 +109,6 @@ private:
     std::shared_ptr<KeptCallables> callables_ = std::make_shared<KeptCallables>();
 };
 
-/// A client method that takes callables, bound so that the client's KeptCallables learns of them:
-/// `.def("subscribe", keeping<&RtdeClient::subscribe>, release)`.
-template <auto Method>
-struct Keeping;
-
-template <class C, class R, class... A, R (C::*Method)(A...)>
-struct Keeping<Method>
-{
-    static R call(PyClient<C> &client, A... args)
-    {
-        (client.callables().keep(args), ...);
-        C &native = client;
-        return (native.*Method)(std::forward<A>(args)...);
-    }
-};
-
-template <auto Method>
-constexpr auto keeping = &Keeping<Method>::call;
-
 /// The client behind a Python object of a client class; null when it holds none (not initialised).
 template <class Client>
 PyClient<Client> *clientOf(PyObject *self)
@@ -116,6 +120,37 @@ PyClient<Client> *clientOf(PyObject *self)
         return nullptr;
     return holder.template value_ptr<PyClient<Client>>();
 }
+
+template <class Client>
+KeptCallables *callablesOf(PyObject *self)
+{
+    auto *client = clientOf<Client>(self);
+    return client != nullptr ? &client->callables() : nullptr;
+}
+
+/// A client method that takes callables, bound so that the client's KeptCallables learns of them:
+/// `.def("subscribe", keeping<&RtdeClient::subscribe>, release)`.
+template <auto Method>
+struct Keeping;
+
+template <class C, class R, class... A, R (C::*Method)(A...)>
+struct Keeping<Method>
+{
+    static R call(PyClient<C> &client, A... args)
+    {
+        // Called without the interpreter lock (the call guard released it).
+        withInterpreterLock([&client] {
+            const auto *type = py::detail::get_type_info(typeid(PyClient<C>));
+            client.callables().belongTo(py::detail::get_object_handle(&client, type).ptr(), &callablesOf<C>);
+        });
+        (client.callables().keep(args), ...);
+        C &native = client;
+        return (native.*Method)(std::forward<A>(args)...);
+    }
+};
+
+template <auto Method>
+constexpr auto keeping = &Keeping<Method>::call;
 
 /// The custom type setup of a client class: garbage collection over the callables it keeps, and
 /// no call of them once the client is going away.
@@ -135,16 +170,15 @@ py::custom_type_setup collectable()
                 client->callables().clear();
             return 0;
         };
-        type->tp_finalize = [](PyObject *self) {
-            if (auto *client = clientOf<Client>(self))
-                client->callables().condemn();
-        };
+        type->tp_finalize = &finalizeNothing;
         type->tp_dealloc = [](PyObject *self) {
             // Untracked first: the teardown lets other threads run, and a collection must not
             // visit a client being destroyed.
             PyObject_GC_UnTrack(self);
-            if (auto *client = clientOf<Client>(self))
+            if (auto *client = clientOf<Client>(self)) {
                 client->callables().clear();
+                client->callables().forgetClient();
+            }
             py::detail::pybind11_object_dealloc(self);
         };
     });

@@ -40,7 +40,7 @@ void defineContents(pybind11::module_ &m)
     bindOvraException(m);
     bindTextFunctions(m);
     watchInterpreterExit();
-    watchCollections();
+    learnCollectorVisits();
     watchSignalsDuringWaits();
 }
 

@@ -1,0 +1,88 @@
+"""How long a script with live clients takes to exit. Each run is its own interpreter; its handlers
+call their client, so at the end some of them are inside a client call, which the exit hook must
+not wait for (only for handlers that run Python code)."""
+
+import concurrent.futures
+import subprocess
+import sys
+import textwrap
+import time
+
+import pytest
+
+# A real-time client whose subscriber calls it at 10 kHz; the script ends 0.2 s after the first
+# record, in the way the row says. It prints the monotonic clock (one clock for all processes)
+# where it ends.
+EXIT_SCRIPT = """
+    import gc, sys, threading, time, pyovra_sdk
+    reported = []
+    sys.unraisablehook = lambda info: reported.append(info)
+    rtde = pyovra_sdk.RtdeClient()
+    rtde.setLogHandler(lambda *record: rtde.hasLogined())
+    assert rtde.connect("127.0.0.1", int(sys.argv[1])) == 0
+    assert rtde.login("u", "p") == 0
+    first = threading.Event()
+    def subscriber(parser):
+        first.set()
+        rtde.hasLogined()
+        SUBSCRIBER
+    rtde.subscribe(rtde.setTopic(False, ["timestamp"], 10000.0, 0), subscriber)
+    assert first.wait(10)
+    ENDING
+    """
+
+ENDINGS = {
+    "the script ends": ("pass", """
+        time.sleep(0.2)
+        print(time.monotonic(), len(reported))""", 0),
+    "sys.exit": ("pass", """
+        time.sleep(0.2)
+        print(time.monotonic(), len(reported))
+        sys.exit(3)""", 3),
+    "SystemExit from a log handler": ("pass", """
+        time.sleep(0.2)
+        def stopping(*record):
+            raise SystemExit(4)
+        rtde.setLogHandler(stopping)
+        print(time.monotonic(), len(reported), flush=True)
+        rtde.disconnect()  # logs on this thread: disconnect raises the handler's SystemExit""", 4),
+    # Reported (a polling thread has no caller), so the script goes on to its end.
+    "SystemExit from a subscriber": ("raise SystemExit(5)", """
+        time.sleep(0.2)
+        print(time.monotonic(), min(len(reported), 1))""", 0),
+    "a daemon thread collecting": ("pass", """
+        def collecting():
+            while True:
+                gc.collect()
+        threading.Thread(target=collecting, daemon=True).start()
+        time.sleep(0.2)
+        print(time.monotonic(), len(reported))""", 0),
+}
+
+RUNS = 20
+
+
+@pytest.mark.parametrize("ending", sorted(ENDINGS))
+def test_a_script_whose_handlers_call_their_client_exits_at_once(controller, tmp_path, ending):
+    subscriber, end, code = ENDINGS[ending]
+    script = tmp_path / "exiting.py"
+    script.write_text(textwrap.dedent(EXIT_SCRIPT).replace("SUBSCRIBER", subscriber)
+                      .replace("ENDING", textwrap.dedent(end).strip()))
+    port = str(controller.service_port("rtde_port"))
+
+    def run(_):
+        result = subprocess.run([sys.executable, str(script), port], capture_output=True, text=True,
+                                timeout=30)
+        return result, time.monotonic()
+
+    # The runs overlap, two at a time, to keep the test short; each stands on its own.
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        runs = list(pool.map(run, range(RUNS)))
+    late = []
+    for result, exited in runs:
+        assert result.returncode == code, result.stderr
+        ended, reported = result.stdout.split()
+        assert reported == ("1" if "subscriber" in ending else "0"), result.stderr
+        if exited - float(ended) > 2.0:  # a stall is the exit hook's 5 s
+            late.append(round(exited - float(ended), 2))
+    assert late == []
