@@ -130,47 +130,30 @@ private:
         case 3:
             return string(head, 0, nullptr);
         case 4:
-            if (info == 31) {
-                if (!deeper(depth))
+        case 5: {
+            const bool map = (head >> 5) == 5;
+            bool indefinite = info == 31;
+            if (!indefinite) {
+                if (!argument(info, count))
                     return false;
-                for (;;) {
+                indefinite = count == kCountReadAsIndefinite;
+            }
+            if (!deeper(depth))
+                return false;
+            for (std::uint64_t i = 0; indefinite || i < count; ++i) {
+                if (indefinite) {
                     if (at_ >= n_)
                         return false;
                     if (d_[at_] == kBreak) {
                         ++at_;
                         return true;
                     }
-                    if (!item(depth + 1))
-                        return false;
                 }
+                if ((map && !key()) || !item(depth + 1))
+                    return false;
             }
-            if (!argument(info, count) || !deeper(depth))
-                return false;
-            for (std::uint64_t i = 0; i < count; ++i)
-                if (!item(depth + 1))
-                    return false;
             return true;
-        case 5:
-            if (info == 31) {
-                if (!deeper(depth))
-                    return false;
-                for (;;) {
-                    if (at_ >= n_)
-                        return false;
-                    if (d_[at_] == kBreak) {
-                        ++at_;
-                        return true;
-                    }
-                    if (!key() || !item(depth + 1))
-                        return false;
-                }
-            }
-            if (!argument(info, count) || !deeper(depth))
-                return false;
-            for (std::uint64_t i = 0; i < count; ++i)
-                if (!key() || !item(depth + 1))
-                    return false;
-            return true;
+        }
         case 7:
             switch (head) {
             case 0xf4:

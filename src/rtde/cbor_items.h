@@ -26,6 +26,10 @@ using json = nlohmann::json;
 /// Texts and byte strings of indefinite length made of further ones count as levels too.
 constexpr std::size_t kMaxDepth = 512;
 
+/// The library reads an array or map whose count is 2^64 - 1 as one of indefinite length: its
+/// items run to a break.
+constexpr std::uint64_t kCountReadAsIndefinite = std::numeric_limits<std::uint64_t>::max();
+
 /// One item's head.
 struct CborItem
 {
@@ -131,7 +135,7 @@ inline CborItem readItem(const std::uint8_t *data, std::size_t at)
         static const json::value_t types[] = {json::value_t::binary, json::value_t::string,
                                               json::value_t::array, json::value_t::object};
         item.type = types[(head >> 5) - 2];
-        item.indefinite = info == 31;
+        item.indefinite = info == 31 || ((head >> 5) >= 4 && argument == kCountReadAsIndefinite);
         item.length = item.indefinite ? 0 : argument;
         break;
     }
