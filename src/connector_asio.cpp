@@ -8,6 +8,7 @@
 #include "foundation/deadline_io.h"
 #include "foundation/forced_unwind.h"
 #include "foundation/log.h"
+#include "foundation/port_range.h"
 #include "foundation/request_veto.h"
 #include "foundation/urgent_requests.h"
 #include "ovra_sdk/ovra_exception.h"
@@ -113,6 +114,11 @@ int ConnectorAsio::connect(const std::string &host, int port)
 {
     Lock lock(mutex_);
     const std::string target = host + ":" + std::to_string(port);
+    if (!portInRange(port)) {
+        Log(getLogHandler(), site::kConnectFailed)
+            << "Connect to " << target << " FAILED: " << portOutOfRange(port);
+        return -8;
+    }
     if (socket_) {
         closeSocket();
         Log(getLogHandler(), site::kDisconnectBeforeConnect) << "Disconnect before connect to " << target;

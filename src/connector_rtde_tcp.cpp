@@ -9,6 +9,8 @@
 
 #include <asio.hpp>
 
+#include "foundation/port_range.h"
+
 namespace kest {
 namespace ovra_sdk {
 
@@ -96,6 +98,10 @@ int RtdeClient::Impl::AsioTcp::connect(const std::string &host, int port)
     }
     if (core->shuttingDown())
         return -1;
+    if (!portInRange(port)) {
+        core->log(rtdeTcpPolicy().connectFailed, portOutOfRange(port));
+        return -1;
+    }
     core->dropSocket();
 
     rtde::Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));

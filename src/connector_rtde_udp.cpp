@@ -10,6 +10,7 @@
 #include <asio.hpp>
 
 #include "foundation/deadline_io.h"
+#include "foundation/port_range.h"
 
 namespace kest {
 namespace ovra_sdk {
@@ -55,6 +56,8 @@ rtde::Policy makePolicy()
 
     p.sendTimeout = {{1, kFile, 55}, "RTDE UDP send TIMEOUT"};
     p.sendFailed = {{1, kFile, 56}, "RTDE UDP send failed: "};
+
+    p.connectFailed = {{1, kFile, 57}, "RTDE UDP client connect info FAILED: "};
     return p;
 }
 
@@ -77,6 +80,10 @@ RtdeClient::Impl::AsioUdp::~AsioUdp() { core_->shutdown(); }
 int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
 {
     using Clock = std::chrono::steady_clock;
+    if (!portInRange(port)) {
+        core_->log(rtdeUdpPolicy().connectFailed, portOutOfRange(port));
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument), portOutOfRange(port));
+    }
     const auto address = asio::ip::make_address(host); // numeric only: any other text throws
     const asio::ip::udp::endpoint service(address, static_cast<unsigned short>(port));
 

@@ -2,6 +2,8 @@
 
 #include <netinet/in.h>
 
+#include "foundation/port_range.h"
+
 namespace kest {
 namespace ovra_sdk {
 
@@ -12,6 +14,10 @@ constexpr LogSite kConnectFailed{1, kFile, 131};
 std::unique_ptr<ScriptSocket> openTcp(asio::io_context &io, const std::string &host, int port,
                                       const LogHandler &log, io::Clock::time_point deadline)
 {
+    if (!portInRange(port)) {
+        Log(log, kConnectFailed) << "SCRIPT client connected FAILED: " << portOutOfRange(port);
+        return nullptr;
+    }
     auto socket = std::make_unique<ScriptSocket>(io);
     socket->open(asio::generic::stream_protocol(AF_INET, IPPROTO_TCP)); // throws "open"
     socket->set_option(asio::ip::tcp::no_delay(true));                  // throws "set_option"

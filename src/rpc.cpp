@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "connector_asio.h"
+#include "foundation/deadline_io.h"
 #include "foundation/forced_unwind.h"
 #include "foundation/fork_locks.h"
 #include "foundation/log.h"
@@ -115,6 +116,12 @@ int RpcClient::connect(const std::string &host, int port)
                 << "SDK getInterfaceVersionCode unkown error";
         }
         connector.setLoginFree(false);
+        // The host cut the request's wait short (Ctrl-C in Python): the connect ends here, and
+        // with it the link, so that no link whose version went unchecked stays up.
+        if (!answered && io::waitsCutShort()) {
+            connector.disconnect();
+            return -common_interface::OVRA_VERSION_INCOMPAT;
+        }
     }
     if (!answered)
         return -common_interface::OVRA_VERSION_INCOMPAT; // the link stays up, not logged in

@@ -14,6 +14,11 @@ namespace ovra_sdk {
 /// the caller's thread, one at a time per client; a request waiting more than 100 ms for another
 /// thread's request fails as busy. Destroying the client logs out and disconnects; handles
 /// obtained from it then fail with OvraException code -1.
+///
+/// A failure while a reply is read drops the link (docs/errors.md). One limit: the JSON library
+/// frees its arrays and objects through a list it allocates, in a destructor that may not throw;
+/// while memory stays exhausted (every allocation failing), a request or reply whose JSON fails
+/// half-built can therefore end the process with std::terminate instead.
 class OVRA_SDK_API RpcClient : public common_interface::OvraApi
 {
 public:
@@ -44,7 +49,8 @@ public:
     /// Returns 0, -8 when the connect fails, -15 when the version does not fit (0.22 and later
     /// 0.x versions fit), cannot be read, or the link was closed during the check (a handler
     /// disconnected or deleted the client). Throws std::system_error for a host text that is no
-    /// numeric address.
+    /// numeric address. A port outside 0-65535 is refused before anything is opened: -8 and the
+    /// Error record "Connect to <host>:<port> FAILED: port <port> is outside 0-65535".
     ///
     /// Blocks up to 10 s for the connect, then for up to three version requests, each bounded by
     /// the request time-out. A link that is up and was checked returns 0 at once, whatever the

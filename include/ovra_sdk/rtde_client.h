@@ -68,6 +68,9 @@ public:
     /// library's errors for a malformed greeting; UDP reports every failure by throwing. The
     /// local socket ignores host and port. Blocks up to 10 s for the connect and 10 s for the
     /// greeting (UDP: 10 s for both). A link that stays up keeps its topics across logout and login.
+    /// A port outside 0-65535 is refused before any socket is opened, with the Error record
+    /// "RTDE client connect info FAILED: port <port> is outside 0-65535" and -1 (UDP: "RTDE UDP
+    /// client connect info FAILED: ..." and std::system_error with std::errc::invalid_argument).
     int connect(const std::string &host, int port);
     /// Probes the link without taking data from it; a lost link is dropped and reported to the
     /// event handler with 1. Always false over UDP.
@@ -81,11 +84,17 @@ public:
     /// Whether the client is logged in: true from login until logout, disconnect or the loss of
     /// the link.
     bool hasLogined();
-    /// Pauses the polling thread's reading without waiting for it; returns 0.
+    /// Pauses the polling thread's reading without waiting for it (the thread pauses once its
+    /// current read returns); returns 0.
     int logout();
     /// Closes the link and forgets the greeting, topics and subscriptions; the event handler is
     /// called with 1. Returns 0 (also when no link is up, which changes nothing); -1 over UDP.
     /// A link lost on its own keeps the topics and subscriptions until this call.
+    ///
+    /// An ordinary teardown (this call, logout first or not, or destroying the client) may log
+    /// Error records from the polling thread: "doRead FAILED: RTDE client has not connected"
+    /// when the thread was still reading as the link ended, and "Cannot find chanel <n>: ..."
+    /// for a record that came in as the subscriptions were forgotten. Neither is a failure then.
     int disconnect();
 
     /// The greeting's version, -1 before a greeting.
@@ -102,9 +111,22 @@ public:
     /// direction). Returns the channel; -1 when not connected or logged in, a name is unknown or
     /// the announcement fails (the topic then stays declared, its channel taken, since the service
     /// may have received it: removeTopic gives it back); -2 when no channel is free.
+    ///
+    /// setTopic returns once the announcement is sent, without waiting for the service's decision.
+    /// A topic the service refuses (a frequency it does not serve, say) is never streamed; the
+    /// service answers with a record on channel 100, which without a subscriber there shows only
+    /// as the Error record `Cannot find chanel 100: "<record>"` (from the fake controller:
+    /// `[100,{"chanel":<n>,"error":"<reason>"}]`; over UDP the record is not quoted). To notice
+    /// a refusal: subscribe to channel 100 before setTopic (the subscriber is called once per
+    /// answer, though no pop reads its object), watch the log handler for that record, or check
+    /// that the topic's first records arrive within a few of its periods. Records that arrive
+    /// before their channel has a subscriber are logged as "Cannot find chanel <n>: ..." too:
+    /// subscribe to the requested channel before setTopic to receive the first ones.
     int setTopic(bool to_server, const std::vector<std::string> &names, double frequency, int chanel);
     /// Gives a channel back and announces the removal; an output channel also loses its
-    /// subscriber. Returns 0, or 1 when not connected or logged in.
+    /// subscriber. Returns 0, or 1 when not connected or logged in. Records of the topic the
+    /// service sent before it saw the removal still arrive, each logged as the Error record
+    /// "Cannot find chanel <n>: ...".
     int removeTopic(bool to_server, int chanel);
     /// The topics declared for publishing, by channel.
     std::map<int, common_interface::RtdeRecipe> getRegisteredInputRecipe();
@@ -112,7 +134,8 @@ public:
     std::map<int, common_interface::RtdeRecipe> getRegisteredOutputRecipe();
 
     /// Calls `callback` for every record of `chanel` until removeTopic or disconnect; replaces an
-    /// earlier subscriber. Returns 0.
+    /// earlier subscriber. Any channel may be given, one not declared yet (setTopic keeps the
+    /// subscriber) and 100, the service's answers to announcements, included. Returns 0.
     int subscribe(int chanel, Subscriber callback);
     /// Builds one record with `callback` (on the calling thread) and sends it. Returns 0, or -1
     /// when not connected or logged in, the callback is empty, the record exceeds a frame

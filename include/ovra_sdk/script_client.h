@@ -92,6 +92,11 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 ///
 /// Results: 0 success, -1 failure; `connect` returns 1 when the link was already connected.
 /// Sends block until the text has left, 10 s at the most; a send that fails drops the link.
+///
+/// Events are read into the JSON library's values, which free their arrays and objects through
+/// a list they allocate, in a destructor that may not throw: while memory stays exhausted (every
+/// allocation failing), an event whose JSON fails half-built can end the process with
+/// std::terminate.
 class OVRA_SDK_API ScriptClient
 {
 public:
@@ -111,6 +116,8 @@ public:
     void setLogHandler(const LogHandler &handler);
     /// Connects (blocking up to 10 s). Returns 0, 1 when already connected, -1 when the connect
     /// fails. Throws std::system_error for a TCP host text that is no numeric address (a host name).
+    /// Over TCP a port outside 0-65535 is refused before any socket is opened: -1 and the Error
+    /// record "SCRIPT client connected FAILED: port <port> is outside 0-65535".
     int connect(const std::string &host, int port);
     /// Probes the link without taking data from it; a lost link is dropped and reported to the
     /// event handler.

@@ -1,17 +1,21 @@
 """Signals during blocking calls, and the interpreter's exit while native threads are busy. Each
 case runs in its own interpreter: a fault here hangs or kills the process."""
 
+import socket
+
 import pytest
 
 SLOW = "rob1.IoControl.getStandardDigitalInputNum"
+VERSION = "SystemInfo.getInterfaceVersionCode"
 
 # Sends the signal from another thread while the main thread is in a blocking call, then reports
-# how the call ended and after how long. The signal goes once the main thread stands on the call's
-# blocking line (its last) and, when the call's request reaches the fake controller, that request is
-# in the controller's log.
+# how the call ended and after how long, and what AFTER prints. The signal goes `delay` seconds
+# after the main thread stands on the call's blocking line (its last) and, when the call's request
+# reaches the fake controller, that request is in the controller's log.
 SIGNAL_DURING_CALL = """
     import os, signal, sys, threading, time, pyovra_sdk
-    rpc_port, handler, log_path, arrived = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+    port, handler, log_path, arrived = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+    delay, other_port = float(sys.argv[5]), int(sys.argv[6])
     ran = []
     if handler == "exit":
         signal.signal(signal.SIGTERM, lambda *a: sys.exit(5))
@@ -40,6 +44,7 @@ SIGNAL_DURING_CALL = """
         deadline = time.monotonic() + 10
         while not inside_call() and time.monotonic() < deadline:
             time.sleep(0.01)
+        time.sleep(delay)
         os.kill(os.getpid(), sent)
     threading.Thread(target=later, daemon=True).start()
     start = time.monotonic()
@@ -48,27 +53,32 @@ SIGNAL_DURING_CALL = """
     except BaseException as e:
         outcome = "raised " + type(e).__name__
     print(outcome, ran, time.monotonic() - start)
+    AFTER
     """
+
+
+def run_signal_during_call(run_isolated, call, port, handler, log_path, arrived, delay=0.0, other_port=0,
+                           after=""):
+    """The outcome line's three words, and the lines AFTER printed."""
+    code = SIGNAL_DURING_CALL.replace("CALL", call).replace("AFTER", after)
+    result = run_isolated(code, port, handler, log_path, arrived, delay, other_port)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    return lines[0].rsplit(" ", 2), lines[1:]
+
 
 RPC_CALL = """
         rpc = pyovra_sdk.RpcClient()
         rpc.setRequestTimeout(20000)
-        assert rpc.connect("127.0.0.1", rpc_port) == 0
+        assert rpc.connect("127.0.0.1", port) == 0
         rpc.login("u", "p")
         return rpc.getRobotInterface("rob1").getIoControl().getStandardDigitalInputNum()"""
-
-# The JSON-RPC service sends no greeting: the real-time connect waits for one (10 s).
-RTDE_CONNECT = """
-        rtde = pyovra_sdk.RtdeClient()
-        rtde.setLogHandler(lambda *record: None)
-        return rtde.connect("127.0.0.1", rpc_port)"""
 
 # call, what the controller's log shows once the call waits ("": nothing is sent), handler,
 # outcome, whether the handler ran
 SIGNAL_CASES = [
     ("rpc", RPC_CALL, SLOW, "interrupt", "raised KeyboardInterrupt", []),
     ("rpc", RPC_CALL, SLOW, "exit", "raised SystemExit", []),
-    ("rtde", RTDE_CONNECT, "", "interrupt", "raised KeyboardInterrupt", []),
 ]
 
 
@@ -77,21 +87,110 @@ SIGNAL_CASES = [
 def test_a_signal_ends_a_blocking_call_with_its_handlers_exception(start_controller, run_isolated, call,
                                                                    arrived, handler, outcome, ran):
     controller = start_controller({"rpc": {"methods": {SLOW: {"result": 16, "delay_ms": 15000}}}})
-    result = run_isolated(SIGNAL_DURING_CALL.replace("CALL", call), controller.rpc_port, handler,
-                          controller.log_path, arrived)
-    assert result.returncode == 0, result.stderr
-    text, handled, seconds = result.stdout.rsplit(" ", 2)
+    (text, handled, seconds), _ = run_signal_during_call(run_isolated, call, controller.rpc_port, handler,
+                                                         controller.log_path, arrived)
     assert (text, handled) == (outcome, str(ran))
-    assert float(seconds) < 7.5  # the reply is 15 s away, the greeting 10 s
+    assert float(seconds) < 7.5  # the reply is 15 s away
 
 
 def test_a_signal_whose_handler_returns_lets_the_call_go_on(start_controller, run_isolated):
     controller = start_controller({"rpc": {"methods": {SLOW: {"result": 16, "delay_ms": 1500}}}})
-    result = run_isolated(SIGNAL_DURING_CALL.replace("CALL", RPC_CALL), controller.rpc_port, "quiet",
-                          controller.log_path, SLOW)
-    assert result.returncode == 0, result.stderr
-    text, handled, seconds = result.stdout.rsplit(" ", 2)
+    (text, handled, _), _ = run_signal_during_call(run_isolated, RPC_CALL, controller.rpc_port, "quiet",
+                                                   controller.log_path, SLOW)
     assert (text, handled) == ("returned 16", "[1]")
+
+
+@pytest.fixture
+def unanswered_port():
+    """A loopback port whose connects wait for an answer that does not come: its listener's queue
+    is full (one connection, never accepted), so the system drops further connection requests."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(0)
+    filler = socket.create_connection(listener.getsockname(), timeout=10)
+    yield listener.getsockname()[1]
+    filler.close()
+    listener.close()
+
+
+# A connect cut short, whichever wait it is in, leaves the client as one never connected: its
+# login and requests are refused as then, and a new connect works.
+CONNECT = {
+    "rpc": """
+        global client
+        client = pyovra_sdk.RpcClient()
+        client.setLogHandler(lambda *record: None)
+        client.setRequestTimeout(20000)
+        return client.connect("127.0.0.1", port)""",
+    "rtde": """
+        global client
+        client = pyovra_sdk.RtdeClient()
+        client.setLogHandler(lambda *record: None)
+        return client.connect("127.0.0.1", port)""",
+    "script": """
+        global client
+        client = pyovra_sdk.ScriptClient()
+        client.setLogHandler(lambda *record: None)
+        return client.connect("127.0.0.1", port)""",
+}
+
+AFTER_CONNECT = {
+    "rpc": """
+    def refusal(call):
+        try:
+            return "returned %r" % (call(),)
+        except pyovra_sdk.OvraException as e:
+            return str(e)
+    print("connected", client.hasConnected())
+    print("login", refusal(lambda: client.login("u", "p")))
+    print("request", refusal(lambda: client.getSystemInfo().getInterfaceVersionCode()))
+    print("reconnect", client.connect("127.0.0.1", other_port), client.hasConnected())""",
+    "rtde": """
+    print("connected", client.hasConnected())
+    print("login", client.login("u", "p"))
+    print("reconnect", client.connect("127.0.0.1", other_port), client.hasConnected())""",
+    "script": """
+    print("connected", client.hasConnected())
+    print("login", client.login("u", "p"))
+    print("reconnect", client.connect("127.0.0.1", other_port), client.hasConnected())""",
+}
+
+REFUSED_AFTER_CONNECT = {
+    "rpc": ["connected False", "login getRobotNames-RPC client has not connected",
+            "request getInterfaceVersionCode-RPC client has not connected", "reconnect 0 True"],
+    "rtde": ["connected False", "login -1", "reconnect 0 True"],
+    "script": ["connected False", "login -1", "reconnect 0 True"],
+}
+
+HELD_S = 10  # how long the controller holds the first version answer
+
+# client, the wait and where the connect goes ("rpc": the controller's JSON-RPC service, whose
+# first version answer it holds and which sends no real-time greeting; "unanswered": a port whose
+# connects wait), what the controller's log shows once the connect waits, the signal's delay
+# after that, and the port of the new connect
+CUT_SHORT_CASES = [
+    ("rpc", "version check at 0.3 s", "rpc", VERSION, 0.3, "rpc_port"),
+    ("rpc", "version check at 1 s", "rpc", VERSION, 1.0, "rpc_port"),
+    ("rpc", "connect", "unanswered", "", 0.3, "rpc_port"),
+    ("rtde", "greeting", "rpc", "", 0.3, "rtde_port"),
+    ("rtde", "connect", "unanswered", "", 0.3, "rtde_port"),
+    ("script", "connect", "unanswered", "", 0.3, "script_port"),
+]
+
+
+@pytest.mark.parametrize("client,target,arrived,delay,other", [c[:1] + c[2:] for c in CUT_SHORT_CASES],
+                         ids=["%s %s" % c[:2] for c in CUT_SHORT_CASES])
+def test_a_connect_cut_short_leaves_the_client_disconnected(start_controller, run_isolated, unanswered_port,
+                                                           client, target, arrived, delay, other):
+    held = {VERSION: {"sequence": [{"result": 22003, "delay_ms": HELD_S * 1000}], "result": 22003}}
+    controller = start_controller({"rpc": {"methods": held if arrived == VERSION else {}}})
+    port = controller.rpc_port if target == "rpc" else unanswered_port
+    (text, _, seconds), after = run_signal_during_call(
+        run_isolated, CONNECT[client], port, "interrupt", controller.log_path, arrived, delay,
+        controller.service_port(other), AFTER_CONNECT[client])
+    assert text == "raised KeyboardInterrupt"
+    assert float(seconds) < HELD_S * 0.75  # the answer, the greeting and the connect are 10 s away
+    assert after == REFUSED_AFTER_CONNECT[client]
 
 
 # The interpreter exits while a native thread is busy. A large heap and an object whose

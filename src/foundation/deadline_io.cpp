@@ -17,6 +17,12 @@ std::atomic<WaitCheck> waitCheck{nullptr};
 
 void setWaitCheck(WaitCheck check) { waitCheck.store(check); }
 
+bool waitsCutShort()
+{
+    const WaitCheck check = waitCheck.load(std::memory_order_acquire);
+    return check != nullptr && check();
+}
+
 int remainingMs(Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -22,6 +22,10 @@ using WaitCheck = bool (*)();
 constexpr int kWaitCheckPeriodMs = 50;
 OVRA_SDK_API void setWaitCheck(WaitCheck check);
 
+/// Whether the host's check ends the waits of the calling thread now: a call that gave up after
+/// such a wait leaves nothing half done behind. Always false without a check.
+bool waitsCutShort();
+
 /// Milliseconds left until `deadline`, at least 0.
 int remainingMs(Clock::time_point deadline);
 

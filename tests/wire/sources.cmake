@@ -1,4 +1,5 @@
 ovra_sources(wire
+  connect_port_test.cpp
   connector_test.cpp
   fake_history_test.cpp
   fake_program_clients_test.cpp
