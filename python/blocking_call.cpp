@@ -34,13 +34,10 @@ bool interruptedDuringWait()
         return true;
     if (PyThread_get_thread_ident() != mainThread.load(std::memory_order_relaxed))
         return false;
-    const PythonEntry entry;
-    if (!entry.allowed())
-        return false;
-    const PyGILState_STATE gil = PyGILState_Ensure();
-    if (PyErr_CheckSignals() != 0)
-        keepForCaller(nullptr);
-    PyGILState_Release(gil);
+    withInterpreterLock([] {
+        if (PyErr_CheckSignals() != 0)
+            keepForCaller(nullptr);
+    });
     return state.kept;
 }
 
