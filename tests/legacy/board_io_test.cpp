@@ -611,6 +611,8 @@ TEST(LegacyBoardIo, ListsEndAtACountNotAnsweredInTime)
             std::vector<RobotIoDesc> list;
             EXPECT_EQ(read(c.service(), {kind(row.type)}, list), 10004);
             EXPECT_TRUE(list.empty());
+            // The request timed out before the controller need have read it.
+            EXPECT_TRUE(c.rpc().waitForRequests(1, std::chrono::seconds(10)));
             EXPECT_EQ(c.calls(), std::vector<std::string>{robotMethod(row.count)});
             EXPECT_EQ(c.f.output.err(), bareName(row.count) + "-RPC request timeout.\n");
         }

@@ -166,6 +166,9 @@ TEST(CapiRobotLimits, BoardIoListEndsAtACountThatCannotBeRead)
                 f.impl().rpc->setRequestTimeout(50);
             Arguments a = makeArguments();
             EXPECT_EQ(rs_get_board_io_config(f.handle, kind.type, a.ios, 32, &a.count), failure.result);
+            // A late answer's request may reach the controller after the call gave up on it.
+            EXPECT_TRUE(
+                f.rpc().waitForRequests(static_cast<std::size_t>(kept + 1), std::chrono::seconds(10)));
             EXPECT_EQ(f.rpc().requestCount(), static_cast<std::size_t>(kept + 1));
             ASSERT_EQ(a.count, kept);
             for (int i = 0; i < kept; ++i) {
