@@ -1,6 +1,7 @@
 ovra_sources(wire
   connector_test.cpp
   fake_history_test.cpp
+  fake_program_answers_test.cpp
   fake_program_clients_test.cpp
   fault_injection_test.cpp
   force_control_wire_test.cpp
