@@ -298,6 +298,11 @@ std::vector<BadMessage> badMessages()
         recipe["to_server"] = "yes";
         rows.push_back({"to_server that is a text", rtde, announcement(recipe),
                         refusedTopic("to_server is not a boolean", 3), "refused a topic: to_server is not a boolean"});
+        // Passed over up to the frame, however much of a frame's or a ping's start it holds.
+        rows.push_back({"garbage holding starts of frames and pings", rtde,
+                        std::string("S_SO__pi\xff\0S__ping_SSO", 21) + std::string(100000, 'S') + "__" +
+                            announcement(recipe),
+                        refusedTopic("to_server is not a boolean", 3), "refused a topic: to_server is not a boolean"});
         rows.push_back({"a chanel that is a text", rtde, announcement(outputTopic("3", 50.0)),
                         refusedTopic("chanel is not an integer from 0 to 99"), "refused a topic: chanel"});
         rows.push_back({"a frequency that is a text", rtde, announcement(outputTopic(3, "fast")),
