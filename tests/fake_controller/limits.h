@@ -21,10 +21,11 @@ constexpr std::size_t kRecordBytes = 0xffff;
 /// Longest script; a longer one is answered with an "error" event and skipped to its terminator.
 constexpr std::size_t kScriptBytes = 1u << 20;
 
-/// Bytes queued for a client that does not read, whatever one request makes the program write: a
-/// JSON-RPC or script client's answers (a script's events too) are made only as they fit, and the
-/// client is not read while some wait to be made; a real-time client has its oldest records
-/// dropped. One answer or event longer than this is dropped.
+/// Bytes queued for a client that does not read, whatever one request makes the program write and
+/// however its answers are timed (held back, written in pieces): a JSON-RPC or script client's
+/// answers (a script's events too) are made only as they fit, and the client is not read while
+/// some wait to be made; a real-time client has its oldest records dropped. One answer or event
+/// longer than this is dropped.
 constexpr std::size_t kQueuedBytes = 4u << 20;
 
 /// Real-time output topics a client may announce: on a channel below kChannels (so at most that

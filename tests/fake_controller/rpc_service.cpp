@@ -150,6 +150,17 @@ void RpcService::onRequest(std::function<void(const RpcRequest &)> observer)
     observer_ = std::move(observer);
 }
 
+void RpcService::queueAtMost(std::size_t bytes)
+{
+    io_.run([&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queuedBytes_ = bytes;
+        for (auto &weak : connections_)
+            if (auto c = weak.lock())
+                c->limitBacklog(bytes, Backlog::StopReading, "rpc");
+    });
+}
+
 void RpcService::keepHistory(History history)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -235,8 +246,10 @@ void RpcService::dropConnections(bool reset)
 
 void RpcService::accept(std::shared_ptr<Connection> connection)
 {
+    std::size_t queued;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        queued = queuedBytes_;
         // Closed connections go once nothing holds them, so that reconnecting clients cost nothing.
         connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
                                           [](const std::weak_ptr<Connection> &c) { return c.expired(); }),
@@ -245,7 +258,7 @@ void RpcService::accept(std::shared_ptr<Connection> connection)
     }
     auto pending = std::make_shared<std::string>();
     std::weak_ptr<Connection> weak = connection;
-    connection->limitBacklog(limits::kQueuedBytes, Backlog::StopReading, "rpc");
+    connection->limitBacklog(queued, Backlog::StopReading, "rpc");
     connection->start(
         [this, pending, weak](const char *data, std::size_t n) {
             {
@@ -256,7 +269,7 @@ void RpcService::accept(std::shared_ptr<Connection> connection)
             // The requests are answered one at a time, each once the answer before it is queued:
             // the connection is read again once all of them are.
             if (auto c = weak.lock())
-                c->sendAsRead([this, pending, weak](std::string &answer) {
+                c->sendAsRead([this, pending, weak](Outgoing &answer) {
                     const auto self = weak.lock();
                     return self && answerNext(self, *pending, answer);
                 });
@@ -265,15 +278,11 @@ void RpcService::accept(std::shared_ptr<Connection> connection)
 }
 
 bool RpcService::answerNext(const std::shared_ptr<Connection> &connection, std::string &pending,
-                            std::string &answer)
+                            Outgoing &answer)
 {
     RpcRequest request;
     char kind = 0;
     while (connection->isOpen()) {
-        if (connection->overLimit()) {
-            answer.clear(); // delayed or split replies wait: the next request once they drain
-            return true;
-        }
         if (!takeFrame(pending, request.payload, kind, &request.frame))
             break;
         try {
@@ -332,8 +341,7 @@ std::string refusal(const RpcRequest &request, bool tooDeep)
 }
 } // namespace
 
-bool RpcService::handle(const std::shared_ptr<Connection> &connection, RpcRequest request,
-                        std::string &answer)
+bool RpcService::handle(const std::shared_ptr<Connection> &connection, RpcRequest request, Outgoing &answer)
 {
     bool tooDeep = false;
     request.object = parseJsonText(request.payload, tooDeep);
@@ -384,19 +392,11 @@ bool RpcService::handle(const std::shared_ptr<Connection> &connection, RpcReques
     case RpcReply::Action::Reply:
         break;
     }
-    std::string bytes;
+    answer = Outgoing{{}, reply.delay, reply.piece, reply.gap};
     for (const auto &payload : reply.before)
-        bytes += frame(payload);
-    bytes += reply.rawBytes ? *reply.rawBytes : frame(replyText(reply, id));
-    if (reply.delay.count() > 0) {
-        connection->sendLater(std::move(bytes), reply.delay);
-    } else if (reply.piece > 0) {
-        connection->sendInPieces(std::move(bytes), reply.piece, reply.gap);
-    } else {
-        answer = std::move(bytes);
-        return true;
-    }
-    return false;
+        answer.bytes += frame(payload);
+    answer.bytes += reply.rawBytes ? *reply.rawBytes : frame(replyText(reply, id));
+    return true;
 }
 
 } // namespace fake

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "history.h"
+#include "limits.h"
 #include "stream_server.h"
 
 namespace fake {
@@ -99,6 +100,10 @@ public:
     /// Called for every request before it is answered (the executable logs through it).
     void onRequest(std::function<void(const RpcRequest &)> observer);
 
+    /// What may wait for a client that does not read (default: limits.h's); a larger answer is
+    /// dropped, whatever its delay or pieces. Tests that send larger answers raise it.
+    void queueAtMost(std::size_t bytes);
+
     /// What the service keeps of the requests and bytes it receives (default: everything).
     void keepHistory(History history);
 
@@ -127,10 +132,10 @@ private:
     void accept(std::shared_ptr<Connection> connection);
     /// Answers the next request of those `pending` holds: true with its reply in `answer`, false
     /// when none is left (a frame too long closes the connection).
-    bool answerNext(const std::shared_ptr<Connection> &connection, std::string &pending, std::string &answer);
-    /// Handles one request: true with the reply to queue in `answer`, false when it was dealt with
-    /// otherwise (silence, a close, a delayed or split reply).
-    bool handle(const std::shared_ptr<Connection> &connection, RpcRequest request, std::string &answer);
+    bool answerNext(const std::shared_ptr<Connection> &connection, std::string &pending, Outgoing &answer);
+    /// Handles one request: true with the reply to queue in `answer` (with its delay and pieces),
+    /// false when it was dealt with otherwise (silence, a close, a reset).
+    bool handle(const std::shared_ptr<Connection> &connection, RpcRequest request, Outgoing &answer);
     RpcReply answerFor(const RpcRequest &request);
 
     mutable IoThread io_;
@@ -146,6 +151,7 @@ private:
     Window<RpcRequest> requests_;
     ByteWindow received_;
     std::vector<std::weak_ptr<Connection>> connections_;
+    std::size_t queuedBytes_ = limits::kQueuedBytes;
 };
 
 /// Builds the reply text the service sends for `reply` to a request with id `id`.

@@ -20,17 +20,27 @@ namespace fake {
 namespace {
 
 const std::string kPing("__ping__\0", 9);
+const std::string kFrameMark = "SOF";
 const std::string kGreetingRequest = "__getInputOutputMap";
 
-bool startsWith(const std::string &text, const std::string &prefix)
+// Whether a frame or a ping begins at `at` in `buffer`, or may begin there once more bytes come.
+bool mayStartAt(const std::string &buffer, std::size_t at)
 {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+    const auto beginsAt = [&](const std::string &token) {
+        const std::size_t n = std::min(token.size(), buffer.size() - at);
+        return buffer.compare(at, n, token, 0, n) == 0;
+    };
+    return beginsAt(kFrameMark) || beginsAt(kPing);
 }
 
-// True when `text` could still grow into `whole`.
-bool isPrefixOf(const std::string &text, const std::string &whole)
+// Where, from `from` on, the next frame or ping may begin (the end of `buffer` when nowhere).
+std::size_t nextStart(const std::string &buffer, std::size_t from)
 {
-    return text.size() < whole.size() && whole.compare(0, text.size(), text) == 0;
+    static const std::string firsts = {kFrameMark.front(), kPing.front()};
+    std::size_t at = from;
+    while ((at = buffer.find_first_of(firsts, at)) != std::string::npos && !mayStartAt(buffer, at))
+        ++at;
+    return std::min(at, buffer.size());
 }
 
 // CBOR, or else JSON text; discarded when neither, or when nested deeper than the service takes.
@@ -336,9 +346,12 @@ void RtdeService::onStreamBytes(const std::shared_ptr<Peer> &peer, const char *d
     }
     auto &buffer = peer->buffer;
     buffer.append(data, length);
-    while (!buffer.empty()) {
-        if (startsWith(buffer, kPing)) {
-            buffer.erase(0, kPing.size());
+    // Pings and bytes that cannot start a frame are passed over by moving `at`, and erased in one
+    // step: a backlog of garbage costs its length, not its length squared.
+    std::size_t at = 0;
+    while (at < buffer.size()) {
+        if (buffer.compare(at, kPing.size(), kPing) == 0) {
+            at += kPing.size();
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 ++pings_;
@@ -346,25 +359,28 @@ void RtdeService::onStreamBytes(const std::shared_ptr<Peer> &peer, const char *d
             changed_.notify_all();
             continue;
         }
-        if (isPrefixOf(buffer, kPing))
-            break;
-        if (startsWith(buffer, "SOF") || isPrefixOf(buffer, "SOF")) {
-            std::string payload, whole;
-            char kind = 0;
-            if (!takeFrame(buffer, payload, kind, &whole)) {
-                if (frameTooLong(buffer, limits::kRecordBytes)) {
-                    notice("rtde", "a frame longer than " + std::to_string(limits::kRecordBytes) +
-                                       " bytes: connection closed");
-                    buffer.clear();
-                    peer->connection->close();
-                }
-                break;
-            }
-            takeGuarded(whole, payload, kind, peer);
+        if (!mayStartAt(buffer, at)) {
+            at = nextStart(buffer, at + 1);
             continue;
         }
-        buffer.erase(0, 1); // garbage
+        if (buffer[at] != kFrameMark.front())
+            break; // the start of a ping
+        buffer.erase(0, at);
+        at = 0;
+        std::string payload, whole;
+        char kind = 0;
+        if (!takeFrame(buffer, payload, kind, &whole)) {
+            if (frameTooLong(buffer, limits::kRecordBytes)) {
+                notice("rtde", "a frame longer than " + std::to_string(limits::kRecordBytes) +
+                                   " bytes: connection closed");
+                buffer.clear();
+                peer->connection->close();
+            }
+            break;
+        }
+        takeGuarded(whole, payload, kind, peer);
     }
+    buffer.erase(0, at);
 }
 
 void RtdeService::receiveDatagram()

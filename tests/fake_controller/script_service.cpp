@@ -216,23 +216,11 @@ bool mayEndInTime(const std::string &text)
     return false;
 }
 
-// Gives `bytes` once.
-Connection::Producer once(std::string bytes)
-{
-    return [bytes = std::move(bytes), given = false](std::string &piece) mutable {
-        if (given)
-            return false;
-        piece = std::move(bytes);
-        given = true;
-        return true;
-    };
-}
-
 Connection::Producer refusalOfLongScript()
 {
     const std::string why = "script longer than " + std::to_string(limits::kScriptBytes) + " bytes";
     notice("script", "refused a " + why);
-    return once(scriptEvent({{"event", "error"}, {"data", why}, {"traceback", ""}}));
+    return Connection::once(Outgoing{scriptEvent({{"event", "error"}, {"data", why}, {"traceback", ""}})});
 }
 } // namespace
 
@@ -296,10 +284,10 @@ void ScriptService::received(const std::shared_ptr<Connection> &connection, Pend
             Events events = responder(script);
             if (!events)
                 continue;
-            connection->sendAsRead([events = std::move(events)](std::string &piece) {
-                if (!events(piece))
+            connection->sendAsRead([events = std::move(events)](Outgoing &event) {
+                if (!events(event.bytes))
                     return false;
-                piece += kScriptEnd;
+                event.bytes += kScriptEnd;
                 return true;
             });
         } catch (const std::exception &e) {

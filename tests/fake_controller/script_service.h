@@ -82,8 +82,9 @@ public:
     std::size_t connections() const;
     bool waitForAccepted(std::size_t count, std::chrono::milliseconds timeout) const;
 
-    /// Writes `bytes` unchanged to every open connection; with `piece` > 0 that many bytes at a
-    /// time with `gap` between the writes.
+    /// Writes `bytes` unchanged to every open connection, after the answers being made for it and
+    /// like them within the queue bound; with `piece` > 0 that many bytes at a time with `gap`
+    /// between the writes.
     void sendRaw(const std::string &bytes, std::size_t piece = 0,
                  std::chrono::milliseconds gap = std::chrono::milliseconds(2));
     /// Writes the events, each followed by the terminator, in one write.

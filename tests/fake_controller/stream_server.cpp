@@ -48,13 +48,8 @@ void Connection::limitBacklog(std::size_t bytes, Backlog policy, const char *ser
 void Connection::queued(std::size_t bytes)
 {
     backlog_ += bytes;
-    if (policy_ == Backlog::Unlimited || backlog_ <= backlogLimit_)
+    if (policy_ != Backlog::DropOldest || backlog_ <= backlogLimit_)
         return;
-    if (policy_ == Backlog::StopReading) {
-        backedUp_ = true;
-        tellBackedUp();
-        return;
-    }
     // The chunk being written stays: asio still reads its bytes.
     auto first = writes_.begin() + (writing_ && !writes_.empty() ? 1 : 0);
     while (backlog_ > backlogLimit_ && first != writes_.end()) {
@@ -85,31 +80,46 @@ void Connection::sendAsRead(Producer producer)
     pump();
 }
 
+Connection::Producer Connection::once(Outgoing answer)
+{
+    return [answer = std::move(answer), given = false](Outgoing &out) mutable {
+        if (given)
+            return false;
+        out = std::move(answer);
+        given = true;
+        return true;
+    };
+}
+
+void Connection::send(Outgoing answer)
+{
+    if (policy_ == Backlog::StopReading)
+        sendAsRead(once(std::move(answer)));
+    else
+        queue(std::move(answer));
+}
+
 void Connection::pump()
 {
     if (pumping_)
-        return; // a producer that sends: its piece goes in after the one being made
+        return; // a producer that sends: its answer goes in after the one being made
     pumping_ = true;
     const bool bounded = policy_ == Backlog::StopReading;
-    // Pieces go out joined up to this many bytes a write: a reading peer takes megabytes of small
-    // events in a few hundred writes.
+    // Answers written at once go out joined up to this many bytes a write: a reading peer takes
+    // megabytes of small events in a few hundred writes.
     constexpr std::size_t kJoined = 64u << 10;
     std::string joined;
     const auto flush = [this, &joined] {
-        if (joined.empty() || !socket_.is_open())
-            return;
-        const std::size_t size = joined.size();
-        writes_.push_back({std::move(joined), std::chrono::milliseconds(0)});
+        if (!joined.empty())
+            queue(Outgoing{std::move(joined)});
         joined.clear();
-        writeNext();
-        queued(size);
     };
     while (socket_.is_open() && (held_ || !producers_.empty())) {
         if (!held_) {
-            std::string piece;
+            Outgoing answer;
             bool more = false;
             try {
-                more = producers_.front()(piece);
+                more = producers_.front()(answer);
             } catch (const std::exception &e) {
                 notice(service_, std::string("dropped the rest of an answer: ") + e.what());
             }
@@ -117,26 +127,30 @@ void Connection::pump()
                 producers_.pop_front();
                 continue;
             }
-            if (piece.empty()) {
-                flush();
-                if (backlog_ > 0)
-                    break; // asked again as the writes drain
+            if (answer.bytes.empty())
                 continue;
-            }
-            if (bounded && piece.size() > backlogLimit_) {
-                notice(service_, "dropped an answer of " + std::to_string(piece.size()) +
+            // The one place where what waits for a bounded peer is held to its limit, whatever the
+            // answer's delay or pieces.
+            if (bounded && answer.bytes.size() > backlogLimit_) {
+                notice(service_, "dropped an answer of " + std::to_string(answer.bytes.size()) +
                                      " bytes, more than " + std::to_string(backlogLimit_) +
                                      " bytes may wait for a client");
                 continue;
             }
-            held_ = std::move(piece);
+            held_ = std::move(answer);
         }
-        if (bounded && backlog_ + joined.size() + held_->size() > backlogLimit_) {
+        if (bounded && backlog_ + joined.size() + held_->bytes.size() > backlogLimit_) {
             flush();
             tellBackedUp();
             break; // made on as the writes drain
         }
-        joined += *held_;
+        const bool whole = held_->piece == 0 || held_->piece >= held_->bytes.size();
+        if (held_->delay.count() <= 0 && whole) {
+            joined += held_->bytes;
+        } else {
+            flush();
+            queue(std::move(*held_));
+        }
         held_.reset();
         if (joined.size() >= kJoined)
             flush();
@@ -147,28 +161,55 @@ void Connection::pump()
         producers_.clear();
         held_.reset();
     }
-    if (producers_.empty() && !held_)
+    if (producers_.empty() && !held_) {
         readNext();
-}
-
-void Connection::writtenOut(std::size_t bytes)
-{
-    backlog_ -= bytes;
-    if (backedUp_ && backlog_ <= backlogLimit_ / 2) {
-        backedUp_ = false;
-        readNext();
+        closeOnceWritten();
     }
 }
 
+void Connection::queue(Outgoing answer)
+{
+    if (!socket_.is_open())
+        return;
+    const std::size_t size = answer.bytes.size();
+    if (answer.delay.count() > 0) {
+        auto timer = std::make_shared<asio::steady_timer>(socket_.get_executor(), answer.delay);
+        ++later_;
+        queued(size);
+        answer.delay = std::chrono::milliseconds(0);
+        timer->async_wait(
+            [self = shared_from_this(), timer, answer = std::move(answer)](std::error_code) mutable {
+                --self->later_;
+                self->writtenOut(answer.bytes.size());
+                self->queue(std::move(answer));
+                self->closeOnceWritten();
+            });
+        return;
+    }
+    if (answer.piece == 0 || answer.piece >= size) {
+        writes_.push_back({std::move(answer.bytes), std::chrono::milliseconds(0)});
+    } else {
+        for (std::size_t at = 0; at < size; at += answer.piece)
+            writes_.push_back({answer.bytes.substr(at, answer.piece), answer.gap});
+    }
+    writeNext();
+    queued(size);
+}
+
+void Connection::writtenOut(std::size_t bytes) { backlog_ -= bytes; }
+
 void Connection::readNext()
 {
-    if (!reading_ || paused_ || backedUp_ || readPending_ || !socket_.is_open() || !producers_.empty() ||
-        held_)
+    if (!reading_ || paused_ || readPending_ || !socket_.is_open() || !producers_.empty() || held_)
         return;
     readPending_ = true;
     socket_.async_read_some(asio::buffer(buffer_),
                             [self = shared_from_this()](std::error_code error, std::size_t n) {
                                 self->readPending_ = false;
+                                if (error == asio::error::eof && self->socket_.is_open()) {
+                                    self->inputEnded();
+                                    return;
+                                }
                                 if (error) {
                                     self->closed();
                                     return;
@@ -183,45 +224,39 @@ void Connection::readNext()
                             });
 }
 
+void Connection::inputEnded()
+{
+    // Every producer was done before this read: all the peer asked for is queued or on its way.
+    reading_ = false;
+    inputEnded_ = true;
+    tellClosed();
+    closeOnceWritten();
+}
+
+void Connection::closeOnceWritten()
+{
+    if (inputEnded_ && socket_.is_open() && written())
+        close();
+}
+
 void Connection::closed()
 {
-    if (!reading_)
-        return;
     reading_ = false;
     std::error_code ignored;
     socket_.close(ignored);
     if (!pumping_)
         producers_.clear();
     held_.reset();
+    tellClosed();
+}
+
+void Connection::tellClosed()
+{
+    if (toldClosed_)
+        return;
+    toldClosed_ = true;
     if (onClosed_)
         onClosed_();
-}
-
-void Connection::send(std::string bytes) { sendInPieces(std::move(bytes), 0, std::chrono::milliseconds(0)); }
-
-void Connection::sendInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap)
-{
-    const std::size_t size = bytes.size();
-    if (piece == 0 || piece >= bytes.size()) {
-        writes_.push_back({std::move(bytes), std::chrono::milliseconds(0)});
-    } else {
-        for (std::size_t at = 0; at < bytes.size(); at += piece)
-            writes_.push_back({bytes.substr(at, piece), gap});
-    }
-    writeNext();
-    queued(size);
-}
-
-void Connection::sendLater(std::string bytes, std::chrono::milliseconds delay)
-{
-    auto timer = std::make_shared<asio::steady_timer>(socket_.get_executor(), delay);
-    ++later_;
-    queued(bytes.size());
-    timer->async_wait([self = shared_from_this(), timer, bytes = std::move(bytes)](std::error_code) mutable {
-        --self->later_;
-        self->writtenOut(bytes.size());
-        self->send(std::move(bytes));
-    });
 }
 
 void Connection::writeNext()
@@ -244,17 +279,18 @@ void Connection::writeNext()
                           }
                           if (!self->producers_.empty() || self->held_)
                               self->pump(); // room for more of what they make
-                          if (gap.count() == 0) {
+                          const auto next = [self] {
                               self->writing_ = false;
                               self->writeNext();
+                              self->closeOnceWritten();
+                          };
+                          if (gap.count() <= 0) {
+                              next();
                               return;
                           }
                           auto timer =
                               std::make_shared<asio::steady_timer>(self->socket_.get_executor(), gap);
-                          timer->async_wait([self, timer](std::error_code) {
-                              self->writing_ = false;
-                              self->writeNext();
-                          });
+                          timer->async_wait([timer, next](std::error_code) { next(); });
                       });
 }
 

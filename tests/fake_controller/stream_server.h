@@ -69,9 +69,20 @@ struct ListenAt
 enum class Backlog
 {
     Unlimited,   // queue everything (a test's own scripted writes)
-    StopReading, // read nothing more until half of it is written: the peer's requests wait; what
-                 // sendAsRead makes is made only while it fits
+    StopReading, // everything sent is made by producers, each answer only once it fits within the
+                 // limit (one longer than the limit is dropped); the peer is not read while an
+                 // answer waits to be made
     DropOldest   // drop the oldest writes not started yet (records that a newer one replaces)
+};
+
+/// One answer to write: its bytes, and when and in what pieces they go out. Every byte of it
+/// waits for the peer from when it is made, its delay included.
+struct Outgoing
+{
+    std::string bytes;
+    std::chrono::milliseconds delay{0}; // written this long after it is made; later ones do not wait
+    std::size_t piece = 0;              // > 0: written this many bytes at a time,
+    std::chrono::milliseconds gap{0};   // with this pause after each of those writes
 };
 
 /// A connected peer of a service. All methods must be called on the I/O thread.
@@ -80,42 +91,52 @@ class Connection : public std::enable_shared_from_this<Connection>
 public:
     using OnData = std::function<void(const char *, std::size_t)>;
     using OnClosed = std::function<void()>;
-    /// Makes the next piece to send into `piece`; false once there is none. An empty piece: none
-    /// yet, ask again once some of the backlog has gone out.
-    using Producer = std::function<bool(std::string &piece)>;
+    /// Makes the next answer into `answer`; false once there is none. An answer of no bytes
+    /// writes nothing.
+    using Producer = std::function<bool(Outgoing &answer)>;
 
     explicit Connection(StreamSocket socket);
 
     /// Bounds the bytes waiting to be written (`service` names the notices, notice.h).
     void limitBacklog(std::size_t bytes, Backlog policy, const char *service);
 
-    /// Starts reading; `onClosed` runs once when the peer closes or the link fails.
+    /// Starts reading; `onClosed` runs once when the peer closes its side or the link fails. A
+    /// peer that only shut its side still gets everything sent so far and what the producers
+    /// make; then the connection closes.
     void start(OnData onData, OnClosed onClosed);
     /// Stops reading (the peer's writes pile up in the kernel buffers and then block).
     void pauseReading();
     void resumeReading();
 
-    /// Queues bytes; writes go out in order.
-    void send(std::string bytes);
+    /// Queues `answer`; writes go out in order, delayed ones once their delay has passed. Under
+    /// Backlog::StopReading it goes through sendAsRead, after what earlier producers make.
+    void send(Outgoing answer);
+    void send(std::string bytes) { send(Outgoing{std::move(bytes)}); }
     /// Queues bytes written `piece` bytes at a time with `gap` between writes.
-    void sendInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap);
+    void sendInPieces(std::string bytes, std::size_t piece, std::chrono::milliseconds gap)
+    {
+        send(Outgoing{std::move(bytes), std::chrono::milliseconds(0), piece, gap});
+    }
     /// Sends after a delay (a timer on the I/O thread; later sends are not held back).
-    void sendLater(std::string bytes, std::chrono::milliseconds delay);
+    void sendLater(std::string bytes, std::chrono::milliseconds delay)
+    {
+        send(Outgoing{std::move(bytes), delay});
+    }
     /// Sends what `producer` makes, after what earlier producers make, only as fast as the peer
-    /// reads: under Backlog::StopReading a piece is made once the one before it is queued, and
-    /// queued once the backlog stays within the limit with it (a piece longer than the limit is
-    /// dropped with a notice). Nothing more is read from the peer until every producer is done,
-    /// so what one request makes waits without ever exceeding the limit.
+    /// reads: under Backlog::StopReading an answer is made once the one before it is queued, and
+    /// queued once the backlog stays within the limit with it (an answer longer than the limit is
+    /// dropped with a notice), whatever its delay or pieces. Nothing more is read from the peer
+    /// until every producer is done, so what one request makes waits without ever exceeding the
+    /// limit.
     void sendAsRead(Producer producer);
+    /// A producer that makes `answer` once.
+    static Producer once(Outgoing answer);
 
     /// Orderly close (the peer reads end of stream).
     void close();
     /// Abortive close (the peer reads a connection reset).
     void reset();
     bool isOpen() const { return socket_.is_open(); }
-    /// Whether more bytes wait for the peer than the backlog limit (sends that bypass a producer:
-    /// delayed or split ones).
-    bool overLimit() const { return policy_ != Backlog::Unlimited && backlog_ > backlogLimit_; }
     /// Whether every byte sent so far, delayed ones too, has been written: on loopback or a local
     /// socket the peer's receive buffer holds it then, read or not.
     bool written() const
@@ -126,8 +147,15 @@ public:
 private:
     void readNext();
     void writeNext();
+    /// The peer shut its side: what waits for it is still written, then the connection closes.
+    void inputEnded();
+    void closeOnceWritten();
+    /// The link failed or the service closed it: what waits is dropped.
     void closed();
+    void tellClosed();
     void dropQueuedWrites();
+    /// Queues `answer` for writing as its delay and pieces say, counting it in the backlog.
+    void queue(Outgoing answer);
     void queued(std::size_t bytes);
     void writtenOut(std::size_t bytes);
     /// Queues what the producers make while it fits (Producer).
@@ -140,13 +168,14 @@ private:
     bool reading_ = false;
     bool readPending_ = false;
     bool paused_ = false;
+    bool inputEnded_ = false; // the peer shut its side: the connection closes once all is written
+    bool toldClosed_ = false;
     bool writing_ = false;
     std::size_t later_ = 0;   // sends waiting for their delay
     std::size_t backlog_ = 0; // bytes queued, delayed ones too, not written yet
     std::size_t backlogLimit_ = 0;
     Backlog policy_ = Backlog::Unlimited;
     const char *service_ = "";
-    bool backedUp_ = false; // reading stopped by Backlog::StopReading
     bool toldBackedUp_ = false;
     std::size_t dropped_ = 0;
     std::size_t droppedTold_ = 0; // MiB of dropped bytes last told
@@ -157,7 +186,7 @@ private:
     };
     std::deque<Chunk> writes_;
     std::deque<Producer> producers_;
-    std::optional<std::string> held_; // made by a producer, waiting for room in the backlog
+    std::optional<Outgoing> held_; // made by a producer, waiting for room in the backlog
     bool pumping_ = false;
     char buffer_[4096];
 };

@@ -25,22 +25,31 @@ struct Finished
 {
     bool ended = false; ///< false: still running at the limit (then killed)
     int status = 0;     ///< waitpid's status
+    std::string output; ///< what it wrote to its standard output stream
     std::string errors; ///< what it wrote to its standard error stream
 
     bool exitedWith(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 };
 
-/// Runs `program` with `args` and waits up to `limit` for its end; `started`, when given, is told
-/// the program's process id first.
+/// Runs `program` with `args`, its standard input at its end at once (an empty pipe), and waits up
+/// to `limit` for its end; `started`, when given, is told the program's process id first.
 inline Finished runProgram(const std::string &program, const std::vector<std::string> &args,
                            std::chrono::milliseconds limit,
                            const std::function<void(pid_t)> &started = nullptr)
 {
     Finished finished;
-    char path[] = "/tmp/ovra-program-errors-XXXXXX";
-    const int errors = ::mkstemp(path);
-    if (errors < 0)
+    char outputPath[] = "/tmp/ovra-program-output-XXXXXX";
+    char errorsPath[] = "/tmp/ovra-program-errors-XXXXXX";
+    const int output = ::mkstemp(outputPath);
+    const int errors = ::mkstemp(errorsPath);
+    int input[2] = {-1, -1};
+    if (output < 0 || errors < 0 || ::pipe(input) != 0) {
+        for (const int fd : {output, errors, input[0], input[1]})
+            if (fd >= 0)
+                ::close(fd);
         return finished;
+    }
+    ::close(input[1]);
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.c_str()));
     for (const auto &arg : args)
@@ -48,10 +57,14 @@ inline Finished runProgram(const std::string &program, const std::vector<std::st
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::dup2(input[0], 0);
+        ::dup2(output, 1);
         ::dup2(errors, 2);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ::close(input[0]);
+    ::close(output);
     ::close(errors);
     if (pid > 0 && started)
         started(pid);
@@ -62,11 +75,15 @@ inline Finished runProgram(const std::string &program, const std::vector<std::st
             ::waitpid(pid, &finished.status, 0);
         }
     }
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    finished.errors = text.str();
-    std::remove(path);
+    const auto take = [](const char *path) {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::remove(path);
+        return text.str();
+    };
+    finished.output = take(outputPath);
+    finished.errors = take(errorsPath);
     return finished;
 }
 

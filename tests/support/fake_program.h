@@ -2,9 +2,11 @@
 
 // The fake controller program as a user runs it: a process of its own, started with its options,
 // the ports it bound read from its first line, ended by closing its standard input. Its own
-// figures are read from /proc: resident memory now and at its highest, and the CPU time it used.
+// figures are read from /proc: resident memory now and at its highest, the CPU time it used and
+// the files it has open.
 // What it writes to its standard error stream (its notices) is kept in a file for reading back.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -110,6 +112,19 @@ public:
             if (number >= 14)
                 ticks += std::strtod(field.c_str(), nullptr);
         return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+
+    /// The files it has open (its sockets among them), from /proc; -1 when not listed.
+    int openFiles() const
+    {
+        DIR *folder = ::opendir(("/proc/" + std::to_string(pid_) + "/fd").c_str());
+        if (!folder)
+            return -1;
+        int count = 0;
+        while (const dirent *entry = ::readdir(folder))
+            count += entry->d_name[0] == '.' ? 0 : 1;
+        ::closedir(folder);
+        return count;
     }
 
     /// What it wrote to its standard error stream so far.

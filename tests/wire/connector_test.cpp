@@ -406,8 +406,9 @@ TEST(Connector, TheRestOfALargeReplyGivenUpOnCostsLittle)
     link.rpc.once("slow", RpcReply::bytes(staleFrame.substr(0, head)));
     expectFailure([&] { link.call("slow", "a"); }, -6, exactly("RPC request timeout."));
 
-    // The rest in sixteen writes 125 ms apart (each well below what the service queues for a
-    // client), the seventeenth holding its last 100 bytes and the answer.
+    // The rest in sixteen writes 125 ms apart, the seventeenth holding its last 100 bytes and the
+    // answer (a single answer larger than the service queues for a client by default).
+    link.rpc.queueAtMost(2 * kStaleBytes);
     const std::string rest = staleFrame.substr(head);
     const std::size_t piece = (rest.size() - 100) / 16;
     const std::string tail = rest.substr(16 * piece) + fake::frame(R"({"id":"b","jsonrpc":"2.0","result":"mine"})");

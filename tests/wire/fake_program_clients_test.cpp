@@ -32,6 +32,7 @@
 #include "fake_controller/legacy_controller.h"
 #include "fake_controller/limits.h"
 #include "support/fake_program.h"
+#include "support/plain_client.h"
 #include "support/wait.h"
 
 namespace wire {
@@ -54,162 +55,7 @@ constexpr double kGrowthMiB = 48;
 constexpr double kIdleShare = 0.15;
 constexpr std::chrono::milliseconds kIdleWindow{500};
 
-/// A plain client on loopback TCP: it writes what a test gives it and reads only when asked.
-class Client
-{
-public:
-    /// `receiveBuffer` > 0: the socket's receive buffer, so that a client that does not read
-    /// backs the program up after that many bytes, not after the kernel's largest buffer.
-    explicit Client(int port, int receiveBuffer = 0)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (receiveBuffer > 0)
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(static_cast<std::uint16_t>(port));
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0;
-    }
-    ~Client() { ::close(fd_); }
-    Client(const Client &) = delete;
-    Client &operator=(const Client &) = delete;
-
-    bool connected() const { return connected_; }
-
-    /// Its own port.
-    int localPort() const
-    {
-        sockaddr_in at{};
-        socklen_t length = sizeof at;
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &length);
-        return ntohs(at.sin_port);
-    }
-
-    /// Waits until the program on `port` has read everything this client wrote: nothing waits in
-    /// this client's send queue, nor in the program's receive queue (/proc/net/tcp), so that the
-    /// next write reaches the program in a read of its own.
-    bool takenBy(int port) const
-    {
-        return waitUntil([&] {
-            int unsent = -1;
-            return ::ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent == 0 && unreadBy(port) == 0;
-        });
-    }
-
-    /// Writes all of `bytes`; false once the program has closed the connection (or `shutdown`).
-    bool send(const std::string &bytes)
-    {
-        for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            at += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    /// Reads until `complete` holds for what was read, the link ends or `timeout` passes.
-    std::string readUntil(const std::function<bool(const std::string &)> &complete,
-                          std::chrono::milliseconds timeout = 10s)
-    {
-        std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        char buffer[65536];
-        while (!complete(bytes) && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                ended_ = true;
-                break;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return bytes;
-    }
-
-    /// The payload of the next frame ("" when none came).
-    std::string frame()
-    {
-        std::string payload;
-        char kind = 0;
-        read_ += readUntil([&](const std::string &bytes) {
-            std::string rest = read_ + bytes;
-            return fake::takeFrame(rest, payload, kind);
-        });
-        std::string rest = read_;
-        if (!fake::takeFrame(rest, payload, kind))
-            return "";
-        read_ = rest;
-        return payload;
-    }
-
-    /// The payloads of the frames that come until `deadline`.
-    std::vector<std::string> framesUntil(std::chrono::steady_clock::time_point deadline)
-    {
-        std::vector<std::string> payloads;
-        while (std::chrono::steady_clock::now() < deadline) {
-            read_ += readUntil([&](const std::string &) { return std::chrono::steady_clock::now() >= deadline; },
-                               std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   deadline - std::chrono::steady_clock::now()));
-            std::string payload;
-            char kind = 0;
-            while (fake::takeFrame(read_, payload, kind))
-                payloads.push_back(payload);
-        }
-        return payloads;
-    }
-
-    /// Whether the program ends the connection within 10 s (what comes before is dropped).
-    bool endedByProgram()
-    {
-        readUntil([](const std::string &) { return false; });
-        return ended_;
-    }
-
-    /// Skips the real-time greeting.
-    bool greeted()
-    {
-        read_ += readUntil([](const std::string &bytes) { return bytes.find("\n\n") != std::string::npos; });
-        const auto end = read_.find("\n\n");
-        if (end == std::string::npos)
-            return false;
-        read_.erase(0, end + 2);
-        return true;
-    }
-
-    /// Stops both directions: a send blocked in another thread returns.
-    void shutdown() { ::shutdown(fd_, SHUT_RDWR); }
-
-private:
-    /// Bytes the program has received on `port` from this client and not read yet (the receive
-    /// queue of its end of the connection in /proc/net/tcp); -1 when that is not listed.
-    long unreadBy(int port) const
-    {
-        const int mine = localPort();
-        std::ifstream table("/proc/net/tcp");
-        std::string line;
-        std::getline(table, line); // the heading
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state, queues;
-            fields >> slot >> local >> remote >> state >> queues;
-            const auto portOf = [](const std::string &address) {
-                return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
-            };
-            if (portOf(local) == port && portOf(remote) == mine)
-                return std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
-        }
-        return -1;
-    }
-
-    int fd_ = -1;
-    bool connected_ = false;
-    bool ended_ = false;
-    std::string read_; // read, not taken yet
-};
+using Client = support::PlainClient;
 
 /// A plain real-time client on loopback UDP: its own address, the datagrams it is sent.
 class UdpClient
@@ -451,6 +297,11 @@ std::vector<BadMessage> badMessages()
         json recipe = outputTopic(3, 50.0);
         recipe["to_server"] = "yes";
         rows.push_back({"to_server that is a text", rtde, announcement(recipe),
+                        refusedTopic("to_server is not a boolean", 3), "refused a topic: to_server is not a boolean"});
+        // Passed over up to the frame, however much of a frame's or a ping's start it holds.
+        rows.push_back({"garbage holding starts of frames and pings", rtde,
+                        std::string("S_SO__pi\xff\0S__ping_SSO", 21) + std::string(100000, 'S') + "__" +
+                            announcement(recipe),
                         refusedTopic("to_server is not a boolean", 3), "refused a topic: to_server is not a boolean"});
         rows.push_back({"a chanel that is a text", rtde, announcement(outputTopic("3", 50.0)),
                         refusedTopic("chanel is not an integer from 0 to 99"), "refused a topic: chanel"});

@@ -37,15 +37,14 @@ TEST(MemoryLimit, AReplyThatCannotBeBufferedDropsTheLink)
     if (kSanitized)
         GTEST_SKIP() << "no address-space limit under a sanitizer";
     fake::RpcService rpc;
+    rpc.queueAtMost(64u << 20); // else it drops an answer this large
     std::atomic<int> calls{0};
     rpc.on("rob1.RobotState.getJointPositions", [&](const RpcRequest &request) {
         if (++calls > 1)
             return RpcReply::withResult(nlohmann::json{1, 2, 3, 4, 5, 6});
-        // 32 MiB of text: the client's 16 MiB to spare run out while it is read. (In pieces: the
-        // service drops a single answer larger than what it queues for a client.)
+        // 32 MiB of text: the client's 16 MiB to spare run out while it is read.
         return RpcReply::raw(R"({"id":")" + request.id + R"(","jsonrpc":"2.0","result":")" +
-                             std::string(32u << 20, 'x') + R"("})")
-            .inPieces(1u << 20, 0ms);
+                             std::string(32u << 20, 'x') + R"("})");
     });
     const auto finished = runClient("rpc", rpc.port());
     ASSERT_TRUE(finished.exitedWith(0)) << finished.errors;

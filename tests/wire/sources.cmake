@@ -2,7 +2,9 @@ ovra_sources(wire
   connect_port_test.cpp
   connector_test.cpp
   fake_history_test.cpp
+  fake_program_answers_test.cpp
   fake_program_clients_test.cpp
+  fake_program_command_line_test.cpp
   fault_injection_test.cpp
   force_control_wire_test.cpp
   io_control_wire_test.cpp
