@@ -1,4 +1,4 @@
-# The fake controller's library; main.cpp is its executable.
+# The fake controller's library; main.cpp, its command line and its scenario file are its executable.
 ovra_sources(fake_controller
   bounded_json.cpp
   legacy_control.cpp
@@ -15,4 +15,6 @@ ovra_sources(fake_controller
 )
 ovra_sources(fake_controller_main
   main.cpp
+  program_options.cpp
+  scenario_file.cpp
 )
