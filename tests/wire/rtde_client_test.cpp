@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 using kest::ovra_sdk::InputParser;
 using kest::ovra_sdk::OutputBuilder;
@@ -273,6 +275,11 @@ TEST_P(RtdeEachTransport, LogoutLoginLoopsKeepTheStreamIntact)
     expectWholeStream(seen, GetParam(), 1000, 50);
 }
 
+// Topics are declared and removed, subscribers replaced and records published while the polling
+// thread looks subscribers up and dispatches records. Each of the two threads takes one step per
+// record received: spinning, they would send the service frames faster than it reads them, and
+// the stream it serves from the same thread would fall seconds behind (with ThreadSanitizer and
+// every core busy) while the client waits for it.
 TEST_P(RtdeEachTransport, RegistryChangesWhileRecordsFlow)
 {
     std::atomic<int> received{0};
@@ -290,23 +297,40 @@ TEST_P(RtdeEachTransport, RegistryChangesWhileRecordsFlow)
     s.service.startStream(stream);
 
     std::atomic<bool> stop{false};
-    std::thread churn([&] {
+    const auto stepPerRecord = [&](const std::function<void()> &step) {
         while (!stop) {
+            const int before = received;
+            step();
+            waitUntil([&] { return stop || received > before; });
+        }
+    };
+    std::atomic<int> changes{0}, published{0};
+    std::thread churn([&] {
+        stepPerRecord([&] {
             const int chanel = s.client.setTopic(false, {"R1_actual_q"}, 10.0, -1);
             s.client.subscribe(chanel, count);
             (void)s.client.getRegisteredOutputRecipe();
-            s.client.removeTopic(false, chanel);
-            s.client.subscribe(1, count);
-        }
+            const int removed = s.client.removeTopic(false, chanel);
+            s.client.subscribe(1, count); // the pool comes round to channel 1 too
+            if (chanel >= 0 && removed == 0)
+                ++changes;
+        });
     });
     std::thread publisher([&] {
-        while (!stop)
-            s.client.publish(50, [](OutputBuilder &b) { b.push(1); });
+        stepPerRecord([&] {
+            if (s.client.publish(50, [](OutputBuilder &b) { b.push(1); }) == 0)
+                ++published;
+        });
     });
-    EXPECT_TRUE(waitUntil([&] { return received > 500; }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(waitUntil([&] { return received > 500 && changes >= 100 && published >= 100; },
+                          std::chrono::milliseconds(20000)))
+        << received << " records, " << changes << " changes, " << published << " published";
     stop = true;
     churn.join();
     publisher.join();
+    EXPECT_TRUE(s.client.getRegisteredOutputRecipe().empty());
+    const int before = received;
+    EXPECT_TRUE(waitUntil([&] { return received > before; })); // channel 1 still has its subscriber
     s.service.stopStreams();
 }
 
