@@ -13,8 +13,8 @@ namespace program {
 namespace {
 
 // `entry[key]` as a whole number from 0 to `highest` (`fallback` when absent).
-std::uint64_t wholeNumber(const json &entry, const char *key, std::uint64_t fallback,
-                          std::uint64_t highest, const std::string &where)
+std::uint64_t wholeNumber(const json &entry, const char *key, std::uint64_t fallback, std::uint64_t highest,
+                          const std::string &where)
 {
     const auto found = entry.find(key);
     if (found == entry.end())
@@ -29,10 +29,9 @@ RpcReply replyFrom(const json &entry, const std::string &where)
 {
     if (!entry.is_object())
         throw std::runtime_error(where + " is not an object");
-    RpcReply reply =
-        entry.contains("payload") ? RpcReply::raw(entry["payload"].get<std::string>())
-        : entry.contains("error") ? RpcReply::withErrorObject(entry["error"])
-                                  : RpcReply::withResult(entry.value("result", json()));
+    RpcReply reply = entry.contains("payload") ? RpcReply::raw(entry["payload"].get<std::string>())
+                     : entry.contains("error") ? RpcReply::withErrorObject(entry["error"])
+                                               : RpcReply::withResult(entry.value("result", json()));
     constexpr std::uint64_t kDay = 24 * 3600 * 1000; // milliseconds
     reply.delay = std::chrono::milliseconds(wholeNumber(entry, "delay_ms", 0, kDay, where));
     reply.piece = wholeNumber(entry, "piece_bytes", 0, std::numeric_limits<std::uint32_t>::max(), where);
