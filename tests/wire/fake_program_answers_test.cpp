@@ -110,6 +110,9 @@ std::string answerTo(const std::string &echoed)
     return fake::frame(R"({"id":)" + echoed + R"(,"jsonrpc":"2.0","result":1})");
 }
 
+/// `text` as a failure shows it: at most its first 100 bytes.
+std::string shortened(const std::string &text) { return text.size() <= 100 ? text : text.substr(0, 100) + "..."; }
+
 /// The scenario's methods, the one both held back and pieced last (not under a sanitizer, where
 /// each row takes seconds).
 const char *const kMethods[] = {"Test.plain", "Test.delayed", "Test.pieced", "Test.delayedPieces"};
@@ -129,14 +132,57 @@ TEST(FakeProgramAnswers, AnAnswerLongerThanTheBoundIsDroppedWhateverItsTimingAnd
         ASSERT_TRUE(client.connected());
         ASSERT_TRUE(client.send(request(big.sent, method) + request(R"("next")", method)));
         const std::string first = client.frame(60s);
-        EXPECT_EQ(first.size() < 100 ? first : first.substr(0, 100) + "...",
-                  R"({"id":"next","jsonrpc":"2.0","result":1})");
+        EXPECT_EQ(shortened(first), R"({"id":"next","jsonrpc":"2.0","result":1})");
         EXPECT_TRUE(waitUntil([&] {
             return p.notices("rpc: dropped an answer of " + std::to_string(bigAnswer) +
                              " bytes, more than 4194304 bytes may wait for a client") == row + 1;
         },
                               60s))
             << p.program.errors();
+    }
+}
+
+/// An id under which the program's answer to one of the scenario's methods is `answerBytes` long,
+/// framed; its request is a megabyte shorter than the answer, well within the request bound.
+Id idForAnswerOf(std::size_t answerBytes)
+{
+    constexpr std::size_t kNumbers = 80000;
+    const std::size_t bare = answerTo(longerWhenEchoed(0, kNumbers).echoed).size();
+    return longerWhenEchoed(answerBytes - bare, kNumbers);
+}
+
+TEST(FakeProgramAnswers, AnAnswerOfTheBoundIsWrittenWhateverItsTimingAndOneByteMoreIsDropped)
+{
+    Program p;
+    PlainClient client(p.rpc);
+    ASSERT_TRUE(client.connected());
+    const std::size_t bound = fake::limits::kQueuedBytes;
+    for (std::size_t row = 0; row < kMethodRows; ++row) {
+        const std::string method = kMethods[row];
+        for (const std::size_t size : {bound - 1, bound, bound + 1}) {
+            SCOPED_TRACE(method + " answering " + std::to_string(size) + " bytes");
+            const Id id = idForAnswerOf(size);
+            const std::string answer = answerTo(id.echoed);
+            ASSERT_EQ(answer.size(), size);
+            const std::string big = request(id.sent, method);
+            ASSERT_LT(big.size(), fake::limits::kRequestBytes);
+            // The request reaches the program in two reads, split in its header for one size, in
+            // its payload for the next and before its last byte for the last.
+            const std::size_t split = size < bound ? 3 : size == bound ? big.size() / 2
+                                                                       : big.size() - 1;
+            const std::string dropped = "rpc: dropped an answer of " + std::to_string(size) + " bytes";
+            const std::size_t droppedBefore = p.notices(dropped);
+            ASSERT_TRUE(client.send(big.substr(0, split)));
+            ASSERT_TRUE(client.takenBy(p.rpc));
+            ASSERT_TRUE(client.send(big.substr(split) + request(R"("next")", method)));
+            if (size <= bound) {
+                EXPECT_TRUE(fake::frame(client.frame(60s)) == answer) << "the answer of the bound's size";
+            } else {
+                EXPECT_TRUE(waitUntil([&] { return p.notices(dropped) == droppedBefore + 1; }, 60s))
+                    << p.program.errors();
+            }
+            EXPECT_EQ(shortened(client.frame(60s)), R"({"id":"next","jsonrpc":"2.0","result":1})");
+        }
     }
 }
 
