@@ -1,9 +1,9 @@
 // The real-time client end to end against the fake service, on each of its three transports.
 
 #include "rtde_fixture.h"
+#include "support/hold.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -21,48 +21,6 @@ namespace {
 
 class RtdeEachTransport : public ::testing::TestWithParam<Mode>
 {
-};
-
-// Holds a callback on the polling thread until the test lets it go (at most `bound`), so that
-// what the test does meanwhile happens while the callback runs. Going out of scope lets it go;
-// the callback keeps the state it waits on.
-class Hold
-{
-public:
-    /// Called by the callback: tells the test that it is held, then waits.
-    std::function<void()> holder(std::chrono::milliseconds bound = std::chrono::milliseconds(10000)) const
-    {
-        return [state = state_, bound] {
-            std::unique_lock<std::mutex> lock(state->mutex);
-            state->held = true;
-            state->changed.notify_all();
-            state->changed.wait_for(lock, bound, [&] { return state->released; });
-        };
-    }
-    bool waitUntilHeld(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) const
-    {
-        std::unique_lock<std::mutex> lock(state_->mutex);
-        return state_->changed.wait_for(lock, timeout, [&] { return state_->held; });
-    }
-    void release() const
-    {
-        {
-            std::lock_guard<std::mutex> lock(state_->mutex);
-            state_->released = true;
-        }
-        state_->changed.notify_all();
-    }
-    ~Hold() { release(); }
-
-private:
-    struct State
-    {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool held = false;
-        bool released = false;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // A list of numbers as "1,2".
@@ -473,7 +431,7 @@ TEST_P(RtdeEachTransport, RecordsOfAReplacedLinkNeverReachTheNewSubscription)
     std::atomic<bool> moved{false};
 
     RtdeSetup s(mode);
-    Hold slow; // let go before the client is destroyed
+    support::Hold slow; // lets go before the client is destroyed
     s.connectAndLogin();
     ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 1.0, chanel), chanel);
     s.client.subscribe(chanel, [&, holdFirstCall = slow.holder()](InputParser &p) {
