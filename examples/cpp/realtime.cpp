@@ -56,6 +56,8 @@ int main(int argc, char **argv)
     const int input = rtde.setTopic(true, {"input_int_registers_0", "input_double_registers_0"}, 0.0, 1);
     const int sent = rtde.publish(input, [](OutputBuilder &builder) { builder.push(17).push(0.5); });
     std::cout << "published on channel " << input << ": " << sent << "\n";
+    // Ending the link while the polling thread reads may log the Error record "doRead FAILED: RTDE
+    // client has not connected": no failure (docs/errors.md, "Error records of an ordinary run").
     rtde.disconnect();
     if (input < 0 || sent != 0)
         return 1;

@@ -44,6 +44,8 @@ def main(host, rpc_port, rtde_port):
     inputs = rtde.setTopic(True, ["input_int_registers_0", "input_double_registers_0"], 0.0, 1)
     sent = rtde.publish(inputs, lambda builder: builder.push(23).push(1.5))
     print("published on channel", inputs, ":", sent)
+    # Ending the link while the polling thread reads may log the Error record "doRead FAILED: RTDE
+    # client has not connected": no failure (docs/errors.md, "Error records of an ordinary run").
     rtde.disconnect()
     if inputs < 0 or sent != 0:
         return "publish failed"

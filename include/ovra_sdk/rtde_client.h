@@ -136,6 +136,11 @@ public:
     /// Calls `callback` for every record of `chanel` until removeTopic or disconnect; replaces an
     /// earlier subscriber. Any channel may be given, one not declared yet (setTopic keeps the
     /// subscriber) and 100, the service's answers to announcements, included. Returns 0.
+    ///
+    /// Only the current link's records are handed over: those read on a link that has since been
+    /// closed or replaced (disconnect, a new connect) are dropped, also the ones that came in the
+    /// same read or datagram as the record whose subscriber closed or replaced it. A subscriber
+    /// that reconnects and subscribes again gets none of the old link's records.
     int subscribe(int chanel, Subscriber callback);
     /// Builds one record with `callback` (on the calling thread) and sends it. Returns 0, or -1
     /// when not connected or logged in, the callback is empty, the record exceeds a frame

@@ -91,7 +91,9 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 /// logs out and disconnects first.
 ///
 /// Results: 0 success, -1 failure; `connect` returns 1 when the link was already connected.
-/// Sends block until the text has left, 10 s at the most; a send that fails drops the link.
+/// A send first makes its text and checks it (time that grows with the text: seconds for a few
+/// hundred MiB), then blocks until the text has left, 10 s at the most for that write; a send that
+/// fails drops the link.
 ///
 /// Events are read into the JSON library's values, which free their arrays and objects through
 /// a list they allocate, in a destructor that may not throw: while memory stays exhausted (every
@@ -120,7 +122,7 @@ public:
     /// record "SCRIPT client connected FAILED: port <port> is outside 0-65535".
     int connect(const std::string &host, int port);
     /// Probes the link without taking data from it; a lost link is dropped and reported to the
-    /// event handler.
+    /// event handler. A link that a failed sendString or send dropped reads false, with no call.
     bool hasConnected();
     /// Starts reading events; the credentials are not sent (the service takes none). Waits up to
     /// 1 s for the polling thread to take over; -1 without a link or when it does not.
@@ -138,11 +140,14 @@ public:
     /// "\r\n\r\n" before its last four bytes. A failed write drops the link and calls the event
     /// handler with 1.
     int sendFile(const std::string &path);
-    /// Sends `script` and the terminator "\r\n\r\n"; refused (-1) like `sendFile`.
+    /// Sends `script` and the terminator "\r\n\r\n"; refused (-1) like `sendFile`. A failed write
+    /// drops the link without calling the event handler: the -1 reports the loss, and
+    /// hasConnected() is false after it.
     int sendString(const std::string &script);
     /// Sends the script "def <name>() \n<body>end\n" and the terminator, the body being what
     /// `body` writes. Exceptions of `body` pass out and nothing is sent; an empty `body` throws
-    /// std::bad_function_call.
+    /// std::bad_function_call. A failed write drops the link as sendString's does, without
+    /// calling the event handler.
     int send(const std::string &name, const ScriptBody &body);
 
     /// Replaces the handler of variable updates (an empty one clears it); it is called on the
@@ -153,7 +158,8 @@ public:
     /// Replaces the handler of script errors with their traceback (an empty one clears it); while
     /// set, it is called instead of the ScriptErrorHandler. Returns 0.
     int subscribeScriptError2(const ScriptError2Handler &handler);
-    /// Called with 1 when the link is lost or closed.
+    /// Called with 1 when the link is lost or closed, except by a failed write of sendString or
+    /// send, whose -1 reports the loss.
     int setEventHandler(const EventHandler &handler);
 
 private:

@@ -268,11 +268,12 @@ void Poller::readFailed(const std::error_code &error)
 void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length)
 {
     try {
-        link->parser.parse(data, length, [this](const char *payload, std::size_t size, char) {
+        link->parser.parse(data, length, [this, &link](const char *payload, std::size_t size, char) {
             largestFrame_ = std::max(largestFrame_, size);
-            // A handler may have destroyed the client, and with it what its handlers use: the
-            // records read with the one it handled are not dispatched, on every transport.
-            if (core_.alive_)
+            // A subscriber may have destroyed the client, and with it what its handlers use, or
+            // closed or replaced this link (disconnect, connect): the records read with the one it
+            // handled are then not dispatched, so none reaches the subscriptions of a new link.
+            if (core_.alive_ && core_.isCurrent(*link))
                 onPackage(payload, size);
             return 0;
         });

@@ -856,6 +856,15 @@ std::size_t RtdeService::connections() const
     return connections_;
 }
 
+bool RtdeService::written() const
+{
+    return io_.run([this] {
+        return std::all_of(peers_.begin(), peers_.end(), [](const std::shared_ptr<Peer> &peer) {
+            return !peer->connection || !peer->connection->isOpen() || peer->connection->written();
+        });
+    });
+}
+
 void RtdeService::closeConnections()
 {
     io_.run([this] {

@@ -142,6 +142,9 @@ public:
 
     // Links.
     std::size_t connections() const;
+    /// Whether everything sent so far has been written on the open connections
+    /// (Connection::written); over UDP every datagram is sent as it is made.
+    bool written() const;
     void closeConnections();
     void resetConnections();
     /// Stops (or resumes) reading from every connection, so that the client's writes back up.
@@ -190,7 +193,7 @@ private:
     asio::ip::udp::socket &udpReplySocket();
 
     const Transport transport_;
-    IoThread io_;
+    mutable IoThread io_;
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<asio::ip::udp::socket> udp_;
     std::unique_ptr<asio::ip::udp::socket> udpSecond_;

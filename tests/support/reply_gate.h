@@ -12,12 +12,10 @@
 //     gate.release();
 
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <string>
 
 #include "fake_controller/rpc_service.h"
+#include "support/hold.h"
 
 namespace support {
 
@@ -27,18 +25,13 @@ public:
     /// Holds the first request of `method` that arrives from now on, for at most `bound`.
     ReplyGate(fake::RpcService &rpc, std::string method,
               std::chrono::milliseconds bound = std::chrono::milliseconds(10000))
-        : rpc_(rpc), state_(std::make_shared<State>())
+        : rpc_(rpc), hold_(bound)
     {
-        rpc_.onRequest([state = state_, method = std::move(method), bound](const fake::RpcRequest &request) {
-            if (request.method != method)
-                return;
-            std::unique_lock<std::mutex> lock(state->mutex);
-            if (state->held)
-                return; // the first one only
-            state->held = true;
-            state->changed.notify_all();
-            state->changed.wait_for(lock, bound, [&] { return state->released; });
-        });
+        rpc_.onRequest(
+            [hold = hold_.holder(true), method = std::move(method)](const fake::RpcRequest &request) {
+                if (request.method == method)
+                    hold();
+            });
     }
     ~ReplyGate()
     {
@@ -51,28 +44,15 @@ public:
     /// Waits until the request is held (true) or `timeout` passes (false).
     bool waitUntilHeld(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
     {
-        std::unique_lock<std::mutex> lock(state_->mutex);
-        return state_->changed.wait_for(lock, timeout, [&] { return state_->held; });
+        return hold_.waitUntilHeld(timeout);
     }
 
     /// Lets the held request be answered (and any that arrives later pass).
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->released = true;
-        state_->changed.notify_all();
-    }
+    void release() { hold_.release(); }
 
 private:
-    struct State
-    {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool held = false;
-        bool released = false;
-    };
     fake::RpcService &rpc_;
-    std::shared_ptr<State> state_;
+    Hold hold_;
 };
 
 } // namespace support

@@ -1,6 +1,7 @@
 // The real-time client end to end against the fake service, on each of its three transports.
 
 #include "rtde_fixture.h"
+#include "support/hold.h"
 
 #include <atomic>
 #include <cstring>
@@ -21,6 +22,15 @@ namespace {
 class RtdeEachTransport : public ::testing::TestWithParam<Mode>
 {
 };
+
+// A list of numbers as "1,2".
+std::string listText(const std::vector<double> &values)
+{
+    std::string text;
+    for (const double value : values)
+        text += (text.empty() ? "" : ",") + std::to_string(static_cast<int>(value));
+    return text;
+}
 
 } // namespace
 
@@ -391,6 +401,73 @@ TEST_P(RtdeEachTransport, SubscriberMayDestroyItsClient)
     ASSERT_TRUE(waitUntil([&] { return subscribers.expired(); }));
     EXPECT_EQ(calls->five, 1);
     EXPECT_EQ(calls->six, 0);
+}
+
+// A subscriber whose previous call was slow, so that records of its link piled up in one read (one
+// datagram over UDP), moves to a topic of another recipe on a new link from inside its call:
+// disconnect, connect, login, setTopic and subscribe on the same channel. The old link's records
+// that came in that read are dropped; the new subscription gets the new link's records only.
+// Over UDP, where disconnect forgets nothing, it removes the old topic first so that the new one
+// takes the same channel.
+TEST_P(RtdeEachTransport, RecordsOfAReplacedLinkNeverReachTheNewSubscription)
+{
+    const Mode mode = GetParam();
+    const int chanel = 0;
+    // The old topic's records hold one list, [100 + n]; the new topic's two, [n] and [n].
+    const auto oldRecord = [chanel](int n) {
+        return fake::RtdeService::encode({chanel, nlohmann::json::array({100 + n})});
+    };
+    const auto newRecord = [chanel](int n) {
+        return fake::RtdeService::encode({chanel, nlohmann::json::array({n}), nlohmann::json::array({n})});
+    };
+    // What the subscribers use outlives the client, which calls them until it is destroyed.
+    support::Collected<std::string> fresh; // what the new subscriber read, as "first/second"
+    const RtdeClient::Subscriber newSubscriber = [&fresh](InputParser &p) {
+        const auto first = p.popVectorDouble();
+        fresh.add(listText(first) + "/" + listText(p.popVectorDouble()));
+    };
+    std::atomic<int> oldCalls{0};
+    std::vector<int> results; // of the calls that move to the new link, read once `moved` is set
+    std::atomic<bool> moved{false};
+
+    RtdeSetup s(mode);
+    support::Hold slow; // lets go before the client is destroyed
+    s.connectAndLogin();
+    ASSERT_EQ(s.client.setTopic(false, {"R1_actual_q"}, 1.0, chanel), chanel);
+    s.client.subscribe(chanel, [&, holdFirstCall = slow.holder()](InputParser &p) {
+        p.popVectorDouble();
+        const int call = ++oldCalls;
+        if (call == 1)
+            return holdFirstCall();
+        if (call > 2)
+            return;
+        if (mode == Mode::Udp)
+            results.push_back(s.client.removeTopic(false, chanel));
+        results.push_back(s.client.disconnect());
+        results.push_back(s.connect());
+        results.push_back(s.client.login("u", "p"));
+        results.push_back(s.client.setTopic(false, {"R1_actual_q", "R1_actual_TCP_pose"}, 1.0, chanel));
+        results.push_back(s.client.subscribe(chanel, newSubscriber));
+        moved = true;
+    });
+
+    s.service.sendRaw(oldRecord(0));
+    ASSERT_TRUE(slow.waitUntilHeld());
+    std::string pile; // one write: one read on the stream transports, one datagram over UDP
+    for (int n = 1; n <= 20; ++n)
+        pile += oldRecord(n);
+    s.service.sendRaw(pile);
+    ASSERT_TRUE(waitUntil([&] { return s.service.written(); })); // all of it waits in the client's socket
+    slow.release();
+    ASSERT_TRUE(waitUntil([&] { return moved.load(); }));
+    const std::vector<int> expected =
+        mode == Mode::Udp ? std::vector<int>{0, -1, 0, 0, chanel, 0} : std::vector<int>{0, 0, 0, chanel, 0};
+    EXPECT_EQ(results, expected);
+
+    s.service.sendRaw(newRecord(0) + newRecord(1) + newRecord(2));
+    ASSERT_TRUE(waitUntil([&] { return fresh.size() >= 3; }));
+    EXPECT_EQ(fresh.values(), (std::vector<std::string>{"0/0", "1/1", "2/2"}));
+    EXPECT_EQ(oldCalls.load(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, RtdeEachTransport, ::testing::Values(Mode::Tcp, Mode::Local, Mode::Udp),
