@@ -58,6 +58,13 @@ std::string socketPathOf(const std::string &option, const std::string &text)
     return text;
 }
 
+std::string filePathOf(const std::string &option, const std::string &text)
+{
+    if (text.empty())
+        throw refused(option, "an empty path names no file");
+    return text;
+}
+
 std::vector<std::string> namesOf(const std::string &option, const std::string &text)
 {
     std::vector<std::string> names;
@@ -100,8 +107,10 @@ Options parse(int argc, char **argv)
          [](Options &o, const std::string &option, const std::string &value) {
              o.legacyPort = portOf(option, value, 65535 - LegacyController::kRtdeOffset);
          }},
-        {"--scenario", [](Options &o, const std::string &, const std::string &value) { o.scenario = value; }},
-        {"--log", [](Options &o, const std::string &, const std::string &value) { o.log = value; }},
+        {"--scenario", [](Options &o, const std::string &option,
+                          const std::string &value) { o.scenario = filePathOf(option, value); }},
+        {"--log", [](Options &o, const std::string &option,
+                     const std::string &value) { o.log = filePathOf(option, value); }},
         {"--robots", [](Options &o, const std::string &option,
                         const std::string &value) { o.robots = namesOf(option, value); }},
     };
