@@ -77,23 +77,24 @@ const fake::History kHistory = fake::History::window(fake::limits::kKeptMessages
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
-// Appends one JSON line per received message; shared by the services' threads.
+// Appends one JSON line per received message once opened; shared by the services' threads.
 class ReceiveLog
 {
 public:
-    explicit ReceiveLog(const std::string &path)
+    void open(const std::string &path)
     {
         if (path.empty())
             return;
+        std::lock_guard<std::mutex> lock(mutex_);
         out_.open(path, std::ios::app);
         if (!out_.is_open())
             throw refused("--log", "cannot open '" + path + "' to append to it");
     }
     void write(const char *service, const fake::json &payload)
     {
+        std::lock_guard<std::mutex> lock(mutex_);
         if (!out_.is_open())
             return;
-        std::lock_guard<std::mutex> lock(mutex_);
         out_ << fake::json{{"service", service}, {"payload", payload}}.dump(
                     -1, ' ', false, fake::json::error_handler_t::replace)
              << std::endl;
@@ -103,6 +104,18 @@ private:
     std::mutex mutex_;
     std::ofstream out_;
 };
+
+// Makes what `option` binds; a failure (a busy port, a path it may not take) is refused by the
+// option's name. What was bound before is closed, and its sockets removed, as main() unwinds.
+template <class Make>
+auto boundFor(const char *option, Make make) -> decltype(make())
+{
+    try {
+        return make();
+    } catch (const std::exception &e) {
+        throw refused(option, e.what());
+    }
+}
 
 // A parent that holds our standard input as a pipe ends us by closing it (even if it dies).
 bool stdinClosed()
@@ -128,7 +141,7 @@ int main(int argc, char **argv)
             return 0;
         }
         const Scenario scenario = loadScenario(options.scenario);
-        ReceiveLog log(options.log);
+        ReceiveLog log; // opened once everything is bound: a refusal leaves no file behind
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
         std::signal(SIGPIPE, SIG_IGN);
@@ -139,9 +152,13 @@ int main(int argc, char **argv)
             model = std::make_unique<fake::RobotModel>(options.robots);
 
         std::vector<std::unique_ptr<fake::RpcService>> rpc;
-        rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::tcp(options.rpcPort)));
+        rpc.push_back(boundFor("--rpc-port", [&] {
+            return std::make_unique<fake::RpcService>(fake::ListenAt::tcp(options.rpcPort));
+        }));
         if (!options.rpcSocket.empty())
-            rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::local(options.rpcSocket)));
+            rpc.push_back(boundFor("--rpc-socket", [&] {
+                return std::make_unique<fake::RpcService>(fake::ListenAt::local(options.rpcSocket));
+            }));
         for (auto &service : rpc) {
             service->keepHistory(kHistory);
             service->onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
@@ -152,11 +169,16 @@ int main(int argc, char **argv)
 
         using fake::RtdeService;
         std::vector<std::unique_ptr<RtdeService>> rtde;
-        rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Tcp, options.rtdePort));
-        rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Udp, options.rtdeUdpPort));
+        rtde.push_back(boundFor("--rtde-port", [&] {
+            return std::make_unique<RtdeService>(RtdeService::Transport::Tcp, options.rtdePort);
+        }));
+        rtde.push_back(boundFor("--rtde-udp-port", [&] {
+            return std::make_unique<RtdeService>(RtdeService::Transport::Udp, options.rtdeUdpPort);
+        }));
         if (!options.rtdeSocket.empty())
-            rtde.push_back(
-                std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket));
+            rtde.push_back(boundFor("--rtde-socket", [&] {
+                return std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket);
+            }));
         for (auto &service : rtde) {
             service->keepHistory(kHistory);
             service->onRecord([&log, &model](const fake::RtdeRecord &r) {
@@ -175,10 +197,13 @@ int main(int argc, char **argv)
         }
 
         std::vector<std::unique_ptr<fake::ScriptService>> script;
-        script.push_back(std::make_unique<fake::ScriptService>(fake::ListenAt::tcp(options.scriptPort)));
+        script.push_back(boundFor("--script-port", [&] {
+            return std::make_unique<fake::ScriptService>(fake::ListenAt::tcp(options.scriptPort));
+        }));
         if (!options.scriptSocket.empty())
-            script.push_back(
-                std::make_unique<fake::ScriptService>(fake::ListenAt::local(options.scriptSocket)));
+            script.push_back(boundFor("--script-socket", [&] {
+                return std::make_unique<fake::ScriptService>(fake::ListenAt::local(options.scriptSocket));
+            }));
         for (auto &service : script) {
             service->keepHistory(kHistory);
             service->onReceive([&log](const std::string &text) { log.write("script", text); });
@@ -196,7 +221,8 @@ int main(int argc, char **argv)
             if (!options.robots.empty())
                 legacyOptions.robots = options.robots;
             legacyOptions.autoStream = scenario.autoStream;
-            legacy = std::make_unique<fake::LegacyController>(legacyOptions);
+            legacy = boundFor("--legacy-port",
+                              [&] { return std::make_unique<fake::LegacyController>(legacyOptions); });
             legacyAnswers = std::make_unique<fake::LegacyControlAnswers>(
                 legacy->rpc(), fake::LegacyBoard{}, fake::LegacyStatus{}, legacy->model().robots().front());
             legacyKinematics = std::make_unique<fake::LegacyKinematics>(*legacy);
@@ -211,6 +237,7 @@ int main(int argc, char **argv)
             applyMethods(legacy->rpc(), scenario);
         }
 
+        log.open(options.log);
         fake::json ports = {{"rpc_port", rpc.front()->port()},
                             {"rtde_port", rtde[0]->port()},
                             {"rtde_udp_port", rtde[1]->port()},
