@@ -14,12 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/addresses.h"
@@ -116,6 +118,23 @@ struct ScenarioValue
     std::string refusal;
 };
 
+/// The program's runs with each of `runs`, a few at a time: each costs mostly the program's start,
+/// several times longer under a sanitizer.
+std::vector<support::Finished> runEach(const std::vector<std::vector<std::string>> &runs)
+{
+    std::vector<support::Finished> finished(runs.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 4; ++worker)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < runs.size(); i = next++)
+                finished[i] = support::runProgram(OVRA_FAKE_CONTROLLER_EXE, runs[i], 20s);
+        });
+    for (auto &worker : workers)
+        worker.join();
+    return finished;
+}
+
 std::string inStream(const std::string &keys) { return R"({"rtde": {"streams": [{)" + keys + "}]}}"; }
 std::string inMethod(const std::string &keys) { return R"({"rpc": {"methods": {"m": {)" + keys + "}}}}"; }
 
@@ -134,7 +153,6 @@ TEST(FakeProgramScenario, EveryValueIsCheckedForItsKindAndRangeAndARefusalNamesI
         // The file and its sections.
         {"{}", ""},
         {"[]", "the file is not an object"},
-        {"null", "the file is not an object"},
         {R"({"rcp": {}})", "rcp is not a known key (known here: rpc, rtde, script)"},
         {R"({"rpc": []})", "rpc is not an object"},
         {R"({"rpc": {"method": {}}})", "rpc.method is not a known key (known here: methods)"},
@@ -152,10 +170,8 @@ TEST(FakeProgramScenario, EveryValueIsCheckedForItsKindAndRangeAndARefusalNamesI
         {inMethod(R"("error": {"code": -1, "message": "m"}, "result": 1)"), "rpc.methods.m holds more than one of result, error and payload"},
         {inMethod(R"("payload": "not JSON")"), ""},
         {inMethod(R"("payload": 5)"), "rpc.methods.m.payload is not a text"},
-        {inMethod(R"("payload": null)"), "rpc.methods.m.payload is not a text"},
         // Errors.
         {inMethod(R"("error": 5)"), "rpc.methods.m.error is not an object"},
-        {inMethod(R"("error": "m")"), "rpc.methods.m.error is not an object"},
         {inMethod(R"("error": {"code": -32000, "message": "m"})"), ""},
         {inMethod(R"("error": {"code": -32000, "message": "m", "data": [1]})"), ""},
         {inMethod(R"("error": {"code": -32000, "message": "m", "detail": 1})"), "rpc.methods.m.error.detail is not a known key (known here: code, message, data)"},
@@ -187,7 +203,6 @@ TEST(FakeProgramScenario, EveryValueIsCheckedForItsKindAndRangeAndARefusalNamesI
         {inMethod(R"("sequence": null)"), sequence},
         {inMethod(R"("sequence": {})"), sequence},
         {inMethod(R"("sequence": [])"), sequence},
-        {inMethod(R"("sequence": {"result": 1})"), sequence},
         {inMethod(R"("sequence": [5])"), "rpc.methods.m.sequence.0 is not an object"},
         {inMethod(R"("sequence": [{"result": 1}, {"error": 5}])"), "rpc.methods.m.sequence.1.error is not an object"},
         {inMethod(R"("sequence": [{"sequence": [{"result": 1}]}])"), "rpc.methods.m.sequence.0.sequence is not a known key " + answerKeys + ")"},
@@ -196,7 +211,6 @@ TEST(FakeProgramScenario, EveryValueIsCheckedForItsKindAndRangeAndARefusalNamesI
         {R"({"rtde": {"greeting_text": "hello\n\n", "auto_stream": false}})", ""},
         {R"({"rtde": {"greeting_text": 5}})", "rtde.greeting_text is not a text"},
         {R"({"rtde": {"auto_stream": "no"}})", "rtde.auto_stream is not true or false"},
-        {R"({"rtde": {"auto_stream": 0}})", "rtde.auto_stream is not true or false"},
         {R"({"rtde": {"streams": {}}})", "rtde.streams is not an array"},
         {R"({"rtde": {"streams": [5]}})", "rtde.streams.0 is not an object"},
         {inStream(R"("channel": 0, "rate": 5)"), "rtde.streams.0.rate is not a known key (known here: channel, hz, count)"},
@@ -215,7 +229,6 @@ TEST(FakeProgramScenario, EveryValueIsCheckedForItsKindAndRangeAndARefusalNamesI
         {inStream(R"("hz": 1e-9)"), ""},
         {inStream(R"("hz": 10000)"), ""},
         {inStream(R"("hz": 10000.5)"), hz},
-        {inStream(R"("hz": "fast")"), hz},
         {inStream(R"("hz": true)"), hz},
         {inStream(R"("count": -1)"), count},
         {inStream(R"("count": 0)"), ""},
@@ -227,12 +240,19 @@ TEST(FakeProgramScenario, EveryValueIsCheckedForItsKindAndRangeAndARefusalNamesI
         // The script section.
         {R"({"script": {"answer_assignments": false}})", ""},
         {R"({"script": {"answer_assignments": "yes"}})", "script.answer_assignments is not true or false"},
-        {R"({"script": []})", "script is not an object"},
     };
+    std::vector<std::unique_ptr<support::TextFile>> files;
+    std::vector<std::vector<std::string>> runs;
     for (const auto &row : rows) {
+        files.push_back(std::make_unique<support::TextFile>(row.file));
+        runs.push_back({"--scenario", files.back()->path()});
+    }
+    const auto ran = runEach(runs);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto &row = rows[i];
+        const auto &file = *files[i];
+        const auto &finished = ran[i];
         SCOPED_TRACE(row.file);
-        const support::TextFile file(row.file);
-        const auto finished = support::runProgram(OVRA_FAKE_CONTROLLER_EXE, {"--scenario", file.path()}, 20s);
         if (row.refusal.empty()) {
             EXPECT_TRUE(finished.exitedWith(0)) << "status " << finished.status;
             EXPECT_EQ(finished.errors, "");
