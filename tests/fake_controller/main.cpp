@@ -1,15 +1,26 @@
 // The fake controller as a program: serves the controller's services on loopback (and optionally
 // local sockets) until it receives SIGTERM/SIGINT or, when its standard input is a pipe, until
-// that pipe closes. Its options are kUsage (program_options.cpp), which --help (or -h) prints; an unknown option,
-// an option without its value or a value it cannot take is refused with one line on the standard
-// error stream and the exit code 2, before anything is bound.
+// that pipe closes. Its options are kUsage (program_options.cpp), which --help (or -h) prints; an
+// option given twice takes its last value. It checks its options and its scenario file whole, then
+// binds every service, then opens its log and prints its ports. What it cannot take is refused
+// with one line on the standard error stream naming the option (and the port, path or scenario
+// key), and the exit code 2: an unknown option, an option without its value, a value it cannot
+// take (an empty file path, one socket path for two options), a scenario value of the wrong kind
+// or range, a socket path that holds anything but a stale socket, a port or path it cannot bind.
+// A refusal leaves nothing bound and nothing made: what was bound is closed, no log is created.
+//
+// A socket path is taken when nothing is there, or when a stale socket is (a socket file nobody
+// listens on, left by a program that ended), which it replaces. A file, a directory or a socket
+// something listens on (another service's of the same program too) is refused and left as it is.
+// At its end the program removes the sockets it made and nothing else (not a file put in their
+// place).
 //
 // Ports of 0 (the default) take any free port. Prints the bound ports as one JSON line, e.g.
 // {"rpc_port":40123,"rtde_port":40124,"rtde_udp_port":40125,"script_port":40126}. With
 // --legacy-port P the legacy service's controller also runs: JSON-RPC on P + 4 and real-time TCP
 // on P + 10, always with the simulated robot and the answers of legacy_control.h,
 // legacy_kinematics.h and legacy_motion.h (0: any P for which both are free; the line then holds
-// "legacy_port" too). The scenario file is JSON:
+// "legacy_port" too). The scenario file is a JSON object; every key is optional:
 //   {"rpc": {"methods": {"rob1.RobotState.getJointPositions": {"result": [0,0,0,0,0,0]},
 //                        "rob1.MotionControl.moveJoint": {"error": {"code": -32000, "message": "m"}},
 //                        "SystemInfo.getControlSystemTime": {"result": 5, "delay_ms": 20},
@@ -19,17 +30,26 @@
 //    "rtde": {"greeting_text": "...", "auto_stream": true,
 //             "streams": [{"channel": 0, "hz": 500, "count": 0}]},
 //    "script": {"answer_assignments": true}}
-// A method's "payload" is sent verbatim as its reply frame's text; "delay_ms" holds its reply
-// back that many milliseconds, and "piece_bytes" (with "gap_ms", default 2) writes it that many
-// bytes at a time; whatever they say, a reply waits for its client within limits.h's bound (one
-// longer than it is dropped). A "sequence" answers the next calls in order, then the entry's own
-// answer (if any) holds. A scenario value of the wrong kind (a text for a number, a negative
-// delay, a stream frequency a client could not announce) refuses the file. RTDE output topics a
-// client announces are streamed at their frequency unless "auto_stream" is false. Scripts that
-// assign variables ("x = 5") are answered with "updateVariable" events, and error("...") with an
-// "error" event, unless "answer_assignments" is false. Everything received is appended to the log file as
-// it arrives, one JSON object per line (in memory each service keeps only the latest of it, so a
-// session of any length runs in the same memory):
+// A key it does not know (a misspelt "rcp") and a value of the wrong kind or range refuse the file.
+// A method's answer holds at most one of "result" (any value; none of the three: a null result),
+// "error" (an object of "code", a whole number from -2^31 to 2^31 - 1, "message", a text, and
+// optionally "data", any value) and "payload" (a text, sent verbatim as its reply frame's text).
+// "delay_ms" (0 to 86,400,000) holds the reply back that many milliseconds, and "piece_bytes" (0,
+// the default: in one write, up to 2^32 - 1) writes it that many bytes at a time with "gap_ms" (0
+// to 86,400,000, default 2) after each piece; whatever they say, a reply waits for its client
+// within limits.h's bound (one longer than it is dropped). A "sequence", an array of one or more
+// such answers, answers the next calls in order; then the entry's own answer holds, if it has a
+// result, error or payload (its timing keys need one), else the method is answered as if the file
+// did not name it. Each of "streams" is one stream per channel (0 to 99, default 0) at "hz" (a
+// frequency a client could announce: 1e-9 to 10,000, default 500) from the program's start to
+// every connection of each real-time service (over UDP: the address of the latest datagram),
+// record n being [channel, n]; "count" is how many records it sends in all (0, the default:
+// without end). "greeting_text" (a text) replaces the greeting. RTDE output topics a client
+// announces are streamed at their frequency unless "auto_stream" (true or false) is false. Scripts
+// that assign variables ("x = 5") are answered with "updateVariable" events, and error("...") with
+// an "error" event, unless "answer_assignments" (true or false) is false. Everything received is
+// appended to the log file as it arrives, one JSON object per line (in memory each service keeps
+// only the latest of it, so a session of any length runs in the same memory):
 //   {"service":"rpc","payload":"..."}  {"service":"rtde","payload":[channel, ...]}
 //   {"service":"script","payload":"..."}
 // With --robots, a simulated controller with those robots answers (robot_model.h): joint moves,
@@ -77,23 +97,24 @@ const fake::History kHistory = fake::History::window(fake::limits::kKeptMessages
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
-// Appends one JSON line per received message; shared by the services' threads.
+// Appends one JSON line per received message once opened; shared by the services' threads.
 class ReceiveLog
 {
 public:
-    explicit ReceiveLog(const std::string &path)
+    void open(const std::string &path)
     {
         if (path.empty())
             return;
+        std::lock_guard<std::mutex> lock(mutex_);
         out_.open(path, std::ios::app);
         if (!out_.is_open())
             throw refused("--log", "cannot open '" + path + "' to append to it");
     }
     void write(const char *service, const fake::json &payload)
     {
+        std::lock_guard<std::mutex> lock(mutex_);
         if (!out_.is_open())
             return;
-        std::lock_guard<std::mutex> lock(mutex_);
         out_ << fake::json{{"service", service}, {"payload", payload}}.dump(
                     -1, ' ', false, fake::json::error_handler_t::replace)
              << std::endl;
@@ -103,6 +124,18 @@ private:
     std::mutex mutex_;
     std::ofstream out_;
 };
+
+// Makes what `option` binds; a failure (a busy port, a path it may not take) is refused by the
+// option's name. What was bound before is closed, and its sockets removed, as main() unwinds.
+template <class Make>
+auto boundFor(const char *option, Make make) -> decltype(make())
+{
+    try {
+        return make();
+    } catch (const std::exception &e) {
+        throw refused(option, e.what());
+    }
+}
 
 // A parent that holds our standard input as a pipe ends us by closing it (even if it dies).
 bool stdinClosed()
@@ -128,7 +161,7 @@ int main(int argc, char **argv)
             return 0;
         }
         const Scenario scenario = loadScenario(options.scenario);
-        ReceiveLog log(options.log);
+        ReceiveLog log; // opened once everything is bound: a refusal leaves no file behind
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
         std::signal(SIGPIPE, SIG_IGN);
@@ -139,9 +172,13 @@ int main(int argc, char **argv)
             model = std::make_unique<fake::RobotModel>(options.robots);
 
         std::vector<std::unique_ptr<fake::RpcService>> rpc;
-        rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::tcp(options.rpcPort)));
+        rpc.push_back(boundFor("--rpc-port", [&] {
+            return std::make_unique<fake::RpcService>(fake::ListenAt::tcp(options.rpcPort));
+        }));
         if (!options.rpcSocket.empty())
-            rpc.push_back(std::make_unique<fake::RpcService>(fake::ListenAt::local(options.rpcSocket)));
+            rpc.push_back(boundFor("--rpc-socket", [&] {
+                return std::make_unique<fake::RpcService>(fake::ListenAt::local(options.rpcSocket));
+            }));
         for (auto &service : rpc) {
             service->keepHistory(kHistory);
             service->onRequest([&log](const fake::RpcRequest &r) { log.write("rpc", r.payload); });
@@ -152,11 +189,16 @@ int main(int argc, char **argv)
 
         using fake::RtdeService;
         std::vector<std::unique_ptr<RtdeService>> rtde;
-        rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Tcp, options.rtdePort));
-        rtde.push_back(std::make_unique<RtdeService>(RtdeService::Transport::Udp, options.rtdeUdpPort));
+        rtde.push_back(boundFor("--rtde-port", [&] {
+            return std::make_unique<RtdeService>(RtdeService::Transport::Tcp, options.rtdePort);
+        }));
+        rtde.push_back(boundFor("--rtde-udp-port", [&] {
+            return std::make_unique<RtdeService>(RtdeService::Transport::Udp, options.rtdeUdpPort);
+        }));
         if (!options.rtdeSocket.empty())
-            rtde.push_back(
-                std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket));
+            rtde.push_back(boundFor("--rtde-socket", [&] {
+                return std::make_unique<RtdeService>(RtdeService::Transport::Local, 0, options.rtdeSocket);
+            }));
         for (auto &service : rtde) {
             service->keepHistory(kHistory);
             service->onRecord([&log, &model](const fake::RtdeRecord &r) {
@@ -175,10 +217,13 @@ int main(int argc, char **argv)
         }
 
         std::vector<std::unique_ptr<fake::ScriptService>> script;
-        script.push_back(std::make_unique<fake::ScriptService>(fake::ListenAt::tcp(options.scriptPort)));
+        script.push_back(boundFor("--script-port", [&] {
+            return std::make_unique<fake::ScriptService>(fake::ListenAt::tcp(options.scriptPort));
+        }));
         if (!options.scriptSocket.empty())
-            script.push_back(
-                std::make_unique<fake::ScriptService>(fake::ListenAt::local(options.scriptSocket)));
+            script.push_back(boundFor("--script-socket", [&] {
+                return std::make_unique<fake::ScriptService>(fake::ListenAt::local(options.scriptSocket));
+            }));
         for (auto &service : script) {
             service->keepHistory(kHistory);
             service->onReceive([&log](const std::string &text) { log.write("script", text); });
@@ -196,7 +241,8 @@ int main(int argc, char **argv)
             if (!options.robots.empty())
                 legacyOptions.robots = options.robots;
             legacyOptions.autoStream = scenario.autoStream;
-            legacy = std::make_unique<fake::LegacyController>(legacyOptions);
+            legacy = boundFor("--legacy-port",
+                              [&] { return std::make_unique<fake::LegacyController>(legacyOptions); });
             legacyAnswers = std::make_unique<fake::LegacyControlAnswers>(
                 legacy->rpc(), fake::LegacyBoard{}, fake::LegacyStatus{}, legacy->model().robots().front());
             legacyKinematics = std::make_unique<fake::LegacyKinematics>(*legacy);
@@ -211,6 +257,7 @@ int main(int argc, char **argv)
             applyMethods(legacy->rpc(), scenario);
         }
 
+        log.open(options.log);
         fake::json ports = {{"rpc_port", rpc.front()->port()},
                             {"rtde_port", rtde[0]->port()},
                             {"rtde_udp_port", rtde[1]->port()},

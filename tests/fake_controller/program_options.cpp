@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <utility>
 #include <sys/un.h>
 
 #include "fake_controller/legacy_controller.h"
@@ -23,7 +25,8 @@ prints the ports it bound as one JSON line.
   --rpc-port N, --rtde-port N, --rtde-udp-port N, --script-port N
                    the service's port, from 0 to 65535 (0, the default: any free port)
   --rpc-socket PATH, --rtde-socket PATH, --script-socket PATH
-                   also serve the service on a local socket at PATH
+                   also serve the service on a local socket at PATH, where nothing is or a
+                   socket nobody listens on (anything else there is refused and left as it is)
   --legacy-port P  also run the legacy controller: JSON-RPC on P + 4, real-time on P + 10
                    (P from 0 to 65525; 0: any P for which both are free)
   --scenario FILE  scripted answers, delays, pieces and streams (JSON, described at the top of
@@ -31,6 +34,9 @@ prints the ports it bound as one JSON line.
   --log FILE       append everything received to FILE, one JSON object per line
   --robots NAMES   answer as a simulated controller with these robots (comma-separated)
   -h, --help       print this and exit
+
+An option given twice takes its last value. What it cannot take or bind is refused with one line
+naming the option, and the exit code 2.
 )";
 
 std::runtime_error refused(const std::string &option, const std::string &why)
@@ -56,6 +62,26 @@ std::string socketPathOf(const std::string &option, const std::string &text)
         throw refused(option,
                       "'" + text + "' is not a socket path of 1 to " + std::to_string(longest) + " bytes");
     return text;
+}
+
+std::string filePathOf(const std::string &option, const std::string &text)
+{
+    if (text.empty())
+        throw refused(option, "an empty path names no file");
+    return text;
+}
+
+// Two services on one socket path: the second would take the first one's place.
+void refuseSharedSocketPaths(const Options &o)
+{
+    const std::pair<const char *, const std::string *> sockets[] = {{"--rpc-socket", &o.rpcSocket},
+                                                                    {"--rtde-socket", &o.rtdeSocket},
+                                                                    {"--script-socket", &o.scriptSocket}};
+    for (std::size_t i = 0; i < std::size(sockets); ++i)
+        for (std::size_t j = i + 1; j < std::size(sockets); ++j)
+            if (!sockets[i].second->empty() && *sockets[i].second == *sockets[j].second)
+                throw refused(sockets[j].first,
+                              "'" + *sockets[j].second + "' is the path of " + sockets[i].first + " too");
 }
 
 std::vector<std::string> namesOf(const std::string &option, const std::string &text)
@@ -100,8 +126,10 @@ Options parse(int argc, char **argv)
          [](Options &o, const std::string &option, const std::string &value) {
              o.legacyPort = portOf(option, value, 65535 - LegacyController::kRtdeOffset);
          }},
-        {"--scenario", [](Options &o, const std::string &, const std::string &value) { o.scenario = value; }},
-        {"--log", [](Options &o, const std::string &, const std::string &value) { o.log = value; }},
+        {"--scenario", [](Options &o, const std::string &option,
+                          const std::string &value) { o.scenario = filePathOf(option, value); }},
+        {"--log", [](Options &o, const std::string &option,
+                     const std::string &value) { o.log = filePathOf(option, value); }},
         {"--robots", [](Options &o, const std::string &option,
                         const std::string &value) { o.robots = namesOf(option, value); }},
     };
@@ -119,6 +147,7 @@ Options parse(int argc, char **argv)
             throw refused(option, "needs a value");
         take->second(o, option, argv[++i]);
     }
+    refuseSharedSocketPaths(o);
     return o;
 }
 

@@ -205,8 +205,11 @@ RtdeService::RtdeService(Transport transport, std::uint16_t port, const std::str
 {
     io_.run([&] {
         if (transport_ == Transport::Udp) {
-            udp_ = std::make_unique<asio::ip::udp::socket>(
-                io_.context(), asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), port));
+            udp_ = std::make_unique<asio::ip::udp::socket>(io_.context(), asio::ip::udp::v4());
+            std::error_code error;
+            udp_->bind(asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), port), error);
+            if (error)
+                throw std::system_error(error, "cannot bind UDP port " + std::to_string(port));
             port_ = udp_->local_endpoint().port();
             udpSecond_ = std::make_unique<asio::ip::udp::socket>(
                 io_.context(), asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));

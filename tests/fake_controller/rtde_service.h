@@ -61,7 +61,8 @@ public:
         Udp
     };
 
-    /// Listens on 127.0.0.1:`port` (0: any free port) for Tcp and Udp, at `path` for Local.
+    /// Listens on 127.0.0.1:`port` (0: any free port) for Tcp and Udp, at `path` for Local;
+    /// throws as Listener does when it cannot ("cannot bind UDP port N" for Udp).
     explicit RtdeService(Transport transport, std::uint16_t port = 0, const std::string &path = {});
     ~RtdeService();
     RtdeService(const RtdeService &) = delete;

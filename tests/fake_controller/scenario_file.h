@@ -29,7 +29,7 @@ struct Scenario
 };
 
 /// The scenario file at `path` (none: the defaults); refused (see refused()) whole when it cannot
-/// be read or holds a value of the wrong kind.
+/// be read or holds a key it does not know or a value of the wrong kind or range.
 Scenario loadScenario(const std::string &path);
 
 /// Installs the scenario's answers on `service`.

@@ -11,6 +11,7 @@ ovra_sources(fake_controller
   rpc_service.cpp
   rtde_service.cpp
   script_service.cpp
+  socket_path.cpp
   stream_server.cpp
 )
 ovra_sources(fake_controller_main

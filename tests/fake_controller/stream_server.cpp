@@ -328,10 +328,8 @@ void Connection::reset()
 namespace {
 asio::generic::stream_protocol::endpoint endpointFor(const ListenAt &at)
 {
-    if (!at.path.empty()) {
-        std::remove(at.path.c_str());
+    if (!at.path.empty())
         return asio::local::stream_protocol::endpoint(at.path);
-    }
     return asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), at.port);
 }
 } // namespace
@@ -339,23 +337,26 @@ asio::generic::stream_protocol::endpoint endpointFor(const ListenAt &at)
 Listener::Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept)
     : acceptor_(io), onAccept_(std::move(onAccept)), path_(at.path)
 {
+    if (!at.path.empty())
+        clearStaleSocket(at.path);
     const auto endpoint = endpointFor(at);
     acceptor_.open(endpoint.protocol());
     if (at.path.empty())
         acceptor_.set_option(asio::socket_base::reuse_address(true));
-    acceptor_.bind(endpoint);
-    acceptor_.listen();
+    std::error_code error;
+    acceptor_.bind(endpoint, error);
+    if (!error && !at.path.empty())
+        created_.take(at.path);
+    if (!error)
+        acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (error)
+        throw std::system_error(error, at.path.empty() ? "cannot bind port " + std::to_string(at.port)
+                                                       : "cannot bind '" + at.path + "'");
     if (at.path.empty()) {
         const auto bound = acceptor_.local_endpoint();
         port_ = ntohs(reinterpret_cast<const sockaddr_in *>(bound.data())->sin_port);
     }
     acceptNext();
-}
-
-Listener::~Listener()
-{
-    if (!path_.empty())
-        std::remove(path_.c_str());
 }
 
 void Listener::close()

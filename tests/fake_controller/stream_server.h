@@ -18,6 +18,8 @@
 
 #include <asio.hpp>
 
+#include "socket_path.h"
+
 namespace fake {
 
 using StreamSocket = asio::generic::stream_protocol::socket;
@@ -197,8 +199,10 @@ class Listener
 public:
     using OnAccept = std::function<void(std::shared_ptr<Connection>)>;
 
+    /// Throws std::system_error ("cannot bind port N" or "cannot bind 'PATH'") when it cannot
+    /// listen there, and std::runtime_error for a path that holds anything but a stale socket
+    /// (socket_path.h).
     Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept);
-    ~Listener();
 
     std::uint16_t port() const { return port_; }
     const std::string &path() const { return path_; }
@@ -212,6 +216,7 @@ private:
     OnAccept onAccept_;
     std::uint16_t port_ = 0;
     std::string path_;
+    CreatedSocket created_; // the socket file it made at path_, removed at the end
 };
 
 /// A frame: "SOF", kind, big-endian length (kind 0: 2 bytes, kind 1: 4 bytes), payload.

@@ -3,6 +3,7 @@
 // Runs a program to its end in a process of its own: what a test cannot do in its own process
 // (exit in the middle of a call, a sanitizer's report at exit).
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,8 @@ struct Finished
 };
 
 /// Runs `program` with `args`, its standard input at its end at once (an empty pipe), and waits up
-/// to `limit` for its end; `started`, when given, is told the program's process id first.
+/// to `limit` for its end; `started`, when given, is told the program's process id first. Several
+/// threads may run programs at once.
 inline Finished runProgram(const std::string &program, const std::vector<std::string> &args,
                            std::chrono::milliseconds limit,
                            const std::function<void(pid_t)> &started = nullptr)
@@ -40,10 +42,12 @@ inline Finished runProgram(const std::string &program, const std::vector<std::st
     Finished finished;
     char outputPath[] = "/tmp/ovra-program-output-XXXXXX";
     char errorsPath[] = "/tmp/ovra-program-errors-XXXXXX";
-    const int output = ::mkstemp(outputPath);
-    const int errors = ::mkstemp(errorsPath);
+    // Close-on-exec: a program another thread starts meanwhile keeps none of them (it would hold
+    // this program's standard input open).
+    const int output = ::mkostemp(outputPath, O_CLOEXEC);
+    const int errors = ::mkostemp(errorsPath, O_CLOEXEC);
     int input[2] = {-1, -1};
-    if (output < 0 || errors < 0 || ::pipe(input) != 0) {
+    if (output < 0 || errors < 0 || ::pipe2(input, O_CLOEXEC) != 0) {
         for (const int fd : {output, errors, input[0], input[1]})
             if (fd >= 0)
                 ::close(fd);
