@@ -2,6 +2,7 @@
 
 #include "bindings.h"
 #include "kept_callables.h"
+#include "uninitialised_objects.h"
 #include "version_check.h"
 
 namespace {
@@ -39,6 +40,7 @@ void defineContents(pybind11::module_ &m)
     bindRtdeRecipe(m);
     bindOvraException(m);
     bindTextFunctions(m);
+    refuseUninitialisedObjects(m);
     watchInterpreterExit();
     learnCollectorVisits();
     watchSignalsDuringWaits();
