@@ -1,7 +1,7 @@
 // The init function of the module pyovra_sdk.
 
 #include "bindings.h"
-#include "kept_callables.h"
+#include "collector_visits.h"
 #include "uninitialised_objects.h"
 #include "version_check.h"
 

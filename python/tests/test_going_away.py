@@ -13,8 +13,10 @@ import pytest
 # flush of a file); once each stream has seen `quiet` (counted in its object's `quiet`), none is
 # left from before. `settle` collects until the dropped objects are gone and the threads and
 # descriptors are back.
-PROLOGUE = """
-import gc, os, sys, threading, time, weakref, pyovra_sdk
+IMPORTS = """
+import gc, os, sys, threading, time, weakref
+"""
+BODY = """
 rpc_port, rtde_port = int(sys.argv[1]), int(sys.argv[2])
 reported = []
 sys.unraisablehook = lambda info: reported.append(repr(info.exc_value))
@@ -75,6 +77,7 @@ def dropped(objects):
 gc.collect()
 before = state()
 """
+PROLOGUE = IMPORTS + "import pyovra_sdk\n" + BODY
 
 # Owners in a cycle with their real-time client (it keeps their bound method), each with a
 # finalizer that lets the interpreter lock go. OWNER_FIRST: the owner is made before its clients
@@ -299,3 +302,132 @@ print(settled, received == list(range(received[0], received[0] + len(received)))
 """, controller.rpc_port, controller.service_port("rtde_port"))
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "gone True []"
+
+
+# The moment the module is imported, before the owners of the finalizer-order case above are made
+# and dropped. A collection under way examines nothing made after it began: the first three rows
+# import the module in one.
+IMPORT_IN_DEL = """
+class Importing:
+    def __del__(self):
+        global pyovra_sdk
+        import pyovra_sdk
+importing = Importing()
+importing.cycle = importing
+del importing
+gc.collect()
+"""
+IMPORT_IN_WEAKREF_CALLBACK = """
+class Cycle:
+    pass
+cycle = Cycle()
+cycle.cycle = cycle
+def importing(ref):
+    global pyovra_sdk
+    import pyovra_sdk
+ref = weakref.ref(cycle, importing)
+del cycle
+gc.collect()
+"""
+IMPORT_WHILE_ANOTHER_THREAD_COLLECTS = """
+collecting, imported = threading.Event(), threading.Event()
+class Sleeping:
+    def __del__(self):
+        collecting.set()
+        imported.wait(10)
+sleeping = Sleeping()
+sleeping.cycle = sleeping
+del sleeping
+collector = threading.Thread(target=gc.collect)
+collector.start()
+assert collecting.wait(10)
+import pyovra_sdk
+imported.set()
+collector.join()
+"""
+
+IMPORT_MOMENTS = {
+    "inside a __del__ the collector runs": IMPORT_IN_DEL,
+    "inside a weakref callback of a collection": IMPORT_IN_WEAKREF_CALLBACK,
+    "on a thread while another thread's finalizer sleeps": IMPORT_WHILE_ANOTHER_THREAD_COLLECTS,
+    # What that collection's import left to learn is frozen before any client is made.
+    "inside a __del__, then gc.freeze": IMPORT_IN_DEL + "gc.freeze()\n",
+    "at the top of the script": "import pyovra_sdk\n",
+    "with the collector disabled": "gc.disable()\nimport pyovra_sdk\n",
+    "after gc.freeze": "gc.freeze()\nimport pyovra_sdk\n",
+}
+
+
+@pytest.mark.parametrize("moment", sorted(IMPORT_MOMENTS))
+def test_the_guard_holds_whatever_the_moment_of_the_import(start_controller, run_isolated, moment):
+    controller = start_controller()
+    owner = placed(OWNER, IN_INIT="", METHOD=DEL_SLEEPING).replace("OWNER_FIRST", "True")
+    script = IMPORTS + IMPORT_MOMENTS[moment] + "assert 'pyovra_sdk' in sys.modules\n" + BODY + owner + DROP_OWNERS
+    result = run_isolated(script, controller.rpc_port, controller.service_port("rtde_port"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "gone 0 []"
+
+
+def test_the_import_fails_clearly_when_the_guard_cannot_be_set_up(run_isolated):
+    # Without the collector's module the guard cannot learn how collections visit objects.
+    result = run_isolated("""
+import sys
+sys.modules["gc"] = None
+try:
+    import pyovra_sdk
+except ImportError as e:
+    print(e)
+""")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.startswith("pyovra_sdk cannot keep Python handlers from running while the garbage "
+                                    "collector takes what they refer to away: ModuleNotFoundError")
+
+
+# An owner that the collector keeps in gc.garbage (gc.DEBUG_SAVEALL) instead of freeing it: its
+# client streams on, and once that collection is over its records reach the subscriber on the
+# polling thread as before (no call on another thread while the collection ran). Dropped from
+# gc.garbage later, it goes away cleanly.
+KEPT = """
+gc.set_debug(gc.DEBUG_SAVEALL)
+class Owner:
+    def __init__(self):
+        self.began = [False]
+        self.records = self.quiet = 0
+        self.rtde = streaming(pyovra_sdk.RtdeClient(), self.on_record)
+    def on_record(self, parser):
+        on_time(self.began[0])
+        self.records += 1
+        self.quiet += quiet
+    METHOD
+def rate(owner):
+    count = owner.records
+    time.sleep(0.5)
+    return owner.records - count
+owner = Owner()
+assert wait_for(lambda: owner.records >= 10)
+rate_before = rate(owner)
+quieted([owner])
+del owner
+gc.collect()
+kept = [o for o in gc.garbage if isinstance(o, Owner)]
+kept[0].began[0] = False  # the collection is over: other threads may call it again
+unquieted()
+rate_after = rate(kept[0])
+gc.set_debug(0)
+gc.garbage.clear()
+print(rate_after * 3 >= rate_before > 0, dropped(kept), len(late), reported[:3])
+"""
+
+KEPT_OWNERS = {
+    "without a finalizer": "",
+    "whose __del__ sleeps": DEL_SLEEPING,
+}
+
+
+@pytest.mark.parametrize("finalizer", sorted(KEPT_OWNERS))
+def test_a_client_kept_in_gc_garbage_calls_its_handlers_again(start_controller, run_isolated, finalizer):
+    controller = start_controller()
+    result = run_isolated(PROLOGUE + placed(KEPT, METHOD=KEPT_OWNERS[finalizer]), controller.rpc_port,
+                          controller.service_port("rtde_port"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "True gone 0 []"
