@@ -14,7 +14,10 @@ bool uninitialised(PyObject *object)
 {
     if (!PyObject_TypeCheck(object, reinterpret_cast<PyTypeObject *>(py::detail::get_internals().instance_base)))
         return false;
-    for (auto &part : py::detail::values_and_holders(reinterpret_cast<py::detail::instance *>(object))) {
+    auto *instance = reinterpret_cast<py::detail::instance *>(object);
+    if (instance->simple_layout) // one native object, the case of every class of the module
+        return instance->simple_value_holder[0] == nullptr;
+    for (auto &part : py::detail::values_and_holders(instance)) {
         if (part.value_ptr() == nullptr)
             return true;
     }
