@@ -147,17 +147,26 @@ def placed(template, **parts):
     return "\n".join(lines) + "\n"
 
 
+@pytest.fixture
+def printed(start_controller, run_isolated):
+    """Runs a case's script against a fresh fake controller (its JSON-RPC and real-time ports as
+    arguments) and returns what it printed."""
+
+    def run(script):
+        controller = start_controller()
+        result = run_isolated(script, controller.rpc_port, controller.service_port("rtde_port"))
+        assert result.returncode == 0, result.stderr
+        return result.stdout.strip()
+
+    return run
+
+
 @pytest.mark.parametrize("owner_first", [True, False], ids=["owner first", "clients first"])
 @pytest.mark.parametrize("finalizer", sorted(FINALIZERS))
-def test_no_handler_runs_on_another_thread_once_an_owners_finalizer_began(start_controller, run_isolated,
-                                                                          finalizer, owner_first):
-    controller = start_controller()
+def test_no_handler_runs_on_another_thread_once_an_owners_finalizer_began(printed, finalizer, owner_first):
     method, in_init, after = FINALIZERS[finalizer]
     owner = placed(OWNER, IN_INIT=in_init, METHOD=method).replace("OWNER_FIRST", str(owner_first))
-    result = run_isolated(PROLOGUE + after + owner + DROP_OWNERS, controller.rpc_port,
-                          controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "gone 0 []"
+    assert printed(PROLOGUE + after + owner + DROP_OWNERS) == "gone 0 []"
 
 
 # Owners that a finalizer revives: by __del__ itself, or by the log handler that __del__'s logout
@@ -211,12 +220,8 @@ REVIVALS = {
 
 
 @pytest.mark.parametrize("revival", sorted(REVIVALS))
-def test_a_revived_owner_streams_again_and_goes_away_cleanly_later(start_controller, run_isolated, revival):
-    controller = start_controller()
-    result = run_isolated(PROLOGUE + placed(REVIVED, REVIVE=REVIVALS[revival]), controller.rpc_port,
-                          controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "True gone 0 []"
+def test_a_revived_owner_streams_again_and_goes_away_cleanly_later(printed, revival):
+    assert printed(PROLOGUE + placed(REVIVED, REVIVE=REVIVALS[revival])) == "True gone 0 []"
 
 
 # Python subclasses of the real-time client that hold an RpcClient (whose teardown lets the
@@ -276,19 +281,14 @@ SUBCLASSES = {
 
 
 @pytest.mark.parametrize("subclass", sorted(SUBCLASSES))
-def test_a_subclass_calls_no_handler_once_it_is_going_away(start_controller, run_isolated, subclass):
-    controller = start_controller()
+def test_a_subclass_calls_no_handler_once_it_is_going_away(printed, subclass):
     subscriber, slots, finalizer = SUBCLASSES[subclass]
     script = placed(SUBCLASS, SLOTS=slots, DEL=finalizer).replace("SUBSCRIBER", subscriber)
-    result = run_isolated(PROLOGUE + script, controller.rpc_port, controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "gone 0 0 []"
+    assert printed(PROLOGUE + script) == "gone 0 0 []"
 
 
-def test_a_client_that_stays_reachable_loses_no_record_while_others_are_collected(start_controller,
-                                                                                   run_isolated):
-    controller = start_controller()
-    result = run_isolated(PROLOGUE + placed(OWNER, IN_INIT="", METHOD=DEL_SLEEPING).replace("OWNER_FIRST", "True") + """
+def test_a_client_that_stays_reachable_loses_no_record_while_others_are_collected(printed):
+    outcome = printed(PROLOGUE + placed(OWNER, IN_INIT="", METHOD=DEL_SLEEPING).replace("OWNER_FIRST", "True") + """
 seen = []
 keeper = streaming(pyovra_sdk.RtdeClient(), lambda parser: seen.append(int(parser.popDouble())))
 before = state()
@@ -299,9 +299,8 @@ count = len(seen)
 assert wait_for(lambda: len(seen) >= count + 10)
 received = list(seen)
 print(settled, received == list(range(received[0], received[0] + len(received))), reported[:3])
-""", controller.rpc_port, controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "gone True []"
+""")
+    assert outcome == "gone True []"
 
 
 # The moment the module is imported, before the owners of the finalizer-order case above are made
@@ -359,13 +358,10 @@ IMPORT_MOMENTS = {
 
 
 @pytest.mark.parametrize("moment", sorted(IMPORT_MOMENTS))
-def test_the_guard_holds_whatever_the_moment_of_the_import(start_controller, run_isolated, moment):
-    controller = start_controller()
+def test_the_guard_holds_whatever_the_moment_of_the_import(printed, moment):
     owner = placed(OWNER, IN_INIT="", METHOD=DEL_SLEEPING).replace("OWNER_FIRST", "True")
     script = IMPORTS + IMPORT_MOMENTS[moment] + "assert 'pyovra_sdk' in sys.modules\n" + BODY + owner + DROP_OWNERS
-    result = run_isolated(script, controller.rpc_port, controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "gone 0 []"
+    assert printed(script) == "gone 0 []"
 
 
 def test_the_import_fails_clearly_when_the_guard_cannot_be_set_up(run_isolated):
@@ -386,7 +382,7 @@ except ImportError as e:
 # An owner that the collector keeps in gc.garbage (gc.DEBUG_SAVEALL) instead of freeing it: its
 # client streams on, and once that collection is over its records reach the subscriber on the
 # polling thread as before (no call on another thread while the collection ran). Dropped from
-# gc.garbage later, it goes away cleanly.
+# gc.garbage later, it goes away cleanly. It holds no file: the collection finalizes all it keeps.
 KEPT = """
 gc.set_debug(gc.DEBUG_SAVEALL)
 class Owner:
@@ -425,9 +421,5 @@ KEPT_OWNERS = {
 
 
 @pytest.mark.parametrize("finalizer", sorted(KEPT_OWNERS))
-def test_a_client_kept_in_gc_garbage_calls_its_handlers_again(start_controller, run_isolated, finalizer):
-    controller = start_controller()
-    result = run_isolated(PROLOGUE + placed(KEPT, METHOD=KEPT_OWNERS[finalizer]), controller.rpc_port,
-                          controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "True gone 0 []"
+def test_a_client_kept_in_gc_garbage_calls_its_handlers_again(printed, finalizer):
+    assert printed(PROLOGUE + placed(KEPT, METHOD=KEPT_OWNERS[finalizer])) == "True gone 0 []"
