@@ -329,6 +329,7 @@ del cycle
 gc.collect()
 """
 IMPORT_WHILE_ANOTHER_THREAD_COLLECTS = """
+tasks = len(os.listdir("/proc/self/task"))
 collecting, imported = threading.Event(), threading.Event()
 class Sleeping:
     def __del__(self):
@@ -343,6 +344,9 @@ assert collecting.wait(10)
 import pyovra_sdk
 imported.set()
 collector.join()
+deadline = time.monotonic() + 20  # joined, the thread may still be ending
+while len(os.listdir("/proc/self/task")) > tasks and time.monotonic() < deadline:
+    time.sleep(0.002)
 """
 
 IMPORT_MOMENTS = {
