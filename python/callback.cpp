@@ -45,15 +45,17 @@ void uncount()
     }
 }
 
-/// Whether native threads may still enter Python; read after the thread is counted.
-bool pythonOpen()
-{
-    return !closing.load() && Py_IsInitialized();
-}
-
 bool isExitingThread()
 {
     return closing.load() && PyThread_get_thread_ident() == exitingThread.load();
+}
+
+/// Whether this native thread may still enter Python; read after the thread is counted. Once the
+/// exit hook has run, only the exiting thread may, for the exit functions that run after the hook
+/// (those registered before the module was imported), until the interpreter finalizes.
+bool pythonOpen()
+{
+    return (!closing.load() || isExitingThread()) && Py_IsInitialized();
 }
 
 int dropPending(void *object)

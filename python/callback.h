@@ -26,12 +26,15 @@ namespace py = pybind11;
 /// Installs the exit hook; called once when the module is imported. From the hook on, native
 /// threads no longer enter Python: a thread that takes the interpreter lock once the interpreter
 /// is finalizing is ended on the spot (unwinding through native frames), so the hook also waits
-/// (a few seconds at most) for the threads already calling Python to leave.
+/// (a few seconds at most) for the threads already calling Python to leave. The exiting thread
+/// itself goes on calling Python (the exit functions registered before the import run after the
+/// hook, and what they log out or disconnect logs to its handlers) until the interpreter
+/// finalizes.
 void watchInterpreterExit();
 
 /// Marks a native thread as entering Python for its lifetime (the exit hook waits for it); `allowed`
-/// is false once the interpreter has begun to exit, and the thread must then not take the
-/// interpreter lock.
+/// is false once the interpreter has begun to exit (for the exiting thread: once it finalizes),
+/// and the thread must then not take the interpreter lock.
 class PythonEntry
 {
 public:

@@ -8,37 +8,6 @@ namespace pyovra {
 
 namespace {
 
-// The collector's two visit functions (see kept_callables.h); null until learnt.
-visitproc examining = nullptr;
-visitproc reaching = nullptr;
-
-/// What the probe saw in the collection that examined it.
-struct ProbeVisits
-{
-    int count = 0;
-    visitproc visits[2] = {};
-    bool firstWithItself = false; // the subtraction visits with the object itself as its argument
-} probeVisits;
-
-int traverseProbe(PyObject *self, visitproc visit, void *arg)
-{
-    Py_VISIT(Py_TYPE(self));
-    if (probeVisits.count == 0)
-        probeVisits.firstWithItself = arg == self;
-    if (probeVisits.count < 2)
-        probeVisits.visits[probeVisits.count] = visit;
-    ++probeVisits.count;
-    return 0;
-}
-
-void deallocateProbe(PyObject *self)
-{
-    PyTypeObject *type = Py_TYPE(self);
-    PyObject_GC_UnTrack(self);
-    PyObject_GC_Del(self);
-    Py_DECREF(type);
-}
-
 /// The finalizers that guardFinalizer wrapped, by the type it found them on, and how to find the
 /// callables of that type's objects. Guarded by the interpreter lock.
 struct Guarded
@@ -93,33 +62,6 @@ void finalizeGuarded(PyObject *self)
     callables->finalizingOn_ = outer;
 }
 
-void learnCollectorVisits()
-{
-    static PyType_Slot slots[] = {{Py_tp_traverse, reinterpret_cast<void *>(&traverseProbe)},
-                                  {Py_tp_dealloc, reinterpret_cast<void *>(&deallocateProbe)},
-                                  {0, nullptr}};
-    static PyType_Spec spec = {"pyovra_sdk._CollectorProbe", sizeof(PyObject), 0,
-                               Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC, slots};
-    const auto type = py::reinterpret_steal<py::object>(PyType_FromSpec(&spec));
-    if (!type)
-        throw py::error_already_set();
-    const py::object collect = py::module_::import("gc").attr("collect");
-    // A collection may start while the probe is made, and move it out of the youngest generation:
-    // then another one is made.
-    for (int attempt = 0; attempt < 3 && examining == nullptr; ++attempt) {
-        probeVisits = ProbeVisits();
-        const auto probe =
-            py::reinterpret_steal<py::object>(PyType_GenericAlloc(reinterpret_cast<PyTypeObject *>(type.ptr()), 0));
-        if (!probe)
-            throw py::error_already_set();
-        collect(0);
-        if (probeVisits.count == 2 && probeVisits.firstWithItself && probeVisits.visits[0] != probeVisits.visits[1]) {
-            examining = probeVisits.visits[0];
-            reaching = probeVisits.visits[1];
-        }
-    }
-}
-
 void KeptCallables::belongTo(PyObject *client, KeptCallables *(*callablesOf)(PyObject *))
 {
     if (client == nullptr)
@@ -130,10 +72,17 @@ void KeptCallables::belongTo(PyObject *client, KeptCallables *(*callablesOf)(PyO
 
 int KeptCallables::traverse(visitproc visit, void *arg)
 {
-    if (visit == examining && examining != nullptr)
+    switch (collectorVisit(visit)) {
+    case CollectorVisit::Examining:
         unreachableTo_ = PyThread_get_thread_ident(); // until the collector reaches it
-    else if (visit == reaching && reaching != nullptr)
+        garbageSeen_ = PyList_GET_SIZE(collectorGarbage());
+        break;
+    case CollectorVisit::Reaching:
         unreachableTo_ = 0;
+        break;
+    case CollectorVisit::Other:
+        break;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     for (const CallableSlot *slot : slots_)
         Py_VISIT(slot->callable_);
@@ -157,7 +106,7 @@ void KeptCallables::clear()
         Py_DECREF(callable);
 }
 
-bool KeptCallables::mayCall() const
+bool KeptCallables::mayCall()
 {
     // The object's deallocation is past its finalizer: a subclass's attributes are being cleared.
     if (client_ != nullptr && Py_REFCNT(client_) == 0)
@@ -165,7 +114,27 @@ bool KeptCallables::mayCall() const
     const unsigned long thread = PyThread_get_thread_ident();
     if (finalizingOn_ != 0 && finalizingOn_ != thread)
         return false;
+    if (unreachableTo_ != 0 && unreachableTo_ != thread && keptAsGarbage())
+        unreachableTo_ = 0;
     return unreachableTo_ == 0 || unreachableTo_ == thread;
+}
+
+bool KeptCallables::keptAsGarbage()
+{
+    // The collector appends to gc.garbage once every finalizer of the collection has run, and then
+    // clears nothing of what it keeps there. Only what came since the verdict is looked at.
+    PyObject *garbage = collectorGarbage();
+    if (client_ == nullptr)
+        return false;
+    const Py_ssize_t size = PyList_GET_SIZE(garbage);
+    if (garbageSeen_ > size)
+        garbageSeen_ = 0; // the program took some out: look at all that is left
+    for (Py_ssize_t i = garbageSeen_; i < size; ++i) {
+        if (PyList_GET_ITEM(garbage, i) == client_)
+            return true;
+    }
+    garbageSeen_ = size;
+    return false;
 }
 
 void KeptCallables::add(CallableSlot &slot)

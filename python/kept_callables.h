@@ -18,10 +18,9 @@
 // thread checks all this after taking the interpreter lock, which the collector holds while it
 // marks, clears and deallocates.
 //
-// What the collector found is read off its traversal: it visits every object it examines once to
-// subtract the references among them, then visits the reachable ones with another function,
-// before any weakref callback or finalizer runs, and visits those a finalizer revived again with
-// it once the finalizers are done. The two visit functions are learnt from a probe at import.
+// What the collector found is read off its traversal (see collector_visits.h). A client the
+// collector keeps alive in gc.garbage rather than freeing it calls its callables again on every
+// thread once the collection has put it there.
 
 #include <pybind11/pybind11.h>
 
@@ -32,6 +31,7 @@
 #include <vector>
 
 #include "callback.h"
+#include "collector_visits.h"
 
 namespace kest {
 namespace pyovra {
@@ -69,7 +69,7 @@ public:
     /// The start of tp_dealloc, after clear: the Python object is going.
     void forgetClient() { client_ = nullptr; }
     /// Whether the calling thread may call the callables now; the caller holds the lock.
-    bool mayCall() const;
+    bool mayCall();
 
 private:
     friend class CallableSlot;
@@ -77,17 +77,16 @@ private:
 
     void add(CallableSlot &slot);
     void forget(CallableSlot *slot);
+    /// Whether the collection that found the client unreachable has kept it in gc.garbage.
+    bool keptAsGarbage();
 
     std::mutex mutex_;
     std::vector<CallableSlot *> slots_;
     PyObject *client_ = nullptr;      // borrowed: the object owns this
     unsigned long unreachableTo_ = 0; // the collecting thread, while a collection finds it unreachable
+    Py_ssize_t garbageSeen_ = 0;      // the entries of gc.garbage that cannot be this client
     unsigned long finalizingOn_ = 0;  // the thread running a finalizer of the client's object
 };
-
-/// Learns how the garbage collector visits what it examines (see above). Called once when the
-/// module is imported.
-void learnCollectorVisits();
 
 /// The finalizer of the client classes: nothing to finalize, but a subclass's __del__ may call the
 /// base's.
@@ -171,6 +170,13 @@ py::custom_type_setup collectable()
             return 0;
         };
         type->tp_finalize = &finalizeNothing;
+        // Subclasses inherit it: every client object is made behind a probe while the collector's
+        // visits are not learnt (see collector_visits.h).
+        type->tp_new = [](PyTypeObject *subtype, PyObject *args, PyObject *kwargs) -> PyObject * {
+            if (!probeAheadOfClient())
+                return nullptr;
+            return py::detail::pybind11_object_new(subtype, args, kwargs);
+        };
         type->tp_dealloc = [](PyObject *self) {
             // Untracked first: the teardown lets other threads run, and a collection must not
             // visit a client being destroyed.

@@ -1,7 +1,8 @@
 // The init function of the module pyovra_sdk.
 
 #include "bindings.h"
-#include "kept_callables.h"
+#include "collector_visits.h"
+#include "uninitialised_objects.h"
 #include "version_check.h"
 
 namespace {
@@ -39,6 +40,7 @@ void defineContents(pybind11::module_ &m)
     bindRtdeRecipe(m);
     bindOvraException(m);
     bindTextFunctions(m);
+    refuseUninitialisedObjects(m);
     watchInterpreterExit();
     learnCollectorVisits();
     watchSignalsDuringWaits();

@@ -86,3 +86,53 @@ def test_a_script_whose_handlers_call_their_client_exits_at_once(controller, tmp
         if exited - float(ended) > 2.0:  # a stall is the exit hook's 5 s
             late.append(round(exited - float(ended), 2))
     assert late == []
+
+
+# An exit function that logs its clients out and disconnects them, registered with atexit or
+# weakref.finalize, before or after the module is imported (the module's own exit hook runs after
+# those registered after it, before those registered before it). What the three calls log on the
+# exiting thread reaches the handlers there (the polling threads log too until the hook has run).
+EXIT_FUNCTION_SCRIPT = """
+    import atexit, sys, threading, weakref
+    rpc_port, rtde_port, script_port = map(int, sys.argv[1:4])
+    lines = {}
+    class Holder:
+        pass
+    holder = Holder()
+    def ending():
+        for name, client, action in (("rpc", rpc, "logout"), ("rtde", rtde, "disconnect"),
+                                     ("script", script, "disconnect")):
+            lines[name] = []
+            getattr(client, action)()
+        main = threading.main_thread().ident
+        print(sorted((name, main in seen) for name, seen in lines.items()), flush=True)
+    def register():
+        REGISTER
+    BEFORE
+    import pyovra_sdk
+    AFTER
+    def handler(name):
+        return lambda *record: lines.get(name, []).append(threading.get_ident())
+    rpc, rtde, script = pyovra_sdk.RpcClient(), pyovra_sdk.RtdeClient(), pyovra_sdk.ScriptClient()
+    rpc.setRequestTimeout(2000)
+    for name, client, port in (("rpc", rpc, rpc_port), ("rtde", rtde, rtde_port), ("script", script, script_port)):
+        client.setLogHandler(handler(name))
+        assert client.connect("127.0.0.1", port) == 0
+        assert client.login("u", "p") == 0
+    """
+
+EXIT_FUNCTIONS = {"atexit": "atexit.register(ending)", "weakref.finalize": "weakref.finalize(holder, ending)"}
+
+
+@pytest.mark.parametrize("registered", ["before the import", "after the import"])
+@pytest.mark.parametrize("kind", sorted(EXIT_FUNCTIONS))
+def test_an_exit_function_logs_to_the_handlers_whatever_the_order_of_registration(controller, run_isolated,
+                                                                                  kind, registered):
+    before = "register()" if registered == "before the import" else ""
+    after = "register()" if registered == "after the import" else ""
+    script = (textwrap.dedent(EXIT_FUNCTION_SCRIPT).replace("REGISTER", EXIT_FUNCTIONS[kind])
+              .replace("BEFORE", before).replace("AFTER", after))
+    result = run_isolated(script, controller.rpc_port, controller.service_port("rtde_port"),
+                          controller.service_port("script_port"), timeout=30)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "[('rpc', True), ('rtde', True), ('script', True)]"

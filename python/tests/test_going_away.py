@@ -13,8 +13,10 @@ import pytest
 # flush of a file); once each stream has seen `quiet` (counted in its object's `quiet`), none is
 # left from before. `settle` collects until the dropped objects are gone and the threads and
 # descriptors are back.
-PROLOGUE = """
-import gc, os, sys, threading, time, weakref, pyovra_sdk
+IMPORTS = """
+import gc, os, sys, threading, time, weakref
+"""
+BODY = """
 rpc_port, rtde_port = int(sys.argv[1]), int(sys.argv[2])
 reported = []
 sys.unraisablehook = lambda info: reported.append(repr(info.exc_value))
@@ -75,6 +77,7 @@ def dropped(objects):
 gc.collect()
 before = state()
 """
+PROLOGUE = IMPORTS + "import pyovra_sdk\n" + BODY
 
 # Owners in a cycle with their real-time client (it keeps their bound method), each with a
 # finalizer that lets the interpreter lock go. OWNER_FIRST: the owner is made before its clients
@@ -144,17 +147,26 @@ def placed(template, **parts):
     return "\n".join(lines) + "\n"
 
 
+@pytest.fixture
+def printed(start_controller, run_isolated):
+    """Runs a case's script against a fresh fake controller (its JSON-RPC and real-time ports as
+    arguments) and returns what it printed."""
+
+    def run(script):
+        controller = start_controller()
+        result = run_isolated(script, controller.rpc_port, controller.service_port("rtde_port"))
+        assert result.returncode == 0, result.stderr
+        return result.stdout.strip()
+
+    return run
+
+
 @pytest.mark.parametrize("owner_first", [True, False], ids=["owner first", "clients first"])
 @pytest.mark.parametrize("finalizer", sorted(FINALIZERS))
-def test_no_handler_runs_on_another_thread_once_an_owners_finalizer_began(start_controller, run_isolated,
-                                                                          finalizer, owner_first):
-    controller = start_controller()
+def test_no_handler_runs_on_another_thread_once_an_owners_finalizer_began(printed, finalizer, owner_first):
     method, in_init, after = FINALIZERS[finalizer]
     owner = placed(OWNER, IN_INIT=in_init, METHOD=method).replace("OWNER_FIRST", str(owner_first))
-    result = run_isolated(PROLOGUE + after + owner + DROP_OWNERS, controller.rpc_port,
-                          controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "gone 0 []"
+    assert printed(PROLOGUE + after + owner + DROP_OWNERS) == "gone 0 []"
 
 
 # Owners that a finalizer revives: by __del__ itself, or by the log handler that __del__'s logout
@@ -208,12 +220,8 @@ REVIVALS = {
 
 
 @pytest.mark.parametrize("revival", sorted(REVIVALS))
-def test_a_revived_owner_streams_again_and_goes_away_cleanly_later(start_controller, run_isolated, revival):
-    controller = start_controller()
-    result = run_isolated(PROLOGUE + placed(REVIVED, REVIVE=REVIVALS[revival]), controller.rpc_port,
-                          controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "True gone 0 []"
+def test_a_revived_owner_streams_again_and_goes_away_cleanly_later(printed, revival):
+    assert printed(PROLOGUE + placed(REVIVED, REVIVE=REVIVALS[revival])) == "True gone 0 []"
 
 
 # Python subclasses of the real-time client that hold an RpcClient (whose teardown lets the
@@ -273,19 +281,14 @@ SUBCLASSES = {
 
 
 @pytest.mark.parametrize("subclass", sorted(SUBCLASSES))
-def test_a_subclass_calls_no_handler_once_it_is_going_away(start_controller, run_isolated, subclass):
-    controller = start_controller()
+def test_a_subclass_calls_no_handler_once_it_is_going_away(printed, subclass):
     subscriber, slots, finalizer = SUBCLASSES[subclass]
     script = placed(SUBCLASS, SLOTS=slots, DEL=finalizer).replace("SUBSCRIBER", subscriber)
-    result = run_isolated(PROLOGUE + script, controller.rpc_port, controller.service_port("rtde_port"))
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "gone 0 0 []"
+    assert printed(PROLOGUE + script) == "gone 0 0 []"
 
 
-def test_a_client_that_stays_reachable_loses_no_record_while_others_are_collected(start_controller,
-                                                                                   run_isolated):
-    controller = start_controller()
-    result = run_isolated(PROLOGUE + placed(OWNER, IN_INIT="", METHOD=DEL_SLEEPING).replace("OWNER_FIRST", "True") + """
+def test_a_client_that_stays_reachable_loses_no_record_while_others_are_collected(printed):
+    outcome = printed(PROLOGUE + placed(OWNER, IN_INIT="", METHOD=DEL_SLEEPING).replace("OWNER_FIRST", "True") + """
 seen = []
 keeper = streaming(pyovra_sdk.RtdeClient(), lambda parser: seen.append(int(parser.popDouble())))
 before = state()
@@ -296,6 +299,131 @@ count = len(seen)
 assert wait_for(lambda: len(seen) >= count + 10)
 received = list(seen)
 print(settled, received == list(range(received[0], received[0] + len(received))), reported[:3])
-""", controller.rpc_port, controller.service_port("rtde_port"))
+""")
+    assert outcome == "gone True []"
+
+
+# The moment the module is imported, before the owners of the finalizer-order case above are made
+# and dropped. A collection under way examines nothing made after it began: the first three rows
+# import the module in one.
+IMPORT_IN_DEL = """
+class Importing:
+    def __del__(self):
+        global pyovra_sdk
+        import pyovra_sdk
+importing = Importing()
+importing.cycle = importing
+del importing
+gc.collect()
+"""
+IMPORT_IN_WEAKREF_CALLBACK = """
+class Cycle:
+    pass
+cycle = Cycle()
+cycle.cycle = cycle
+def importing(ref):
+    global pyovra_sdk
+    import pyovra_sdk
+ref = weakref.ref(cycle, importing)
+del cycle
+gc.collect()
+"""
+IMPORT_WHILE_ANOTHER_THREAD_COLLECTS = """
+tasks = len(os.listdir("/proc/self/task"))
+collecting, imported = threading.Event(), threading.Event()
+class Sleeping:
+    def __del__(self):
+        collecting.set()
+        imported.wait(10)
+sleeping = Sleeping()
+sleeping.cycle = sleeping
+del sleeping
+collector = threading.Thread(target=gc.collect)
+collector.start()
+assert collecting.wait(10)
+import pyovra_sdk
+imported.set()
+collector.join()
+deadline = time.monotonic() + 20  # joined, the thread may still be ending
+while len(os.listdir("/proc/self/task")) > tasks and time.monotonic() < deadline:
+    time.sleep(0.002)
+"""
+
+IMPORT_MOMENTS = {
+    "inside a __del__ the collector runs": IMPORT_IN_DEL,
+    "inside a weakref callback of a collection": IMPORT_IN_WEAKREF_CALLBACK,
+    "on a thread while another thread's finalizer sleeps": IMPORT_WHILE_ANOTHER_THREAD_COLLECTS,
+    # What that collection's import left to learn is frozen before any client is made.
+    "inside a __del__, then gc.freeze": IMPORT_IN_DEL + "gc.freeze()\n",
+    "at the top of the script": "import pyovra_sdk\n",
+    "with the collector disabled": "gc.disable()\nimport pyovra_sdk\n",
+    "after gc.freeze": "gc.freeze()\nimport pyovra_sdk\n",
+}
+
+
+@pytest.mark.parametrize("moment", sorted(IMPORT_MOMENTS))
+def test_the_guard_holds_whatever_the_moment_of_the_import(printed, moment):
+    owner = placed(OWNER, IN_INIT="", METHOD=DEL_SLEEPING).replace("OWNER_FIRST", "True")
+    script = IMPORTS + IMPORT_MOMENTS[moment] + "assert 'pyovra_sdk' in sys.modules\n" + BODY + owner + DROP_OWNERS
+    assert printed(script) == "gone 0 []"
+
+
+def test_the_import_fails_clearly_when_the_guard_cannot_be_set_up(run_isolated):
+    # Without the collector's module the guard cannot learn how collections visit objects.
+    result = run_isolated("""
+import sys
+sys.modules["gc"] = None
+try:
+    import pyovra_sdk
+except ImportError as e:
+    print(e)
+""")
     assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "gone True []"
+    assert result.stdout.startswith("pyovra_sdk cannot keep Python handlers from running while the garbage "
+                                    "collector takes what they refer to away: ModuleNotFoundError")
+
+
+# An owner that the collector keeps in gc.garbage (gc.DEBUG_SAVEALL) instead of freeing it: its
+# client streams on, and once that collection is over its records reach the subscriber on the
+# polling thread as before (no call on another thread while the collection ran). Dropped from
+# gc.garbage later, it goes away cleanly. It holds no file: the collection finalizes all it keeps.
+KEPT = """
+gc.set_debug(gc.DEBUG_SAVEALL)
+class Owner:
+    def __init__(self):
+        self.began = [False]
+        self.records = self.quiet = 0
+        self.rtde = streaming(pyovra_sdk.RtdeClient(), self.on_record)
+    def on_record(self, parser):
+        on_time(self.began[0])
+        self.records += 1
+        self.quiet += quiet
+    METHOD
+def rate(owner):
+    count = owner.records
+    time.sleep(0.5)
+    return owner.records - count
+owner = Owner()
+assert wait_for(lambda: owner.records >= 10)
+rate_before = rate(owner)
+quieted([owner])
+del owner
+gc.collect()
+kept = [o for o in gc.garbage if isinstance(o, Owner)]
+kept[0].began[0] = False  # the collection is over: other threads may call it again
+unquieted()
+rate_after = rate(kept[0])
+gc.set_debug(0)
+gc.garbage.clear()
+print(rate_after * 3 >= rate_before > 0, dropped(kept), len(late), reported[:3])
+"""
+
+KEPT_OWNERS = {
+    "without a finalizer": "",
+    "whose __del__ sleeps": DEL_SLEEPING,
+}
+
+
+@pytest.mark.parametrize("finalizer", sorted(KEPT_OWNERS))
+def test_a_client_kept_in_gc_garbage_calls_its_handlers_again(printed, finalizer):
+    assert printed(PROLOGUE + placed(KEPT, METHOD=KEPT_OWNERS[finalizer])) == "True gone 0 []"
