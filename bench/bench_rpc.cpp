@@ -142,21 +142,21 @@ void roundTrip(benchmark::State &state, bool local)
     ConnectorAsio connector;
     silence(connector);
     connector.setRequestTimeout(kTimeoutMs);
-    connector.setLoginFree(true);
     if (connector.connect(host, port) != 0) {
         state.SkipWithError("connector: connect failed");
         return;
     }
+    connector.login("user", "");
     const std::string connectorRequest = requestText(kMethod);
 
     ConnectorAsio engineLink;
     silence(engineLink);
     engineLink.setRequestTimeout(kTimeoutMs);
-    engineLink.setLoginFree(true);
     if (engineLink.connect(host, port) != 0) {
         state.SkipWithError("engine: connect failed");
         return;
     }
+    engineLink.login("user", "");
     jsonrpccxx::JsonRpcClient engine(engineLink);
     const nlohmann::json noParams = nlohmann::json::object();
 

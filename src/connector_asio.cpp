@@ -235,6 +235,28 @@ int ConnectorAsio::disconnectLocked()
     return 0;
 }
 
+namespace {
+// Trivially destructible: usable from any thread until the process ends.
+thread_local ConnectorAsio::LoginFreeRequest *innermostLeave = nullptr;
+} // namespace
+
+ConnectorAsio::LoginFreeRequest::LoginFreeRequest(const ConnectorAsio &link)
+    : link_(&link), outer_(innermostLeave)
+{
+    innermostLeave = this;
+}
+
+ConnectorAsio::LoginFreeRequest::~LoginFreeRequest() { innermostLeave = outer_; }
+
+bool ConnectorAsio::LoginFreeRequest::take(const ConnectorAsio &link)
+{
+    LoginFreeRequest *const leave = innermostLeave;
+    if (!leave || leave->link_ != &link)
+        return false;
+    leave->link_ = nullptr;
+    return true;
+}
+
 void ConnectorAsio::failTimedOut()
 {
     hasConnected(); // a peer that went away is noticed and reported here
@@ -243,6 +265,9 @@ void ConnectorAsio::failTimedOut()
 
 std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::ReplyFilter &isReply)
 {
+    // Taken first, whatever becomes of this request: a request a handler makes while this one
+    // runs must not find the leave still there.
+    const bool loginFree = LoginFreeRequest::take(*this);
     // A request that its thread's call may no longer send neither waits for the link nor goes out.
     if (RequestVeto::refusesHere())
         throw RequestRefused();
@@ -253,7 +278,7 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
         loggedIn_ = false;
         throw OvraException(-1, "RPC client has not connected");
     }
-    if (!loginFree_ && !loggedIn_)
+    if (!loginFree && !loggedIn_)
         throw OvraException(-2, "RPC client has not logined");
     if (!hasSocket_) {
         connected_ = false;

@@ -32,7 +32,6 @@ public:
     virtual int setRequestTimeout(int milliseconds) = 0;
     virtual int logout() = 0;
     virtual int disconnect() = 0;
-    virtual void setLoginFree(bool loginFree) = 0;
     virtual LogHandler getLogHandler() = 0;
 };
 
@@ -43,7 +42,8 @@ public:
 /// passes. Requests, the probe and disconnect are serialised by one recursive timed lock; a
 /// request that cannot take it within 100 ms fails as busy. An urgent request (UrgentRequests)
 /// waits for it ahead of the others, up to the request time-out and a second after the last
-/// request on the link began. A request that its thread's RequestVeto refuses is not sent.
+/// request on the link began. A request that its thread's RequestVeto refuses is not sent. Before
+/// login a request is refused, unless its thread holds a LoginFreeRequest for it.
 ///
 /// The parser keeps its place from request to request on one socket: the rest of a frame that a
 /// request gave up on is read as that frame's rest by the next one (and passed over by its id).
@@ -73,8 +73,27 @@ public:
     int setRequestTimeout(int milliseconds) override;
     int logout() override;
     int disconnect() override;
-    void setLoginFree(bool loginFree) override { loginFree_ = loginFree; }
     LogHandler getLogHandler() override;
+
+    /// Lets one request go out before login: the first one the calling thread sends on `link`
+    /// while the scope lives (the interface-version check's own). Nothing else gets that leave:
+    /// not another thread's request, nor one that a handler makes while that request runs.
+    class LoginFreeRequest
+    {
+    public:
+        explicit LoginFreeRequest(const ConnectorAsio &link);
+        ~LoginFreeRequest();
+        LoginFreeRequest(const LoginFreeRequest &) = delete;
+        LoginFreeRequest &operator=(const LoginFreeRequest &) = delete;
+
+        /// Whether the calling thread's innermost scope lets a request on `link` go out before
+        /// login; the leave is used up either way, so it serves one request only.
+        static bool take(const ConnectorAsio &link);
+
+    private:
+        const ConnectorAsio *link_;
+        LoginFreeRequest *outer_;
+    };
 
     /// The largest reply frame accepted; a larger one drops the link.
     static constexpr std::size_t kMaxReplyBytes = 64u << 20;
@@ -116,7 +135,6 @@ private:
 
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};
-    std::atomic<bool> loginFree_{false};
     std::atomic<bool> hasSocket_{false};
     std::atomic<int> timeoutMs_{10};
     /// When the last request took the link and went out.

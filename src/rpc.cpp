@@ -100,8 +100,9 @@ int RpcClient::connect(const std::string &host, int port)
     bool answered = false;
     int code = 0;
     for (int attempt = 0; attempt < kVersionTries && !(answered && code != 0); ++attempt) {
-        connector.setLoginFree(true);
         try {
+            // This request alone goes out before login: not another thread's, nor a handler's.
+            const ConnectorAsio::LoginFreeRequest leave(connector);
             code = root.systemInfo->getInterfaceVersionCode();
             answered = true;
         } catch (const OvraException &e) {
@@ -115,7 +116,6 @@ int RpcClient::connect(const std::string &host, int port)
             Log(connector.getLogHandler(), site::kVersionUnknownError)
                 << "SDK getInterfaceVersionCode unkown error";
         }
-        connector.setLoginFree(false);
         // The host cut the request's wait short (Ctrl-C in Python): the connect ends here, and
         // with it the link, so that no link whose version went unchecked stays up.
         if (!answered && io::waitsCutShort()) {

@@ -56,6 +56,8 @@ public:
     /// the request time-out. A link that is up and was checked returns 0 at once, whatever the
     /// arguments; one whose check failed is checked again. After -15 for a version that could
     /// not be read the link stays up; after -15 for a version that does not fit it is closed.
+    /// Only the check's own requests go out before login: a request of another thread, or of a
+    /// handler, made meanwhile is refused as before login ("RPC client has not logined").
     int connect(const std::string &host, int port);
     /// Probes the link; a closed link is dropped and reported to the event handler.
     bool hasConnected() const;

@@ -1,6 +1,7 @@
 """The robot API from Python against the fake controller: reachability, every binding's remote
 name, failures, the interpreter lock and lifetimes."""
 
+import json
 import re
 import sys
 import threading
@@ -225,6 +226,31 @@ def test_connect_failures(controller):
         client.connect("localhost", controller.rpc_port)  # host names are not resolved
     assert client.connect("/nonexistent/rpc.socket", 0) == -8
     assert not client.hasConnected()
+
+
+def test_requests_of_a_handler_during_the_version_check_are_refused(start_controller):
+    # The first version try fails: its record reaches the log handler while connect checks.
+    controller = start_controller({"rpc": {"methods": {"SystemInfo.getInterfaceVersionCode": {
+        "sequence": [{"error": {"code": -32000, "message": "not ready"}}], "result": 22003}}}})
+    client = pyovra_sdk.RpcClient()
+    client.setRequestTimeout(2000)
+    system = client.getSystemInfo()
+    outcomes = []
+
+    def handler(level, file, line, message):
+        if message.startswith("SDK getInterfaceVersionCode error") and not outcomes:
+            try:
+                outcomes.append(system.getInterfaceVersionCode())
+            except pyovra_sdk.OvraException as e:
+                outcomes.append(str(e))
+
+    client.setLogHandler(handler)
+    assert client.connect("127.0.0.1", controller.rpc_port) == 0
+    assert outcomes == ["getInterfaceVersionCode-RPC client has not logined"]
+    methods = [json.loads(payload)["method"] for payload in controller.received("rpc")]
+    assert methods == ["SystemInfo.getInterfaceVersionCode"] * 2  # the check's two tries alone
+    assert client.login("user", "password") == 0
+    assert system.getInterfaceVersionCode() == 22003
 
 
 def test_log_handler_gets_invalid_utf8_replaced():
