@@ -26,6 +26,7 @@ public:
     virtual void setLogHandler(const LogHandler &handler) = 0;
     virtual int setEventHandler(const EventHandler &handler) = 0;
     virtual int connect(const std::string &host, int port) = 0;
+    virtual int connectLocal(const std::string &path) = 0;
     virtual bool hasConnected() = 0;
     virtual int login(const std::string &user, const std::string &password) = 0;
     virtual bool hasLogined() = 0;
@@ -61,9 +62,11 @@ public:
 
     void setLogHandler(const LogHandler &handler) override;
     int setEventHandler(const EventHandler &handler) override;
-    /// Port 0: `host` is the path of a local stream socket. Throws std::system_error for a TCP
-    /// host text that is no numeric address.
+    /// Over TCP to a numeric IPv4 address, whatever the port. Throws std::system_error for a host
+    /// text that is no numeric address.
     int connect(const std::string &host, int port) override;
+    /// To the local stream socket at `path`; its records name it as "<path>:0".
+    int connectLocal(const std::string &path) override;
     /// Live probe of the link; a closed link is dropped and reported to the event handler.
     bool hasConnected() override;
     /// Whether the link is up as far as this connector knows, without probing it.
@@ -110,6 +113,11 @@ private:
     Lock lockForRequest();
     void closeSocket();
     int disconnectLocked();
+    /// Closes the socket of an earlier connect, saying so with the new connect's `target`.
+    void dropEarlierSocket(const std::string &target);
+    /// Connects the socket made for `endpoint`; `target` names it in the records.
+    int open(const std::string &target, const asio::generic::stream_protocol::endpoint &endpoint,
+             std::error_code error);
     [[noreturn]] void failTimedOut();
     struct PendingReply;
     std::string readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply);
@@ -124,7 +132,6 @@ private:
     std::unique_ptr<Socket> socket_;
     /// Counts the sockets closed: a reader whose handler closed or replaced its socket notices.
     std::uint64_t socketGeneration_ = 0;
-    bool tcp_ = false;
     PackageParser parser_;
     std::vector<char> frame_;
     /// Where the rest of an abandoned reply is read, in large reads: it is neither kept nor looked

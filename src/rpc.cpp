@@ -91,8 +91,10 @@ int RpcClient::connect(const std::string &host, int port)
         // The link is up but its version check failed: check again rather than report success.
     } else {
         root.versionChecked = false;
+        // Only an empty host with port 0 means the local socket; any other host or port is TCP.
         const bool local = host.empty() && port == 0;
-        const int result = connector.connect(local ? detail::rpcSocketPath() : host, port);
+        const int result =
+            local ? connector.connectLocal(detail::rpcSocketPath()) : connector.connect(host, port);
         if (result != 0)
             return result;
     }

@@ -45,7 +45,8 @@ public:
     int setRequestTimeout(int milliseconds);
 
     /// Connects to a numeric IPv4 address and port, or with an empty host and port 0 to the
-    /// controller's local socket, then checks the interface version.
+    /// controller's local socket, then checks the interface version. Any other host goes over
+    /// TCP whatever the port: with port 0 it fails as such a connect fails (-8).
     /// Returns 0, -8 when the connect fails, -15 when the version does not fit (0.22 and later
     /// 0.x versions fit), cannot be read, or the link was closed during the check (a handler
     /// disconnected or deleted the client). Throws std::system_error for a host text that is no

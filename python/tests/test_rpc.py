@@ -224,7 +224,11 @@ def test_connect_failures(controller):
     client = pyovra_sdk.RpcClient()
     with pytest.raises(RuntimeError):
         client.connect("localhost", controller.rpc_port)  # host names are not resolved
-    assert client.connect("/nonexistent/rpc.socket", 0) == -8
+    # Only an empty host with port 0 means the local socket: any other host goes over TCP, where a
+    # path is no address and port 0 is refused.
+    with pytest.raises(RuntimeError):
+        client.connect("/nonexistent/rpc.socket", 0)
+    assert client.connect("127.0.0.1", 0) == -8
     assert not client.hasConnected()
 
 
@@ -257,13 +261,14 @@ def test_log_handler_gets_invalid_utf8_replaced():
     records = []
     client = pyovra_sdk.RpcClient()
     client.setLogHandler(lambda level, file, line, message: records.append((level, file, line, message)))
-    # The local-socket path is logged as given: bytes that are not UTF-8.
-    assert client.connect(b"/nonexistent/\xff\xfe", 0) == -8
+    # The host is logged as given: the scope of an IPv6 address, which the conversion passes over,
+    # holds bytes that are not UTF-8.
+    assert client.connect(b"::1%\xff\xfe", 1) == -8
     failed = [r for r in records if "FAILED" in r[3]]
     assert failed, records
     level, file, line, message = failed[0]
     assert isinstance(level, int) and isinstance(file, str) and isinstance(line, int) and line > 0
-    assert message.startswith("Connect to /nonexistent/\ufffd\ufffd:0 FAILED: ")
+    assert message.startswith("Connect to ::1%\ufffd\ufffd:1 FAILED: ")
 
 
 def test_raising_log_handler_is_reported_and_the_call_goes_on(monkeypatch):
@@ -275,7 +280,7 @@ def test_raising_log_handler_is_reported_and_the_call_goes_on(monkeypatch):
 
     client = pyovra_sdk.RpcClient()
     client.setLogHandler(handler)
-    assert client.connect("/nonexistent/rpc.socket", 0) == -8
+    assert client.connect("127.0.0.1", 0) == -8
     assert reported and isinstance(reported[0].exc_value, ValueError)
     assert reported[0].object is handler
 
