@@ -17,8 +17,9 @@ namespace ovra_sdk {
 ///
 /// A failure while a reply is read drops the link (docs/errors.md). One limit: the JSON library
 /// frees its arrays and objects through a list it allocates, in a destructor that may not throw;
-/// while memory stays exhausted (every allocation failing), a request or reply whose JSON fails
-/// half-built can therefore end the process with std::terminate instead.
+/// while memory stays exhausted (every allocation failing), freeing the JSON of a request or
+/// reply (one left half-built by the failure too) can therefore end the process with
+/// std::terminate instead.
 class OVRA_SDK_API RpcClient : public common_interface::OvraApi
 {
 public:
