@@ -35,6 +35,7 @@
 #include "connector_asio.h"
 #include "jsonrpc/json_rpc_client.h"
 #include "ovra_sdk/rpc_client.h"
+#include "rpc.h"
 #include "rpc_peer.h"
 
 namespace {
@@ -130,8 +131,13 @@ void roundTrip(benchmark::State &state, bool local)
     const std::string path =
         local ? "/tmp/ovra_bench_rpc_" + std::to_string(::getpid()) + ".sock" : std::string();
     RpcPeer peer(path, {}, at.peer);
-    const std::string host = local ? path : "127.0.0.1";
-    const int port = local ? 0 : peer.port();
+    // The connectors are given the path; the client finds the local socket by an empty host and
+    // port 0, as an application on the controller does.
+    const auto connectLink = [&](ConnectorAsio &link) {
+        return local ? link.connectLocal(path) : link.connect("127.0.0.1", peer.port());
+    };
+    if (local)
+        kest::ovra_sdk::detail::setRpcSocketPath(path);
 
     Fd raw = local ? connectLocal(path) : connectTcp(peer.port());
     FrameReader rawReader(raw.get(), 4096);
@@ -142,28 +148,28 @@ void roundTrip(benchmark::State &state, bool local)
     ConnectorAsio connector;
     silence(connector);
     connector.setRequestTimeout(kTimeoutMs);
-    connector.setLoginFree(true);
-    if (connector.connect(host, port) != 0) {
+    if (connectLink(connector) != 0) {
         state.SkipWithError("connector: connect failed");
         return;
     }
+    connector.login("user", "");
     const std::string connectorRequest = requestText(kMethod);
 
     ConnectorAsio engineLink;
     silence(engineLink);
     engineLink.setRequestTimeout(kTimeoutMs);
-    engineLink.setLoginFree(true);
-    if (engineLink.connect(host, port) != 0) {
+    if (connectLink(engineLink) != 0) {
         state.SkipWithError("engine: connect failed");
         return;
     }
+    engineLink.login("user", "");
     jsonrpccxx::JsonRpcClient engine(engineLink);
     const nlohmann::json noParams = nlohmann::json::object();
 
     RpcClient client;
     silence(client);
     client.setRequestTimeout(kTimeoutMs);
-    if (client.connect(host, port) != 0) {
+    if (client.connect(local ? "" : "127.0.0.1", local ? 0 : peer.port()) != 0) {
         state.SkipWithError("client: connect failed");
         return;
     }

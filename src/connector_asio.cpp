@@ -119,32 +119,44 @@ int ConnectorAsio::connect(const std::string &host, int port)
             << "Connect to " << target << " FAILED: " << portOutOfRange(port);
         return -8;
     }
+    dropEarlierSocket(target);
+    // Only numeric addresses: a host name is refused here with the system error.
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(host), static_cast<unsigned short>(port));
+    socket_ = std::make_unique<Socket>(io_, asio::generic::stream_protocol(AF_INET, IPPROTO_TCP));
+    std::error_code error;
+    socket_->set_option(asio::socket_base::keep_alive(true), error);
+    socket_->set_option(asio::ip::tcp::no_delay(true), error);
+    return open(target, endpoint, error);
+}
+
+int ConnectorAsio::connectLocal(const std::string &path)
+{
+    Lock lock(mutex_);
+    const std::string target = path + ":0";
+    dropEarlierSocket(target);
+    asio::generic::stream_protocol::endpoint endpoint;
+    std::error_code error;
+    try {
+        endpoint = asio::local::stream_protocol::endpoint(path);
+    } catch (const std::system_error &e) {
+        error = e.code(); // a path too long for a local socket address
+    }
+    socket_ = std::make_unique<Socket>(io_, asio::generic::stream_protocol(AF_UNIX, 0));
+    return open(target, endpoint, error);
+}
+
+void ConnectorAsio::dropEarlierSocket(const std::string &target)
+{
     if (socket_) {
         closeSocket();
         Log(getLogHandler(), site::kDisconnectBeforeConnect) << "Disconnect before connect to " << target;
     }
+}
 
-    asio::generic::stream_protocol::endpoint endpoint;
-    std::error_code error;
-    if (port != 0) {
-        // Only numeric addresses: a host name is refused here with the system error.
-        const auto address = asio::ip::make_address(host);
-        endpoint = asio::ip::tcp::endpoint(address, static_cast<unsigned short>(port));
-        socket_ = std::make_unique<Socket>(io_, asio::generic::stream_protocol(AF_INET, IPPROTO_TCP));
-        socket_->set_option(asio::socket_base::keep_alive(true), error);
-        socket_->set_option(asio::ip::tcp::no_delay(true), error);
-        tcp_ = true;
-    } else {
-        try {
-            endpoint = asio::local::stream_protocol::endpoint(host);
-        } catch (const std::system_error &e) {
-            error = e.code(); // a path too long for a local socket address
-        }
-        socket_ = std::make_unique<Socket>(io_, asio::generic::stream_protocol(AF_UNIX, 0));
-        tcp_ = false;
-    }
+int ConnectorAsio::open(const std::string &target, const asio::generic::stream_protocol::endpoint &endpoint,
+                        std::error_code error)
+{
     hasSocket_ = true;
-
     if (!error) {
         socket_->non_blocking(true, error);
         const int fd = socket_->native_handle();
@@ -235,6 +247,28 @@ int ConnectorAsio::disconnectLocked()
     return 0;
 }
 
+namespace {
+// Trivially destructible: usable from any thread until the process ends.
+thread_local ConnectorAsio::LoginFreeRequest *innermostLeave = nullptr;
+} // namespace
+
+ConnectorAsio::LoginFreeRequest::LoginFreeRequest(const ConnectorAsio &link)
+    : link_(&link), outer_(innermostLeave)
+{
+    innermostLeave = this;
+}
+
+ConnectorAsio::LoginFreeRequest::~LoginFreeRequest() { innermostLeave = outer_; }
+
+bool ConnectorAsio::LoginFreeRequest::take(const ConnectorAsio &link)
+{
+    LoginFreeRequest *const leave = innermostLeave;
+    if (!leave || leave->link_ != &link)
+        return false;
+    leave->link_ = nullptr;
+    return true;
+}
+
 void ConnectorAsio::failTimedOut()
 {
     hasConnected(); // a peer that went away is noticed and reported here
@@ -243,6 +277,9 @@ void ConnectorAsio::failTimedOut()
 
 std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::ReplyFilter &isReply)
 {
+    // Taken first, whatever becomes of this request: a request a handler makes while this one
+    // runs must not find the leave still there.
+    const bool loginFree = LoginFreeRequest::take(*this);
     // A request that its thread's call may no longer send neither waits for the link nor goes out.
     if (RequestVeto::refusesHere())
         throw RequestRefused();
@@ -253,7 +290,7 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
         loggedIn_ = false;
         throw OvraException(-1, "RPC client has not connected");
     }
-    if (!loginFree_ && !loggedIn_)
+    if (!loginFree && !loggedIn_)
         throw OvraException(-2, "RPC client has not logined");
     if (!hasSocket_) {
         connected_ = false;

@@ -26,13 +26,13 @@ public:
     virtual void setLogHandler(const LogHandler &handler) = 0;
     virtual int setEventHandler(const EventHandler &handler) = 0;
     virtual int connect(const std::string &host, int port) = 0;
+    virtual int connectLocal(const std::string &path) = 0;
     virtual bool hasConnected() = 0;
     virtual int login(const std::string &user, const std::string &password) = 0;
     virtual bool hasLogined() = 0;
     virtual int setRequestTimeout(int milliseconds) = 0;
     virtual int logout() = 0;
     virtual int disconnect() = 0;
-    virtual void setLoginFree(bool loginFree) = 0;
     virtual LogHandler getLogHandler() = 0;
 };
 
@@ -43,7 +43,8 @@ public:
 /// passes. Requests, the probe and disconnect are serialised by one recursive timed lock; a
 /// request that cannot take it within 100 ms fails as busy. An urgent request (UrgentRequests)
 /// waits for it ahead of the others, up to the request time-out and a second after the last
-/// request on the link began. A request that its thread's RequestVeto refuses is not sent.
+/// request on the link began. A request that its thread's RequestVeto refuses is not sent. Before
+/// login a request is refused, unless its thread holds a LoginFreeRequest for it.
 ///
 /// The parser keeps its place from request to request on one socket: the rest of a frame that a
 /// request gave up on is read as that frame's rest by the next one (and passed over by its id).
@@ -61,9 +62,11 @@ public:
 
     void setLogHandler(const LogHandler &handler) override;
     int setEventHandler(const EventHandler &handler) override;
-    /// Port 0: `host` is the path of a local stream socket. Throws std::system_error for a TCP
-    /// host text that is no numeric address.
+    /// Over TCP to a numeric IPv4 address, whatever the port. Throws std::system_error for a host
+    /// text that is no numeric address.
     int connect(const std::string &host, int port) override;
+    /// To the local stream socket at `path`; its records name it as "<path>:0".
+    int connectLocal(const std::string &path) override;
     /// Live probe of the link; a closed link is dropped and reported to the event handler.
     bool hasConnected() override;
     /// Whether the link is up as far as this connector knows, without probing it.
@@ -73,8 +76,27 @@ public:
     int setRequestTimeout(int milliseconds) override;
     int logout() override;
     int disconnect() override;
-    void setLoginFree(bool loginFree) override { loginFree_ = loginFree; }
     LogHandler getLogHandler() override;
+
+    /// Lets one request go out before login: the first one the calling thread sends on `link`
+    /// while the scope lives (the interface-version check's own). Nothing else gets that leave:
+    /// not another thread's request, nor one that a handler makes while that request runs.
+    class LoginFreeRequest
+    {
+    public:
+        explicit LoginFreeRequest(const ConnectorAsio &link);
+        ~LoginFreeRequest();
+        LoginFreeRequest(const LoginFreeRequest &) = delete;
+        LoginFreeRequest &operator=(const LoginFreeRequest &) = delete;
+
+        /// Whether the calling thread's innermost scope lets a request on `link` go out before
+        /// login; the leave is used up either way, so it serves one request only.
+        static bool take(const ConnectorAsio &link);
+
+    private:
+        const ConnectorAsio *link_;
+        LoginFreeRequest *outer_;
+    };
 
     /// The largest reply frame accepted; a larger one drops the link.
     static constexpr std::size_t kMaxReplyBytes = 64u << 20;
@@ -91,6 +113,11 @@ private:
     Lock lockForRequest();
     void closeSocket();
     int disconnectLocked();
+    /// Closes the socket of an earlier connect, saying so with the new connect's `target`.
+    void dropEarlierSocket(const std::string &target);
+    /// Connects the socket made for `endpoint`; `target` names it in the records.
+    int open(const std::string &target, const asio::generic::stream_protocol::endpoint &endpoint,
+             std::error_code error);
     [[noreturn]] void failTimedOut();
     struct PendingReply;
     std::string readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply);
@@ -105,7 +132,6 @@ private:
     std::unique_ptr<Socket> socket_;
     /// Counts the sockets closed: a reader whose handler closed or replaced its socket notices.
     std::uint64_t socketGeneration_ = 0;
-    bool tcp_ = false;
     PackageParser parser_;
     std::vector<char> frame_;
     /// Where the rest of an abandoned reply is read, in large reads: it is neither kept nor looked
@@ -116,7 +142,6 @@ private:
 
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};
-    std::atomic<bool> loginFree_{false};
     std::atomic<bool> hasSocket_{false};
     std::atomic<int> timeoutMs_{10};
     /// When the last request took the link and went out.

@@ -91,8 +91,10 @@ int RpcClient::connect(const std::string &host, int port)
         // The link is up but its version check failed: check again rather than report success.
     } else {
         root.versionChecked = false;
+        // Only an empty host with port 0 means the local socket; any other host or port is TCP.
         const bool local = host.empty() && port == 0;
-        const int result = connector.connect(local ? detail::rpcSocketPath() : host, port);
+        const int result =
+            local ? connector.connectLocal(detail::rpcSocketPath()) : connector.connect(host, port);
         if (result != 0)
             return result;
     }
@@ -100,8 +102,9 @@ int RpcClient::connect(const std::string &host, int port)
     bool answered = false;
     int code = 0;
     for (int attempt = 0; attempt < kVersionTries && !(answered && code != 0); ++attempt) {
-        connector.setLoginFree(true);
         try {
+            // This request alone goes out before login: not another thread's, nor a handler's.
+            const ConnectorAsio::LoginFreeRequest leave(connector);
             code = root.systemInfo->getInterfaceVersionCode();
             answered = true;
         } catch (const OvraException &e) {
@@ -115,7 +118,6 @@ int RpcClient::connect(const std::string &host, int port)
             Log(connector.getLogHandler(), site::kVersionUnknownError)
                 << "SDK getInterfaceVersionCode unkown error";
         }
-        connector.setLoginFree(false);
         // The host cut the request's wait short (Ctrl-C in Python): the connect ends here, and
         // with it the link, so that no link whose version went unchecked stays up.
         if (!answered && io::waitsCutShort()) {

@@ -16,7 +16,7 @@ struct RobotMsg
     std::uint64_t timestamp = 0;
     /// Severity; a level text the SDK does not know reads as FATAL.
     TraceLevel level = TraceLevel::FATAL;
-    int code = 0; ///< selects the message template (see errorCode2Str)
+    int code = 0; ///< selects the message template (Python: pyovra_sdk.errorCode2Str(code))
     /// Where the message comes from.
     std::string source;
     std::vector<std::string> args; ///< fill the template's placeholders, in order

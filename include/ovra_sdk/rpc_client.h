@@ -17,8 +17,9 @@ namespace ovra_sdk {
 ///
 /// A failure while a reply is read drops the link (docs/errors.md). One limit: the JSON library
 /// frees its arrays and objects through a list it allocates, in a destructor that may not throw;
-/// while memory stays exhausted (every allocation failing), a request or reply whose JSON fails
-/// half-built can therefore end the process with std::terminate instead.
+/// while memory stays exhausted (every allocation failing), freeing the JSON of a request or
+/// reply (one left half-built by the failure too) can therefore end the process with
+/// std::terminate instead.
 class OVRA_SDK_API RpcClient : public common_interface::OvraApi
 {
 public:
@@ -45,7 +46,8 @@ public:
     int setRequestTimeout(int milliseconds);
 
     /// Connects to a numeric IPv4 address and port, or with an empty host and port 0 to the
-    /// controller's local socket, then checks the interface version.
+    /// controller's local socket, then checks the interface version. Any other host goes over
+    /// TCP whatever the port: with port 0 it fails as such a connect fails (-8).
     /// Returns 0, -8 when the connect fails, -15 when the version does not fit (0.22 and later
     /// 0.x versions fit), cannot be read, or the link was closed during the check (a handler
     /// disconnected or deleted the client). Throws std::system_error for a host text that is no
@@ -56,6 +58,8 @@ public:
     /// the request time-out. A link that is up and was checked returns 0 at once, whatever the
     /// arguments; one whose check failed is checked again. After -15 for a version that could
     /// not be read the link stays up; after -15 for a version that does not fit it is closed.
+    /// Only the check's own requests go out before login: a request of another thread, or of a
+    /// handler, made meanwhile is refused as before login ("RPC client has not logined").
     int connect(const std::string &host, int port);
     /// Probes the link; a closed link is dropped and reported to the event handler.
     bool hasConnected() const;

@@ -37,6 +37,13 @@ namespace ovra_sdk {
 /// The call that ran the handler then returns at once, sending nothing more (hasConnected false,
 /// removeTopic 1, disconnect 0, every other call -1), and no handler of the destroyed client is
 /// called again. The log handler must not destroy its client.
+///
+/// The greeting, the records sent (publish, and the announcements of setTopic and removeTopic),
+/// the controller messages a subscriber pops (popRobotMsgVector) and the log text of a record
+/// holding a map are JSON values of the JSON library, which frees their arrays and objects
+/// through a list it allocates, in a destructor that may not throw: while memory stays exhausted
+/// (every allocation failing), freeing one can end the process with std::terminate. The other
+/// pops read the record's bytes without one.
 class OVRA_SDK_API RtdeClient
 {
 public:

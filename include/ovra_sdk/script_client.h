@@ -97,8 +97,8 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 ///
 /// Events are read into the JSON library's values, which free their arrays and objects through
 /// a list they allocate, in a destructor that may not throw: while memory stays exhausted (every
-/// allocation failing), an event whose JSON fails half-built can end the process with
-/// std::terminate.
+/// allocation failing), freeing an event's JSON (one left half-built by the failure too) can end
+/// the process with std::terminate.
 class OVRA_SDK_API ScriptClient
 {
 public:

@@ -23,11 +23,11 @@ def test_stop_raised_by_a_handler_on_the_callers_thread_reaches_the_caller(monke
     client = pyovra_sdk.RpcClient()
     client.setLogHandler(handler)
     with pytest.raises(raised):
-        client.connect("/nonexistent/rpc.socket", 0)  # logs on this thread
+        client.connect("127.0.0.1", 0)  # a refused connect logs on this thread
     assert calls and reported == []
     # The exception was delivered once: the next call is not disturbed by it.
     client.setLogHandler(lambda *record: None)
-    assert client.connect("/nonexistent/rpc.socket", 0) == -8
+    assert client.connect("127.0.0.1", 0) == -8
 
 
 def test_stop_raised_on_a_polling_thread_is_reported_and_interrupts_the_main_thread(start_controller,

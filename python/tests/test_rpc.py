@@ -1,6 +1,7 @@
 """The robot API from Python against the fake controller: reachability, every binding's remote
 name, failures, the interpreter lock and lifetimes."""
 
+import json
 import re
 import sys
 import threading
@@ -223,21 +224,51 @@ def test_connect_failures(controller):
     client = pyovra_sdk.RpcClient()
     with pytest.raises(RuntimeError):
         client.connect("localhost", controller.rpc_port)  # host names are not resolved
-    assert client.connect("/nonexistent/rpc.socket", 0) == -8
+    # Only an empty host with port 0 means the local socket: any other host goes over TCP, where a
+    # path is no address and port 0 is refused.
+    with pytest.raises(RuntimeError):
+        client.connect("/nonexistent/rpc.socket", 0)
+    assert client.connect("127.0.0.1", 0) == -8
     assert not client.hasConnected()
+
+
+def test_requests_of_a_handler_during_the_version_check_are_refused(start_controller):
+    # The first version try fails: its record reaches the log handler while connect checks.
+    controller = start_controller({"rpc": {"methods": {"SystemInfo.getInterfaceVersionCode": {
+        "sequence": [{"error": {"code": -32000, "message": "not ready"}}], "result": 22003}}}})
+    client = pyovra_sdk.RpcClient()
+    client.setRequestTimeout(2000)
+    system = client.getSystemInfo()
+    outcomes = []
+
+    def handler(level, file, line, message):
+        if message.startswith("SDK getInterfaceVersionCode error") and not outcomes:
+            try:
+                outcomes.append(system.getInterfaceVersionCode())
+            except pyovra_sdk.OvraException as e:
+                outcomes.append(str(e))
+
+    client.setLogHandler(handler)
+    assert client.connect("127.0.0.1", controller.rpc_port) == 0
+    assert outcomes == ["getInterfaceVersionCode-RPC client has not logined"]
+    methods = [json.loads(payload)["method"] for payload in controller.received("rpc")]
+    assert methods == ["SystemInfo.getInterfaceVersionCode"] * 2  # the check's two tries alone
+    assert client.login("user", "password") == 0
+    assert system.getInterfaceVersionCode() == 22003
 
 
 def test_log_handler_gets_invalid_utf8_replaced():
     records = []
     client = pyovra_sdk.RpcClient()
     client.setLogHandler(lambda level, file, line, message: records.append((level, file, line, message)))
-    # The local-socket path is logged as given: bytes that are not UTF-8.
-    assert client.connect(b"/nonexistent/\xff\xfe", 0) == -8
+    # The host is logged as given: the scope of an IPv6 address, which the conversion passes over,
+    # holds bytes that are not UTF-8.
+    assert client.connect(b"::1%\xff\xfe", 1) == -8
     failed = [r for r in records if "FAILED" in r[3]]
     assert failed, records
     level, file, line, message = failed[0]
     assert isinstance(level, int) and isinstance(file, str) and isinstance(line, int) and line > 0
-    assert message.startswith("Connect to /nonexistent/\ufffd\ufffd:0 FAILED: ")
+    assert message.startswith("Connect to ::1%\ufffd\ufffd:1 FAILED: ")
 
 
 def test_raising_log_handler_is_reported_and_the_call_goes_on(monkeypatch):
@@ -249,7 +280,7 @@ def test_raising_log_handler_is_reported_and_the_call_goes_on(monkeypatch):
 
     client = pyovra_sdk.RpcClient()
     client.setLogHandler(handler)
-    assert client.connect("/nonexistent/rpc.socket", 0) == -8
+    assert client.connect("127.0.0.1", 0) == -8
     assert reported and isinstance(reported[0].exc_value, ValueError)
     assert reported[0].object is handler
 

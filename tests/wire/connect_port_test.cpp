@@ -143,8 +143,8 @@ private:
 };
 
 /// What a connect to one end of the range gives, as before ports were checked: nothing listens
-/// there, so the system's own failure (0 is no port a TCP or UDP peer can have, and RpcClient
-/// takes a host with port 0 as the path of a local socket).
+/// there, so the system's own failure (0 is no port a TCP or UDP peer can have; only an empty
+/// host with port 0 would take RpcClient to its local socket).
 struct EndRow
 {
     int port;
@@ -162,7 +162,7 @@ struct ClientCase
 const ClientCase kClients[] = {
     {"RpcClient",
      [] { return std::unique_ptr<Subject>(new Rpc); },
-     {{0, "-8", "Connect to 127.0.0.1:0 FAILED: No such file or directory"},
+     {{0, "-8", "Connect to 127.0.0.1:0 FAILED: Connection refused"},
       {65535, "-8", "Connect to 127.0.0.1:65535 FAILED: Connection refused"}}},
     {"RtdeClient TCP",
      [] { return std::unique_ptr<Subject>(new Rtde(false)); },

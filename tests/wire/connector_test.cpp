@@ -37,7 +37,7 @@ using json = nlohmann::json;
 
 namespace {
 
-// A connector on a fake service, requests allowed without login, with its records and events.
+// A connector logged in to a fake service, with its records and events.
 struct Link
 {
     fake::RpcService rpc;
@@ -51,8 +51,15 @@ struct Link
         connector.setLogHandler(log.handler());
         connector.setEventHandler([this](int event) { events += event; });
         connector.setRequestTimeout(timeoutMs);
-        EXPECT_EQ(connector.connect("127.0.0.1", rpc.port()), 0);
-        connector.setLoginFree(true);
+        EXPECT_EQ(connect(), 0);
+    }
+
+    /// Connects to the fake service and logs in.
+    int connect()
+    {
+        const int connected = connector.connect("127.0.0.1", rpc.port());
+        connector.login("user", "");
+        return connected;
     }
 
     json call(const std::string &method, const std::string &id = "id-1")
@@ -463,7 +470,7 @@ TEST(Connector, AFailureWhileAFrameIsParsedDropsTheLink)
     EXPECT_TRUE(link.log.has(3, "connector_asio", 198, "RPC client disconnected."));
     expectFailure([&] { link.call("m", "id-2"); }, -1, exactly("RPC client has not connected"));
 
-    ASSERT_EQ(link.connector.connect("127.0.0.1", link.rpc.port()), 0);
+    ASSERT_EQ(link.connect(), 0);
     link.rpc.once("first", RpcReply::withResult("one"));
     link.rpc.once("second", RpcReply::withResult("two"));
     EXPECT_EQ(link.call("first", "id-3"), "one");
@@ -619,7 +626,7 @@ TEST(Connector, ARequestCutShortInItsSendDropsTheLink)
     connector.setEventHandler([&events](int event) { events += event; });
     connector.setRequestTimeout(200);
     ASSERT_EQ(connector.connect("127.0.0.1", peer.port()), 0);
-    connector.setLoginFree(true);
+    connector.login("user", "");
 
     // Far more than the socket buffers of both ends hold.
     const std::string request = "{\"pad\":\"" + std::string(16u << 20, 'x') + "\"}";

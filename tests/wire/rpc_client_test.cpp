@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -116,24 +118,77 @@ TEST(RpcClientConnect, FailuresAndTheirRecords)
     EXPECT_FALSE(client.hasConnected());
 }
 
-TEST(RpcClientConnect, LocalSocketByPathAndByDefault)
+// Only an empty host with port 0 means the local socket: any other host goes over TCP, port 0
+// included, and fails as a connect to port 0 fails. Not even a host that names a socket file in the
+// working directory, or a path, is taken as the local socket.
+TEST(RpcClientConnect, OnlyAnEmptyHostWithPortZeroMeansTheLocalSocket)
 {
-    const auto path = support::tempPath("rpc", ".sock");
-    fake::RpcService rpc(fake::ListenAt::local(path));
+    const std::string dir = support::tempPath("cwd", "");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    const std::string named = dir + "/127.0.0.1";
+    const std::string path = support::tempPath("rpc", ".sock");
     {
-        RpcClient client;
-        client.setRequestTimeout(2000);
-        EXPECT_EQ(client.connect(path, 0), 0);
-        client.login("", "");
-        EXPECT_EQ(client.getRobotNames(), (std::vector<std::string>{"rob1"}));
+        fake::RpcService inDir(fake::ListenAt::local(named)); // a socket file named like the host
+        fake::RpcService local(fake::ListenAt::local(path));  // the controller's local socket
+        fake::RpcService tcp;
+        const std::string tcpPort = std::to_string(tcp.port());
+        const struct
+        {
+            std::string host;
+            int port;
+            std::string result;        // the number, or "throws" (std::system_error)
+            std::string record;        // the first record ("" for none)
+            fake::RpcService *reached; // the one service that got the link, if any
+        } rows[] = {
+            {"127.0.0.1", 0, "-8", "Connect to 127.0.0.1:0 FAILED: Connection refused", nullptr},
+            {"", 0, "0", "Connect to " + path + ":0", &local},
+            {named, 0, "throws", "", nullptr},
+            {"127.0.0.1", tcp.port(), "0", "Connect to 127.0.0.1:" + tcpPort, &tcp},
+            {"", tcp.port(), "throws", "", nullptr},
+        };
+        kest::ovra_sdk::detail::setRpcSocketPath(path);
+        char previous[4096];
+        ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+        const struct BackTo
+        {
+            const char *dir;
+            ~BackTo() { EXPECT_EQ(::chdir(dir), 0); }
+        } back{previous};
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        for (const auto &row : rows) {
+            SCOPED_TRACE("host \"" + row.host + "\", port " + std::to_string(row.port));
+            {
+                LogRecorder log;
+                RpcClient client;
+                client.setLogHandler(log.handler());
+                client.setRequestTimeout(2000);
+                std::string result;
+                try {
+                    result = std::to_string(client.connect(row.host, row.port));
+                } catch (const std::system_error &) {
+                    result = "throws";
+                }
+                EXPECT_EQ(result, row.result);
+                const auto messages = log.messages();
+                EXPECT_EQ(messages.empty() ? std::string() : messages.front(), row.record);
+                EXPECT_EQ(client.hasConnected(), row.result == "0");
+                if (row.reached) {
+                    EXPECT_EQ(client.login("", ""), 0);
+                    EXPECT_EQ(client.getRobotNames(), std::vector<std::string>{"rob1"});
+                }
+            }
+            for (auto *service : {&inDir, &local, &tcp}) {
+                // the version check and, where connected, the robot names of the login
+                EXPECT_EQ(service->requestCount(), service == row.reached ? 2u : 0u)
+                    << (service == &inDir ? "the socket file in the working directory" : service->path());
+                service->clearRequests();
+            }
+        }
+        kest::ovra_sdk::detail::setRpcSocketPath("/run/kest/rpc.socket");
     }
-    kest::ovra_sdk::detail::setRpcSocketPath(path);
-    {
-        RpcClient client;
-        client.setRequestTimeout(2000);
-        EXPECT_EQ(client.connect("", 0), 0);
-    }
-    kest::ovra_sdk::detail::setRpcSocketPath("/run/kest/rpc.socket");
+    ::rmdir(dir.c_str());
+
+    // The default local socket, where no controller runs here.
     RpcClient client;
     EXPECT_EQ(client.connect("", 0), -8);
 }

@@ -14,6 +14,7 @@
 
 #include "fake_controller/fake_controller.h"
 #include "ovra_sdk/rpc_client.h"
+#include "rpc.h"
 #include "support/log_recorder.h"
 #include "support/wire_table.h"
 
@@ -60,11 +61,20 @@ struct ConnectedClient
         rpc.on("getRobotNames", RpcReply::withResult(robots));
         client.setLogHandler(log.handler());
         client.setRequestTimeout(2000);
-        const int connected = at.path.empty() ? client.connect("127.0.0.1", rpc.port()) : client.connect(at.path, 0);
-        EXPECT_EQ(connected, 0);
+        EXPECT_EQ(at.path.empty() ? client.connect("127.0.0.1", rpc.port()) : connectLocal(at.path), 0);
         EXPECT_EQ(client.login("user", "password"), 0);
         robot = client.getRobotInterface(robots.front());
         rpc.clearRequests();
+    }
+
+private:
+    /// An empty host and port 0, as on the controller, with the local socket at `path`.
+    int connectLocal(const std::string &path)
+    {
+        kest::ovra_sdk::detail::setRpcSocketPath(path);
+        const int connected = client.connect("", 0);
+        kest::ovra_sdk::detail::setRpcSocketPath("/run/kest/rpc.socket");
+        return connected;
     }
 };
 

@@ -3,6 +3,10 @@
  * A program creates a context (rs_create_context), logs it in to a controller (rs_login) and passes
  * the context's handle to every further function; rs_destory_context ends it. Nothing but a result
  * crosses into the caller: no function throws, ends the process or keeps a pointer it was given.
+ * One limit: the functions run on the C++ clients, whose JSON values are freed through a list the
+ * JSON library allocates in a destructor that may not throw; while memory stays exhausted (every
+ * allocation failing), freeing one can end the process with std::terminate (docs/errors.md,
+ * "Memory that stays exhausted").
  *
  * Results. Each function returns an int result code; five answer with a bool instead, true meaning
  * failure. A result is one of:
