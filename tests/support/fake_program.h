@@ -134,6 +134,16 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
+    /// How many times it wrote `text` to its standard error stream so far.
+    std::size_t notices(const std::string &text) const
+    {
+        const std::string all = errors();
+        std::size_t count = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
 private:
     /// Closes its standard input, which ends it, and waits for it (killed after 10 s).
     void stop()

@@ -457,12 +457,12 @@ std::vector<Flood> floods()
              std::string requests;
              for (int i = 0; i < 10000; ++i)
                  requests += fake::frame(request(i, "SystemInfo.getInterfaceVersionCode"));
-             floodWithoutReading(p, p.ports.rpc, requests, 400, "rpc: a client that does not read");
+             floodWithoutReading(p, p.ports.rpc, requests, 400, "rpc: not reading a client while");
          },
          "", true},
         {"scripts whose events are never read",
          [lines](Program &p) {
-             floodWithoutReading(p, p.ports.script, lines + fake::kScriptEnd, 100, "script: a client that does not read");
+             floodWithoutReading(p, p.ports.script, lines + fake::kScriptEnd, 100, "script: not reading a client while");
          },
          "", true},
         {"a subscriber that never reads",
@@ -565,15 +565,9 @@ TEST(FakeProgramClients, ClientsThatDoNotReadTheEventsOfAMegabyteScriptHoldOnlyT
             ASSERT_TRUE(unread.back()->send(assignments + fake::kScriptEnd));
         }
         // Each is held once its queue is full.
-        EXPECT_TRUE(waitUntil([&] {
-            const std::string errors = p.program.errors();
-            int held = 0;
-            for (auto at = errors.find("script: a client that does not read"); at != std::string::npos;
-                 at = errors.find("script: a client that does not read", at + 1))
-                ++held;
-            return held >= clients;
-        },
-                              60s))
+        EXPECT_TRUE(waitUntil(
+            [&] { return p.program.notices("script: not reading a client while") >= static_cast<std::size_t>(clients); },
+            60s))
             << p.program.errors();
         // Per client: what waits for it, the script its events are made from and the copy that the
         // service keeps of what it received; and a small margin.
