@@ -471,6 +471,11 @@ void Listener::acceptNext()
     acceptor_.async_accept([this](std::error_code error, StreamSocket socket) {
         if (error)
             return; // closed
+        if (path_.empty()) {
+            // Each write goes out as it is made, not once the peer acknowledges the one before.
+            std::error_code ignored;
+            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        }
         if (onAccept_)
             onAccept_(std::make_shared<Connection>(std::move(socket)));
         acceptNext();

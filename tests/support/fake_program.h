@@ -91,6 +91,9 @@ public:
     /// The ports it printed, as one JSON object.
     const nlohmann::json &ports() const { return ports_; }
 
+    /// Its process id.
+    pid_t pid() const { return pid_; }
+
     /// Whether it still runs (it has not ended or been ended by a signal).
     bool running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
