@@ -62,8 +62,12 @@ void Connection::dropOldest()
 {
     if (policy_ != Backlog::DropOldest)
         return;
-    // The answer being written stays: asio still reads its bytes.
-    while (cost_ > backlogLimit_ && !writes_.empty()) {
+    // The answer being written stays: asio still reads its bytes. One that waits alone stays when
+    // its bytes fit, as a bounded peer's answer does.
+    const auto alone = [this] {
+        return writes_.size() == 1 && !current_ && later_.empty() && backlog_ <= backlogLimit_;
+    };
+    while (cost_ > backlogLimit_ && !writes_.empty() && !alone()) {
         backlog_ -= writes_.front().bytes.size();
         cost_ -= costOf(writes_.front());
         dropped_ += writes_.front().bytes.size();
