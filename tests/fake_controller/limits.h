@@ -21,12 +21,17 @@ constexpr std::size_t kRecordBytes = 0xffff;
 /// Longest script; a longer one is answered with an "error" event and skipped to its terminator.
 constexpr std::size_t kScriptBytes = 1u << 20;
 
-/// Bytes queued for a client that does not read, whatever one request makes the program write and
-/// however its answers are timed (held back, written in pieces): a JSON-RPC or script client's
-/// answers (a script's events too) are made only as they fit, and the client is not read while
-/// some wait to be made; a real-time client has its oldest records dropped. One answer or event
-/// longer than this is dropped.
+/// What may wait to be written to a client that does not read, whatever one request makes the
+/// program write and however its answers are timed (held back, written in pieces): a JSON-RPC or
+/// script client's answers (a script's events too) are made only as they fit, and the client is
+/// not read while some wait to be made; a real-time client has its oldest records dropped. One
+/// answer or event longer than this, its frame's header or terminator included, is dropped.
 constexpr std::size_t kQueuedBytes = 4u << 20;
+/// What each answer that waits counts against kQueuedBytes beside its bytes: more than the program
+/// keeps for it (its place in the queue, the allocator's share), so that what waits for a client
+/// holds no more memory than kQueuedBytes, however small and many its answers are. Answers
+/// written at once wait joined, 64 KiB to an entry.
+constexpr std::size_t kAnswerBookkeeping = 256;
 
 /// Real-time output topics a client may announce: on a channel below kChannels (so at most that
 /// many at once), at a frequency from kLowestStreamHz to kStreamHz hertz (0 removes the topic),

@@ -1,8 +1,12 @@
 #include "stream_server.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include "limits.h"
 #include "notice.h"
 
 namespace fake {
@@ -20,7 +24,10 @@ void IoThread::stop()
     thread_.join();
 }
 
-Connection::Connection(StreamSocket socket) : socket_(std::move(socket)) {}
+Connection::Connection(StreamSocket socket)
+    : socket_(std::move(socket)), gapTimer_(socket_.get_executor()), laterTimer_(socket_.get_executor())
+{
+}
 
 void Connection::start(OnData onData, OnClosed onClosed)
 {
@@ -28,6 +35,7 @@ void Connection::start(OnData onData, OnClosed onClosed)
     onClosed_ = std::move(onClosed);
     reading_ = true;
     readNext();
+    watchPeer();
 }
 
 void Connection::pauseReading() { paused_ = true; }
@@ -45,17 +53,25 @@ void Connection::limitBacklog(std::size_t bytes, Backlog policy, const char *ser
     service_ = service;
 }
 
-void Connection::queued(std::size_t bytes)
+std::size_t Connection::costOf(const Waiting &waiting)
 {
-    backlog_ += bytes;
-    if (policy_ != Backlog::DropOldest || backlog_ <= backlogLimit_)
+    return waiting.bytes.size() + limits::kAnswerBookkeeping;
+}
+
+void Connection::dropOldest()
+{
+    if (policy_ != Backlog::DropOldest)
         return;
-    // The chunk being written stays: asio still reads its bytes.
-    auto first = writes_.begin() + (writing_ && !writes_.empty() ? 1 : 0);
-    while (backlog_ > backlogLimit_ && first != writes_.end()) {
-        backlog_ -= first->bytes.size();
-        dropped_ += first->bytes.size();
-        first = writes_.erase(first);
+    // The answer being written stays: asio still reads its bytes. One that waits alone stays when
+    // its bytes fit, as a bounded peer's answer does.
+    const auto alone = [this] {
+        return writes_.size() == 1 && !current_ && later_.empty() && backlog_ <= backlogLimit_;
+    };
+    while (cost_ > backlogLimit_ && !writes_.empty() && !alone()) {
+        backlog_ -= writes_.front().bytes.size();
+        cost_ -= costOf(writes_.front());
+        dropped_ += writes_.front().bytes.size();
+        writes_.pop_front();
     }
     // Told at 1, 2, 4, ... MiB: a few lines however long the client stays.
     const std::size_t mib = dropped_ >> 20;
@@ -68,9 +84,9 @@ void Connection::queued(std::size_t bytes)
 
 void Connection::tellBackedUp()
 {
+    // The client may be reading, slowly or not, or its answers may be held back: said once.
     if (!toldBackedUp_)
-        notice(service_, "a client that does not read: not read while " + std::to_string(backlog_) +
-                             " bytes wait for it");
+        notice(service_, "not reading a client while " + std::to_string(backlog_) + " bytes wait for it");
     toldBackedUp_ = true;
 }
 
@@ -106,7 +122,7 @@ void Connection::pump()
     pumping_ = true;
     const bool bounded = policy_ == Backlog::StopReading;
     // Answers written at once go out joined up to this many bytes a write: a reading peer takes
-    // megabytes of small events in a few hundred writes.
+    // megabytes of small events in a few hundred writes, each counted once against the limit.
     constexpr std::size_t kJoined = 64u << 10;
     std::string joined;
     const auto flush = [this, &joined] {
@@ -139,7 +155,10 @@ void Connection::pump()
             }
             held_ = std::move(answer);
         }
-        if (bounded && backlog_ + joined.size() + held_->bytes.size() > backlogLimit_) {
+        // An answer fits once what waits leaves room for it, or when nothing waits.
+        const std::size_t waiting = cost_ + (joined.empty() ? 0 : joined.size() + limits::kAnswerBookkeeping);
+        if (bounded && waiting > 0 &&
+            waiting + held_->bytes.size() + limits::kAnswerBookkeeping > backlogLimit_) {
             flush();
             tellBackedUp();
             break; // made on as the writes drain
@@ -167,36 +186,62 @@ void Connection::pump()
     }
 }
 
+namespace {
+// When something made now and held back by `delay` is due: the clock's end at the latest.
+std::chrono::steady_clock::time_point dueAfter(std::chrono::milliseconds delay)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::time_point::max() - now);
+    return delay < room ? now + delay : std::chrono::steady_clock::time_point::max();
+}
+} // namespace
+
 void Connection::queue(Outgoing answer)
 {
-    if (!socket_.is_open())
+    if (!socket_.is_open() || answer.bytes.empty())
         return;
-    const std::size_t size = answer.bytes.size();
+    Waiting waiting{std::move(answer.bytes), 0, answer.piece, answer.gap};
+    if (waiting.piece >= waiting.bytes.size())
+        waiting.piece = 0;
+    waiting.bytes.shrink_to_fit(); // a joined answer's slack is no part of what it counts
+    backlog_ += waiting.bytes.size();
+    cost_ += costOf(waiting);
     if (answer.delay.count() > 0) {
-        auto timer = std::make_shared<asio::steady_timer>(socket_.get_executor(), answer.delay);
-        ++later_;
-        queued(size);
-        answer.delay = std::chrono::milliseconds(0);
-        timer->async_wait(
-            [self = shared_from_this(), timer, answer = std::move(answer)](std::error_code) mutable {
-                --self->later_;
-                self->writtenOut(answer.bytes.size());
-                self->queue(std::move(answer));
-                self->closeOnceWritten();
-            });
+        later_.emplace(dueAfter(answer.delay), std::move(waiting)); // after those due at the same time
+        awaitNextDue();
         return;
     }
-    if (answer.piece == 0 || answer.piece >= size) {
-        writes_.push_back({std::move(answer.bytes), std::chrono::milliseconds(0)});
-    } else {
-        for (std::size_t at = 0; at < size; at += answer.piece)
-            writes_.push_back({answer.bytes.substr(at, answer.piece), answer.gap});
-    }
+    writes_.push_back(std::move(waiting));
+    dropOldest();
     writeNext();
-    queued(size);
 }
 
-void Connection::writtenOut(std::size_t bytes) { backlog_ -= bytes; }
+void Connection::awaitNextDue()
+{
+    if (later_.empty() || (laterAwaited_ && *laterAwaited_ <= later_.begin()->first))
+        return;
+    laterAwaited_ = later_.begin()->first;
+    laterTimer_.expires_at(*laterAwaited_); // ends the wait for a later one
+    laterTimer_.async_wait([self = shared_from_this()](std::error_code error) {
+        if (error)
+            return; // set anew, or the connection closed
+        self->laterAwaited_.reset();
+        self->releaseDue();
+    });
+}
+
+void Connection::releaseDue()
+{
+    const auto now = Clock::now();
+    while (!later_.empty() && later_.begin()->first <= now) {
+        writes_.push_back(std::move(later_.begin()->second));
+        later_.erase(later_.begin());
+    }
+    awaitNextDue();
+    writeNext();
+    closeOnceWritten();
+}
 
 void Connection::readNext()
 {
@@ -224,6 +269,33 @@ void Connection::readNext()
                             });
 }
 
+void Connection::watchPeer()
+{
+    // Woken by a reset, the peer's close of a local socket or urgent data; a read would see the
+    // first two too, but nothing reads while answers wait to be made, and then a reset or close
+    // is seen only here.
+    socket_.async_wait(asio::socket_base::wait_error, [self = shared_from_this()](std::error_code error) {
+        if (error || !self->socket_.is_open())
+            return;
+        if (self->peerGone()) {
+            self->closed();
+            return;
+        }
+        self->watchPeer();
+    });
+}
+
+bool Connection::peerGone()
+{
+    pollfd state{socket_.native_handle(), POLLIN, 0};
+    if (::poll(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLERR)) != 0)
+        return true;
+    // Urgent data has no place in the stream: dropped, else the wait would end again at once.
+    char urgent;
+    (void)::recv(socket_.native_handle(), &urgent, 1, MSG_OOB | MSG_DONTWAIT);
+    return false;
+}
+
 void Connection::inputEnded()
 {
     // Every producer was done before this read: all the peer asked for is queued or on its way.
@@ -244,10 +316,9 @@ void Connection::closed()
     reading_ = false;
     std::error_code ignored;
     socket_.close(ignored);
-    if (!pumping_)
-        producers_.clear();
-    held_.reset();
+    dropWaiting();
     tellClosed();
+    releaseHandlers();
 }
 
 void Connection::tellClosed()
@@ -259,48 +330,87 @@ void Connection::tellClosed()
         onClosed_();
 }
 
-void Connection::writeNext()
+void Connection::releaseHandlers()
 {
-    if (writing_ || writes_.empty() || !socket_.is_open())
-        return;
-    writing_ = true;
-    asio::async_write(socket_, asio::buffer(writes_.front().bytes),
-                      [self = shared_from_this()](std::error_code error, std::size_t) {
-                          const auto gap = self->writes_.front().gapAfter;
-                          const std::size_t size = self->writes_.front().bytes.size();
-                          self->writes_.pop_front();
-                          self->writtenOut(size);
-                          if (error || !self->socket_.is_open()) {
-                              self->writing_ = false;
-                              self->dropQueuedWrites();
-                              if (error)
-                                  self->closed(); // the peer is gone: so is what it sent
-                              return;
-                          }
-                          if (!self->producers_.empty() || self->held_)
-                              self->pump(); // room for more of what they make
-                          const auto next = [self] {
-                              self->writing_ = false;
-                              self->writeNext();
-                              self->closeOnceWritten();
-                          };
-                          if (gap.count() <= 0) {
-                              next();
-                              return;
-                          }
-                          auto timer =
-                              std::make_shared<asio::steady_timer>(self->socket_.get_executor(), gap);
-                          timer->async_wait([timer, next](std::error_code) { next(); });
-                      });
+    // Posted: this may run inside one of them. The service is told of the close first, also when
+    // nothing was reading.
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        self->tellClosed();
+        self->onData_ = nullptr;
+        self->onClosed_ = nullptr;
+    });
 }
 
-void Connection::dropQueuedWrites()
+void Connection::writeNext()
 {
-    // The chunk being written stays until its completion: asio still reads its bytes.
-    const auto first = writing_ && !writes_.empty() ? writes_.begin() + 1 : writes_.begin();
-    for (auto it = first; it != writes_.end(); ++it)
-        backlog_ -= it->bytes.size();
-    writes_.erase(first, writes_.end());
+    if (writing_ || pausing_ || !socket_.is_open())
+        return;
+    if (!current_) {
+        if (writes_.empty())
+            return;
+        current_ = std::move(writes_.front());
+        writes_.pop_front();
+    }
+    const Waiting &w = *current_;
+    const std::size_t end =
+        w.piece == 0 ? w.bytes.size() : std::min(w.bytes.size(), (w.written / w.piece + 1) * w.piece);
+    writing_ = true;
+    socket_.async_write_some(
+        asio::buffer(w.bytes.data() + w.written, end - w.written),
+        [self = shared_from_this()](std::error_code error, std::size_t n) { self->wrote(error, n); });
+}
+
+void Connection::wrote(std::error_code error, std::size_t n)
+{
+    writing_ = false;
+    if (error || !socket_.is_open()) {
+        dropWaiting();
+        if (error)
+            closed(); // the peer is gone: so is what it sent
+        return;
+    }
+    Waiting &w = *current_;
+    w.written += n;
+    backlog_ -= n;
+    const bool pieceDone = w.piece != 0 && (w.written % w.piece == 0 || w.written == w.bytes.size());
+    const auto gap = pieceDone ? w.gap : std::chrono::milliseconds(0);
+    if (w.written == w.bytes.size()) {
+        cost_ -= costOf(w);
+        current_.reset();
+    }
+    if (!producers_.empty() || held_)
+        pump(); // room for more of what they make
+    if (gap.count() > 0 && socket_.is_open()) {
+        pausing_ = true;
+        gapTimer_.expires_after(gap);
+        gapTimer_.async_wait([self = shared_from_this()](std::error_code waited) {
+            if (waited)
+                return; // the connection closed
+            self->pausing_ = false;
+            self->writeNext();
+            self->closeOnceWritten();
+        });
+        return;
+    }
+    writeNext();
+    closeOnceWritten();
+}
+
+void Connection::dropWaiting()
+{
+    writes_.clear();
+    later_.clear();
+    laterAwaited_.reset();
+    laterTimer_.cancel();
+    pausing_ = false;
+    gapTimer_.cancel();
+    if (!writing_)
+        current_.reset();
+    backlog_ = current_ ? current_->bytes.size() - current_->written : 0;
+    cost_ = current_ ? costOf(*current_) : 0;
+    if (!pumping_)
+        producers_.clear(); // else the pump ends them once its producer returns
+    held_.reset();
 }
 
 void Connection::close()
@@ -308,10 +418,8 @@ void Connection::close()
     std::error_code ignored;
     socket_.shutdown(asio::socket_base::shutdown_both, ignored);
     socket_.close(ignored);
-    dropQueuedWrites();
-    if (!pumping_)
-        producers_.clear(); // else the pump ends them once its producer returns
-    held_.reset();
+    dropWaiting();
+    releaseHandlers();
 }
 
 void Connection::reset()
@@ -319,10 +427,8 @@ void Connection::reset()
     std::error_code ignored;
     socket_.set_option(asio::socket_base::linger(true, 0), ignored);
     socket_.close(ignored);
-    dropQueuedWrites();
-    if (!pumping_)
-        producers_.clear();
-    held_.reset();
+    dropWaiting();
+    releaseHandlers();
 }
 
 namespace {
@@ -370,6 +476,11 @@ void Listener::acceptNext()
     acceptor_.async_accept([this](std::error_code error, StreamSocket socket) {
         if (error)
             return; // closed
+        if (path_.empty()) {
+            // Each write goes out as it is made, not once the peer acknowledges the one before.
+            std::error_code ignored;
+            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        }
         if (onAccept_)
             onAccept_(std::make_shared<Connection>(std::move(socket)));
         acceptNext();

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,12 +100,14 @@ public:
 
     explicit Connection(StreamSocket socket);
 
-    /// Bounds the bytes waiting to be written (`service` names the notices, notice.h).
+    /// Bounds what waits to be written to the peer (`service` names the notices, notice.h): its
+    /// bytes, each answer held back or in pieces counted with limits::kAnswerBookkeeping more.
     void limitBacklog(std::size_t bytes, Backlog policy, const char *service);
 
     /// Starts reading; `onClosed` runs once when the peer closes its side or the link fails. A
     /// peer that only shut its side still gets everything sent so far and what the producers
-    /// make; then the connection closes.
+    /// make; then the connection closes. A peer that is gone (it reset the connection, or closed
+    /// a local socket) is noticed at once, read or not: what waits for it is dropped.
     void start(OnData onData, OnClosed onClosed);
     /// Stops reading (the peer's writes pile up in the kernel buffers and then block).
     void pauseReading();
@@ -119,14 +122,14 @@ public:
     {
         send(Outgoing{std::move(bytes), std::chrono::milliseconds(0), piece, gap});
     }
-    /// Sends after a delay (a timer on the I/O thread; later sends are not held back).
+    /// Sends after a delay (later sends are not held back).
     void sendLater(std::string bytes, std::chrono::milliseconds delay)
     {
         send(Outgoing{std::move(bytes), delay});
     }
     /// Sends what `producer` makes, after what earlier producers make, only as fast as the peer
     /// reads: under Backlog::StopReading an answer is made once the one before it is queued, and
-    /// queued once the backlog stays within the limit with it (an answer longer than the limit is
+    /// queued once what waits stays within the limit with it (an answer longer than the limit is
     /// dropped with a notice), whatever its delay or pieces. Nothing more is read from the peer
     /// until every producer is done, so what one request makes waits without ever exceeding the
     /// limit.
@@ -143,23 +146,46 @@ public:
     /// socket the peer's receive buffer holds it then, read or not.
     bool written() const
     {
-        return writes_.empty() && !writing_ && later_ == 0 && producers_.empty() && !held_;
+        return writes_.empty() && !current_ && later_.empty() && producers_.empty() && !held_;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    /// An answer queued for writing: how much of it has gone out, and how the rest goes.
+    struct Waiting
+    {
+        std::string bytes;
+        std::size_t written = 0;
+        std::size_t piece = 0;            // > 0: written this many bytes at a time,
+        std::chrono::milliseconds gap{0}; // with this pause after each of them
+    };
+
     void readNext();
+    /// Keeps watching for the peer's reset or close while nothing reads (StopReading, a pause).
+    void watchPeer();
+    bool peerGone();
     void writeNext();
+    void wrote(std::error_code error, std::size_t n);
     /// The peer shut its side: what waits for it is still written, then the connection closes.
     void inputEnded();
     void closeOnceWritten();
     /// The link failed or the service closed it: what waits is dropped.
     void closed();
     void tellClosed();
-    void dropQueuedWrites();
+    /// Drops everything that waits to be written or made, timers included; the write in flight
+    /// (asio still reads its bytes) goes at its completion.
+    void dropWaiting();
+    /// Lets go of the service's handlers, and with them what they hold of this connection.
+    void releaseHandlers();
     /// Queues `answer` for writing as its delay and pieces say, counting it in the backlog.
     void queue(Outgoing answer);
-    void queued(std::size_t bytes);
-    void writtenOut(std::size_t bytes);
+    /// What a waiting answer costs against the limit.
+    static std::size_t costOf(const Waiting &waiting);
+    void dropOldest();
+    /// Moves the held back answers whose time has come to the writes; waits for the next one.
+    void releaseDue();
+    void awaitNextDue();
     /// Queues what the producers make while it fits (Producer).
     void pump();
     void tellBackedUp();
@@ -172,21 +198,22 @@ private:
     bool paused_ = false;
     bool inputEnded_ = false; // the peer shut its side: the connection closes once all is written
     bool toldClosed_ = false;
-    bool writing_ = false;
-    std::size_t later_ = 0;   // sends waiting for their delay
-    std::size_t backlog_ = 0; // bytes queued, delayed ones too, not written yet
+    std::size_t backlog_ = 0; // bytes queued, held back ones too, not written yet
+    std::size_t cost_ = 0;    // what the queued answers count against the limit
     std::size_t backlogLimit_ = 0;
     Backlog policy_ = Backlog::Unlimited;
     const char *service_ = "";
     bool toldBackedUp_ = false;
     std::size_t dropped_ = 0;
-    std::size_t droppedTold_ = 0; // MiB of dropped bytes last told
-    struct Chunk
-    {
-        std::string bytes;
-        std::chrono::milliseconds gapAfter{0};
-    };
-    std::deque<Chunk> writes_;
+    std::size_t droppedTold_ = 0;    // MiB of dropped bytes last told
+    std::deque<Waiting> writes_;     // in order, none of them begun
+    std::optional<Waiting> current_; // being written, its pieces and pauses
+    bool writing_ = false;           // a write of current_ is in flight
+    bool pausing_ = false;           // between two pieces of current_
+    asio::steady_timer gapTimer_;
+    std::multimap<Clock::time_point, Waiting> later_; // held back, by when they are due
+    asio::steady_timer laterTimer_;
+    std::optional<Clock::time_point> laterAwaited_; // when laterTimer_ is set to expire
     std::deque<Producer> producers_;
     std::optional<Outgoing> held_; // made by a producer, waiting for room in the backlog
     bool pumping_ = false;

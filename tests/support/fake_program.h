@@ -91,6 +91,9 @@ public:
     /// The ports it printed, as one JSON object.
     const nlohmann::json &ports() const { return ports_; }
 
+    /// Its process id.
+    pid_t pid() const { return pid_; }
+
     /// Whether it still runs (it has not ended or been ended by a signal).
     bool running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
@@ -132,6 +135,16 @@ public:
     {
         std::ifstream in(errorsPath_);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    /// How many times it wrote `text` to its standard error stream so far.
+    std::size_t notices(const std::string &text) const
+    {
+        const std::string all = errors();
+        std::size_t count = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++count;
+        return count;
     }
 
 private:

@@ -1,13 +1,15 @@
 #pragma once
 
-// A plain client of a stream service on loopback TCP, as a user's own program is: it writes what
-// a test gives it, reads only when asked, and can shut its writing side, close or reset.
+// A plain client of a stream service on loopback TCP or a local socket, as a user's own program
+// is: it writes what a test gives it, reads only when asked, and can shut its writing side, close
+// or reset.
 
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,7 +25,8 @@
 
 namespace support {
 
-/// A plain client on loopback TCP: it writes what a test gives it and reads only when asked.
+/// A plain client on loopback TCP or a local socket: it writes what a test gives it and reads
+/// only when asked.
 class PlainClient
 {
 public:
@@ -38,6 +41,15 @@ public:
         at.sin_family = AF_INET;
         at.sin_port = htons(static_cast<std::uint16_t>(port));
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0;
+    }
+    /// A client of the local stream socket at `path`.
+    explicit PlainClient(const std::string &path)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un at{};
+        at.sun_family = AF_UNIX;
+        path.copy(at.sun_path, sizeof at.sun_path - 1);
         connected_ = ::connect(fd_, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0;
     }
     ~PlainClient()
@@ -64,10 +76,20 @@ public:
     /// next write reaches the program in a read of its own.
     bool takenBy(int port) const
     {
-        return waitUntil([&] {
-            int unsent = -1;
-            return ::ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent == 0 && unreadBy(port) == 0;
-        });
+        return waitUntil([&] { return unsent() == 0 && unreadBy(port) == 0; });
+    }
+    /// The same on a local socket, whose send queue holds what the program has not read.
+    bool taken() const
+    {
+        return waitUntil([&] { return unsent() == 0; });
+    }
+
+    /// Waits up to `timeout` until bytes from the program wait in this client's receive buffer,
+    /// without reading them: closing the socket then resets the connection.
+    bool unreadArrived(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0 && (p.revents & POLLIN) != 0;
     }
 
     /// Writes all of `bytes`; false once the program has closed the connection (or `shutdown`).
@@ -183,6 +205,12 @@ public:
     }
 
 private:
+    long unsent() const
+    {
+        int bytes = -1;
+        return ::ioctl(fd_, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+    }
+
     /// Bytes the program has received on `port` from this client and not read yet (the receive
     /// queue of its end of the connection in /proc/net/tcp); -1 when that is not listed.
     long unreadBy(int port) const

@@ -54,14 +54,7 @@ public:
     }
 
     /// How many times the program wrote a notice holding `text` so far.
-    std::size_t notices(const std::string &text) const
-    {
-        const std::string errors = program.errors();
-        std::size_t count = 0;
-        for (auto at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1))
-            ++count;
-        return count;
-    }
+    std::size_t notices(const std::string &text) const { return program.notices(text); }
 
     /// Waits until the program has closed every connection, and with it its socket: it has as many
     /// files open as `files`.
@@ -208,7 +201,7 @@ TEST(FakeProgramAnswers, AnswersOfADelayedMethodWaitWithinTheBoundForClientsThat
         });
     // Each is held once what waits for it would pass the bound with its next answer; the program
     // says how much waits then.
-    const std::string held = "rpc: a client that does not read: not read while ";
+    const std::string held = "rpc: not reading a client while ";
     const bool allHeld = waitUntil([&] { return p.notices(held) >= kClients; }, 60s);
     EXPECT_TRUE(allHeld) << p.program.errors();
     const std::string errors = p.program.errors();
@@ -301,7 +294,7 @@ void expectEachEnded(const std::vector<Ended> &rows)
             EXPECT_EQ(received.size(), row.exchange.answers.size());
             EXPECT_TRUE(received == row.exchange.answers) << "what came is not every answer in order";
         } else {
-            const std::string held = std::string(row.script ? "script" : "rpc") + ": a client that does not read";
+            const std::string held = std::string(row.script ? "script" : "rpc") + ": not reading a client while";
             const std::size_t heldBefore = p.notices(held);
             PlainClient client(port, 64 << 10);
             ASSERT_TRUE(client.connected());

@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -33,6 +36,7 @@
 #include "fake_controller/limits.h"
 #include "support/fake_program.h"
 #include "support/plain_client.h"
+#include "support/text_file.h"
 #include "support/wait.h"
 
 namespace wire {
@@ -170,11 +174,22 @@ struct Ports
     }
 };
 
+std::vector<std::string> withOptions(std::vector<std::string> options, const std::vector<std::string> &more)
+{
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
 /// The program with every service and a simulated robot.
 class Program
 {
 public:
-    Program() : program(OVRA_FAKE_CONTROLLER_EXE, {"--robots", "rob1", "--legacy-port", "0"}), ports(program) {}
+    /// `more`: options beside those.
+    explicit Program(const std::vector<std::string> &more = {})
+        : program(OVRA_FAKE_CONTROLLER_EXE, withOptions({"--robots", "rob1", "--legacy-port", "0"}, more)),
+          ports(program)
+    {
+    }
 
     /// A normal call of every service from a client of its own succeeds.
     void expectServing()
@@ -457,12 +472,12 @@ std::vector<Flood> floods()
              std::string requests;
              for (int i = 0; i < 10000; ++i)
                  requests += fake::frame(request(i, "SystemInfo.getInterfaceVersionCode"));
-             floodWithoutReading(p, p.ports.rpc, requests, 400, "rpc: a client that does not read");
+             floodWithoutReading(p, p.ports.rpc, requests, 400, "rpc: not reading a client while");
          },
          "", true},
         {"scripts whose events are never read",
          [lines](Program &p) {
-             floodWithoutReading(p, p.ports.script, lines + fake::kScriptEnd, 100, "script: a client that does not read");
+             floodWithoutReading(p, p.ports.script, lines + fake::kScriptEnd, 100, "script: not reading a client while");
          },
          "", true},
         {"a subscriber that never reads",
@@ -565,15 +580,9 @@ TEST(FakeProgramClients, ClientsThatDoNotReadTheEventsOfAMegabyteScriptHoldOnlyT
             ASSERT_TRUE(unread.back()->send(assignments + fake::kScriptEnd));
         }
         // Each is held once its queue is full.
-        EXPECT_TRUE(waitUntil([&] {
-            const std::string errors = p.program.errors();
-            int held = 0;
-            for (auto at = errors.find("script: a client that does not read"); at != std::string::npos;
-                 at = errors.find("script: a client that does not read", at + 1))
-                ++held;
-            return held >= clients;
-        },
-                              60s))
+        EXPECT_TRUE(waitUntil(
+            [&] { return p.program.notices("script: not reading a client while") >= static_cast<std::size_t>(clients); },
+            60s))
             << p.program.errors();
         // Per client: what waits for it, the script its events are made from and the copy that the
         // service keeps of what it received; and a small margin.
@@ -641,6 +650,157 @@ TEST(FakeProgramClients, ATopicIsRefusedUnlessItsPeriodFitsTheClockAndNeverStrea
         }
     }
     p.expectServing();
+}
+
+// ---- Streams written as they are made ----
+
+/// A first JSON-RPC call, answered at once.
+bool calledOnce(Client &client)
+{
+    return client.send(fake::frame(request(1, "SystemInfo.getInterfaceVersionCode"))) &&
+           client.frame() == R"({"id":1,"jsonrpc":"2.0","result":22003})";
+}
+
+/// Whether the program's end of the TCP connection from `clientPort` writes without delay
+/// (TCP_NODELAY): 1 or 0, -1 when the program has no such socket. Read from a copy of its
+/// descriptor (pidfd_getfd, which the system allows the process that started it).
+int noDelayOf(const FakeProgram &program, int clientPort)
+{
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, program.pid(), 0));
+    DIR *folder = ::opendir(("/proc/" + std::to_string(program.pid()) + "/fd").c_str());
+    int found = -1;
+    while (pidfd >= 0 && folder && found < 0) {
+        const dirent *entry = ::readdir(folder);
+        if (!entry)
+            break;
+        const int copy = static_cast<int>(::syscall(SYS_pidfd_getfd, pidfd, std::atoi(entry->d_name), 0));
+        if (copy < 0)
+            continue;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        int on = 0;
+        socklen_t size = sizeof on;
+        if (::getpeername(copy, reinterpret_cast<sockaddr *>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == clientPort && ::getsockopt(copy, IPPROTO_TCP, TCP_NODELAY, &on, &size) == 0)
+            found = on != 0 ? 1 : 0;
+        ::close(copy);
+    }
+    if (folder)
+        ::closedir(folder);
+    if (pidfd >= 0)
+        ::close(pidfd);
+    return found;
+}
+
+/// A first exchange with a service, after which the program has set its connection up.
+struct Served
+{
+    const char *what;
+    int port;
+    std::function<bool(Client &)> exchange;
+};
+
+TEST(FakeProgramClients, EveryTcpConnectionOfEveryServiceWritesWithoutDelay)
+{
+    Program p;
+    const auto greeted = [](Client &client) { return client.greeted(); };
+    const std::string event =
+        fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
+    const auto script = [&event](Client &client) {
+        return client.send(std::string("x = 1") + fake::kScriptEnd) &&
+               client.readUntil([&](const std::string &bytes) { return bytes.size() >= event.size(); }) == event;
+    };
+    const Served rows[] = {
+        {"JSON-RPC", p.ports.rpc, calledOnce},
+        {"real-time", p.ports.rtde, greeted},
+        {"script", p.ports.script, script},
+        {"legacy JSON-RPC", p.ports.legacyRpc, calledOnce},
+        {"legacy real-time", p.ports.legacyRtde, greeted},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Client client(row.port);
+        ASSERT_TRUE(row.exchange(client));
+        EXPECT_EQ(noDelayOf(p.program, client.localPort()), 1)
+            << "1: written without delay, 0: held until the client acknowledges, -1: not found";
+    }
+}
+
+/// A stream of small writes that a client reads from its start.
+struct SmallWrites
+{
+    const char *what;
+    int port;
+    /// Asks for the stream: a real-time topic's announcement after the greeting, or a JSON-RPC
+    /// call after a first one answered at once (the client then acknowledges what it reads with
+    /// its next request, not at once, as a client in conversation does).
+    std::function<bool(Client &)> ask;
+};
+
+/// The longest time between two reads that brought bytes of `row`'s stream, over its first
+/// 100 ms, in milliseconds; -1 when it did not come.
+double longestGapAtTheStart(const SmallWrites &row)
+{
+    Client client(row.port);
+    if (!row.ask(client))
+        return -1;
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    std::size_t read = 0;
+    client.readUntil(
+        [&](const std::string &bytes) {
+            if (bytes.size() > read)
+                arrivals.push_back(std::chrono::steady_clock::now());
+            read = bytes.size();
+            return !arrivals.empty() && arrivals.back() - arrivals.front() >= 100ms;
+        },
+        10s);
+    if (arrivals.size() < 2)
+        return -1;
+    double longest = 0;
+    for (std::size_t i = 1; i < arrivals.size(); ++i)
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
+    return longest;
+}
+
+TEST(FakeProgramClients, EveryStreamStartsWithoutAStallItsSmallWritesArriveAsTheyAreMade)
+{
+    const support::TextFile scenario(
+        json{{"rpc", {{"methods", {{"Test.trickle", {{"result", std::string(400, 'x')}, {"piece_bytes", 4}, {"gap_ms", 2}}}}}}}}
+            .dump());
+    Program p({"--scenario", scenario.path()});
+    const auto topic = [](Client &client) {
+        return client.greeted() && client.send(announcement(outputTopic(0, 1000.0)));
+    };
+    const auto pieces = [](Client &client) {
+        return calledOnce(client) && client.send(fake::frame(request(2, "Test.trickle")));
+    };
+    const SmallWrites rows[] = {
+        {"a real-time topic of 1 kHz", p.ports.rtde, topic},
+        {"a legacy real-time topic of 1 kHz", p.ports.legacyRtde, topic},
+        {"a JSON-RPC answer in 4-byte pieces 2 ms apart", p.ports.rpc, pieces},
+        {"a legacy JSON-RPC answer in 4-byte pieces 2 ms apart", p.ports.legacyRpc, pieces},
+    };
+    // Held back by the system until the client acknowledges the first write, the next ones would
+    // arrive some 40 ms late, at every start. A loaded machine makes such a gap now and then
+    // too, anywhere: a stream that shows one is watched again from a new start, up to three times.
+    constexpr double kStallMs = 30;
+    constexpr int kStarts = 3;
+    std::vector<std::vector<double>> gaps(std::size(rows));
+    std::vector<std::thread> clients;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        clients.emplace_back([&, i] {
+            while (gaps[i].size() < kStarts && (gaps[i].empty() || gaps[i].back() >= kStallMs))
+                gaps[i].push_back(longestGapAtTheStart(rows[i]));
+        });
+    for (auto &client : clients)
+        client.join();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        std::string each;
+        for (const double gap : gaps[i])
+            each += " " + std::to_string(gap);
+        EXPECT_TRUE(gaps[i].back() >= 0 && gaps[i].back() < kStallMs) << "longest gaps at each start, ms:" << each;
+    }
 }
 
 TEST(FakeProgramClients, UdpTopicsStreamToTheAddressThatAnnouncedThemForAsLongAsItListens)
