@@ -6,7 +6,8 @@
 #   scripts/test.sh --tsan    the wire and legacy tests (the threaded ones) under ThreadSanitizer, in
 #                             build-tsan/
 # A sanitizer run builds only the test groups it runs. Parallel jobs: CMAKE_BUILD_PARALLEL_LEVEL for
-# the build, CTEST_PARALLEL_LEVEL for the tests (both default to every core).
+# the build (default: every core), CTEST_PARALLEL_LEVEL for the tests (default: twice the cores, as
+# most tests spend their time waiting on sockets and timers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -24,12 +25,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
+jobs=${CTEST_PARALLEL_LEVEL:-$((2 * $(nproc)))}
 cmake -S . -B "$dir" -G Ninja -DOVRA_WERROR=ON "${flags[@]}" >/dev/null
 if [ ${#labels[@]} -eq 0 ]; then
   cmake --build "$dir"
-  ctest --test-dir "$dir" -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --output-on-failure
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 else
   cmake --build "$dir" --target "${labels[@]/#/tests_}"
   selection=$(IFS='|'; echo "${labels[*]}")
-  ctest --test-dir "$dir" -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --output-on-failure -L "^($selection)\$"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure -L "^($selection)\$"
 fi
