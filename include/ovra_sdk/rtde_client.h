@@ -28,6 +28,9 @@ namespace ovra_sdk {
 ///
 /// Copies share one client; the last copy stops the polling thread and closes the link.
 ///
+/// In a process forked while the client was open, the child's copy answers as a client without a
+/// link and sends nothing (README, "Processes that fork").
+///
 /// Which handlers may destroy their client (release its last copy):
 /// - a subscriber, on the polling thread;
 /// - the event handler, on the polling thread or inside whichever call found the link lost or

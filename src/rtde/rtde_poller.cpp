@@ -9,6 +9,7 @@
 #include "foundation/deadline_io.h"
 #include "foundation/forced_unwind.h"
 #include "foundation/json_number.h"
+#include "foundation/lineage.h"
 #include "rtde/record_access.h"
 #include "rtde/rtde_core.h"
 
@@ -56,6 +57,13 @@ void Poller::stop()
         thread_.detach(); // a callback destroys its own client: the thread ends after it
     else
         thread_.join();
+}
+
+void Poller::forsake()
+{
+    ::close(wakeFd_.release());
+    if (thread_.joinable())
+        keepUntilExit(std::move(thread_));
 }
 
 void Poller::notify()

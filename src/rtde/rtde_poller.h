@@ -43,6 +43,9 @@ public:
     void start(std::shared_ptr<Core> self);
     /// Ends the thread: joined, or detached when called on the thread itself.
     void stop();
+    /// In a forked child, where the thread does not exist: closes this process's copy of the wake-up
+    /// descriptor and keeps the thread's handle for good, never joining it.
+    void forsake();
     bool onThread() const { return std::this_thread::get_id() == threadId_.load(); }
 
     /// Interrupts the thread's poll().

@@ -86,6 +86,10 @@ void ScriptChannel::start()
 
 void ScriptChannel::close()
 {
+    if (inherited()) {
+        forsake();
+        return;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(linkMutex_);
         if (const auto link = takeLink())
@@ -99,6 +103,10 @@ void ScriptChannel::close()
 
 void ScriptChannel::shutdown()
 {
+    if (inherited()) {
+        forsake();
+        return;
+    }
     close();
     if (!thread_.joinable())
         return;
@@ -108,10 +116,30 @@ void ScriptChannel::shutdown()
         thread_.join();
 }
 
+void ScriptChannel::forsake()
+{
+    if (forsaken_.exchange(true))
+        return;
+    keepUntilExit(shared_from_this());
+    // The link's guard is free unless a thread of the parent was changing the link at the fork:
+    // then its descriptor is left open, for this process's end or exec to close. The socket object
+    // keeps its number, but the channel being kept, it never closes it again.
+    std::unique_lock<std::mutex> guard(linkGuard_, std::try_to_lock);
+    if (guard.owns_lock() && link_)
+        ::close(link_->fd());
+    ::close(wakeFd_);
+    if (thread_.joinable())
+        keepUntilExit(std::move(thread_));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Handlers and records
 
-void ScriptChannel::setLogHandler(const LogHandler &handler) { handlers_.setLog(handler); }
+void ScriptChannel::setLogHandler(const LogHandler &handler)
+{
+    if (!inherited())
+        handlers_.setLog(handler);
+}
 
 LogHandler ScriptChannel::logHandler() const { return handlers_.log(); }
 
@@ -130,6 +158,8 @@ void ScriptChannel::log(const LogText &record, const std::string &detail) const
 
 int ScriptChannel::subscribeVariableUpdate(const VariableUpdateHandler &handler)
 {
+    if (inherited())
+        return 0;
     std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.update = handler;
     return 0;
@@ -137,6 +167,8 @@ int ScriptChannel::subscribeVariableUpdate(const VariableUpdateHandler &handler)
 
 int ScriptChannel::subscribeScriptError2(const ScriptError2Handler &handler)
 {
+    if (inherited())
+        return 0;
     std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.error2 = handler;
     return 0;
@@ -144,6 +176,8 @@ int ScriptChannel::subscribeScriptError2(const ScriptError2Handler &handler)
 
 int ScriptChannel::subscribeScriptError(const ScriptErrorHandler &handler)
 {
+    if (inherited())
+        return 0;
     std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.error = handler;
     return 0;
@@ -151,6 +185,8 @@ int ScriptChannel::subscribeScriptError(const ScriptErrorHandler &handler)
 
 int ScriptChannel::setEventHandler(const EventHandler &handler)
 {
+    if (inherited())
+        return 0;
     handlers_.setEvent(handler);
     return 0;
 }
@@ -163,6 +199,8 @@ void ScriptChannel::emitEvent(int event)
 
 int ScriptChannel::handleMessage(std::string text)
 {
+    if (inherited())
+        return -1;
     ScriptEventHandlers handlers;
     {
         std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
@@ -234,6 +272,8 @@ void ScriptChannel::wake()
 
 int ScriptChannel::connect(const std::string &host, int port)
 {
+    if (inherited())
+        return -1;
     std::lock_guard<std::recursive_mutex> lock(linkMutex_);
     if (hasConnected()) {
         log(transport_.alreadyConnected);
@@ -255,7 +295,7 @@ int ScriptChannel::connect(const std::string &host, int port)
 
 bool ScriptChannel::hasConnected()
 {
-    if (!connected_)
+    if (!connected_ || inherited())
         return false;
     const auto link = currentLink();
     if (!link)
@@ -269,6 +309,10 @@ bool ScriptChannel::hasConnected()
 
 int ScriptChannel::disconnect()
 {
+    if (inherited()) {
+        forsake();
+        return 0;
+    }
     std::lock_guard<std::recursive_mutex> lock(linkMutex_);
     return disconnectLocked();
 }
@@ -341,6 +385,8 @@ int ScriptChannel::login()
 
 int ScriptChannel::logout()
 {
+    if (inherited())
+        return 0;
     loggedIn_ = false;
     log(transport_.logout);
     wake(); // the thread pauses now, with no read left behind
@@ -354,6 +400,8 @@ template <class MakeText>
 int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTerminator, bool eventOnFailure,
                                MakeText makeText)
 {
+    if (inherited())
+        return -1;
     std::lock_guard<std::recursive_mutex> lock(linkMutex_);
     const auto link = currentLink();
     if (!connected_ || !link) {
