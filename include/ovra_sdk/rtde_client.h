@@ -94,8 +94,11 @@ public:
     /// Whether the client is logged in: true from login until logout, disconnect or the loss of
     /// the link.
     bool hasLogined();
-    /// Pauses the polling thread's reading without waiting for it (the thread pauses once its
-    /// current read returns); returns 0.
+    /// Pauses the polling thread's reading; returns 0. No subscriber call begins once logout is
+    /// called: records already read but not yet handed over wait for the next login, ahead of
+    /// those still in the socket, and the thread pauses once its current read returns. A
+    /// subscriber call already running on the polling thread finishes; logout does not wait for it
+    /// (that subscriber may be waiting for something the caller holds).
     int logout();
     /// Closes the link and forgets the greeting, topics and subscriptions; the event handler is
     /// called with 1. Returns 0 (also when no link is up, which changes nothing); -1 over UDP.

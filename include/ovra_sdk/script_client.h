@@ -129,7 +129,10 @@ public:
     int login(const std::string &user, const std::string &password);
     /// Whether events are read: true from login until logout, disconnect or the loss of the link.
     bool hasLogined();
-    /// Stops reading events; events that arrive meanwhile are delivered after the next login.
+    /// Stops reading events; events that arrive meanwhile are delivered after the next login. No
+    /// handler call for an event begins once logout is called, also for events already read (they
+    /// wait for the next login too); a handler call already running finishes, without logout
+    /// waiting for it.
     int logout();
     /// Closes the link and calls the event handler with 1; without a link, returns 0 and does
     /// nothing.

@@ -67,6 +67,10 @@ private:
     void readDatagram(const std::shared_ptr<Link> &link, int flags);
     void readFailed(const std::error_code &error);
     void feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length);
+    /// Hands over one completed record, or holds it for the next login (see Link::held).
+    void take(const std::shared_ptr<Link> &link, const char *payload, std::size_t length);
+    /// Hands over the records held at a logout, as long as the client stays logged in.
+    void handOverHeld(const std::shared_ptr<Link> &link);
     void onPackage(const char *payload, std::size_t length);
     void dispatch(const char *payload, std::size_t length);
     void runTimers(const std::shared_ptr<Link> &link);

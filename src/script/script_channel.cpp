@@ -510,6 +510,7 @@ void ScriptChannel::readWhileLoggedIn()
             break;
         }
         try {
+            handOverHeld(link);
             readOnce(link);
         } catch (const std::exception &e) {
             readFailed(link, e.what());
@@ -526,6 +527,7 @@ void ScriptChannel::readOnce(const LinkPtr &link)
 {
     if (link->generation != readGeneration_) {
         splitter_.clear(); // text left by an earlier link never prefixes this one's
+        heldEvents_.clear();
         readGeneration_ = link->generation;
     }
     pollfd waits[2] = {{link->fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
@@ -543,17 +545,40 @@ void ScriptChannel::readOnce(const LinkPtr &link)
 
     const ssize_t got = ::recv(link->fd(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT);
     if (got > 0) {
-        const bool kept =
-            splitter_.feed(readBuffer_.data(), static_cast<std::size_t>(got), [this](std::string text) {
-                if (alive_)
-                    handleMessage(std::move(text));
-            });
+        const bool kept = splitter_.feed(readBuffer_.data(), static_cast<std::size_t>(got),
+                                         [this, &link](std::string text) { take(link, std::move(text)); });
         if (!kept)
             readFailed(link, "event text longer than " + std::to_string(splitter_.cap()) + " bytes");
     } else if (got == 0) {
         loseLink(link); // the service closed its end: an orderly close, not a read failure
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
         readFailed(link, systemMessage(errno));
+    }
+}
+
+void ScriptChannel::take(const LinkPtr &link, std::string text)
+{
+    // A handler may have destroyed the client, or closed or replaced this link: the events read
+    // with the one it handled are then dropped.
+    if (!alive_ || currentLink() != link)
+        return;
+    // No handler call begins once the client is logged out: the rest of the read waits for the
+    // next login, in order.
+    if (!loggedIn_ || !heldEvents_.empty()) {
+        heldEvents_.push_back(std::move(text));
+        return;
+    }
+    handleMessage(std::move(text));
+}
+
+void ScriptChannel::handOverHeld(const LinkPtr &link)
+{
+    if (link->generation != readGeneration_)
+        heldEvents_.clear(); // an earlier link's
+    while (!heldEvents_.empty() && alive_ && loggedIn_ && currentLink() == link) {
+        std::string text = std::move(heldEvents_.front());
+        heldEvents_.pop_front();
+        handleMessage(std::move(text));
     }
 }
 

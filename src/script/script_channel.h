@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -149,6 +150,10 @@ private:
     void pollLoop();
     void readWhileLoggedIn();
     void readOnce(const LinkPtr &link);
+    /// Hands over one event read on `link`, or holds it for the next login (see heldEvents_).
+    void take(const LinkPtr &link, std::string text);
+    /// Hands over the events held at a logout, as long as the client stays logged in.
+    void handOverHeld(const LinkPtr &link);
     void readFailed(const LinkPtr &link, const std::string &reason);
 
     const ScriptTransport &transport_;
@@ -179,6 +184,9 @@ private:
     // Polling thread only.
     ScriptEventSplitter splitter_;
     std::uint64_t readGeneration_ = 0;
+    /// Events of link readGeneration_ read but not handed over because the client was logged out
+    /// meanwhile: the first to go after the next login (at most what one read completed).
+    std::deque<std::string> heldEvents_;
     std::vector<char> readBuffer_;
 
     ClientHandlers handlers_;
