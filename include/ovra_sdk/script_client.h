@@ -91,9 +91,12 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 /// logs out and disconnects first.
 ///
 /// Results: 0 success, -1 failure; `connect` returns 1 when the link was already connected.
-/// A send first makes its text and checks it (time that grows with the text: seconds for a few
-/// hundred MiB), then blocks until the text has left, 10 s at the most for that write; a send that
-/// fails drops the link.
+/// A send first makes its text and checks it (time that grows with the text; sendString sends the
+/// caller's text without a copy), then blocks until the text has left, 10 s at the most for that
+/// write; a send whose write fails drops the link.
+///
+/// In a process forked while the client was open, the child's copy answers as a client without a
+/// link and sends nothing (README, "Processes that fork").
 ///
 /// Events are read into the JSON library's values, which free their arrays and objects through
 /// a list they allocate, in a destructor that may not throw: while memory stays exhausted (every

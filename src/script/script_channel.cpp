@@ -22,7 +22,8 @@ std::string systemMessage(int error) { return std::error_code(error, std::system
 
 // Reads the file at `path` whole. Text mode changes nothing on this platform, so it is read as it
 // is. A file that cannot be opened or read is an error: sending part of a script, or none, as if
-// it were the script would report a failure as success.
+// it were the script would report a failure as success. The host may cut a large read short
+// (operation_canceled): it is asked before each slice.
 std::error_code readWholeFile(const std::string &path, std::string &text)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -30,7 +31,14 @@ std::error_code readWholeFile(const std::string &path, std::string &text)
         return std::error_code(errno, std::system_category());
     std::error_code error;
     char block[65536];
-    for (;;) {
+    for (std::size_t slice = 0;;) {
+        if (text.size() >= slice) {
+            if (io::waitsCutShort()) {
+                error = std::make_error_code(std::errc::operation_canceled);
+                break;
+            }
+            slice = text.size() + kScriptSlice;
+        }
         const ssize_t got = ::read(fd, block, sizeof block);
         if (got > 0) {
             text.append(block, static_cast<std::size_t>(got));
@@ -412,19 +420,24 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
         log(records.notLogined);
         return -1;
     }
-    std::string text;
-    if (!makeText(text))
+    // Making and checking a large script takes time in proportion to its size: the host may cut
+    // the send short meanwhile (Ctrl-C in Python), as it ends the write's waits. Nothing has left
+    // then, and the link stays.
+    std::string made;
+    const std::string *text = &made;
+    if (!makeText(made, text))
         return -1;
     if (checkTerminator) {
-        const auto at = misplacedTerminator(text);
+        const auto at = misplacedTerminator(*text, &io::waitsCutShort);
+        if (at == kScanStopped)
+            return -1;
         if (at != std::string::npos) {
             log(transport_.misplacedTerminator, std::to_string(at) + "]\n");
             return -1;
         }
     }
-    text += kScriptTerminator;
-    const auto error =
-        io::sendAll(link->fd(), text.data(), text.size(), io::Clock::now() + detail::scriptSendWait());
+    const auto error = io::sendAll(link->fd(), text->data(), text->size(), kScriptTerminator,
+                                   kScriptTerminatorSize, io::Clock::now() + detail::scriptSendWait());
     if (!error)
         return 0;
     // Part of the script may have left: the stream cannot carry another one.
@@ -436,17 +449,17 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
 
 int ScriptChannel::sendString(const std::string &script)
 {
-    return sendChecked(transport_.sendString, true, false, [&](std::string &text) {
-        text = script;
+    return sendChecked(transport_.sendString, true, false, [&](std::string &, const std::string *&text) {
+        text = &script; // sent as it is, without a copy
         return true;
     });
 }
 
 int ScriptChannel::sendFile(const std::string &path)
 {
-    return sendChecked(transport_.sendFile, true, true, [&](std::string &text) {
-        const auto error = readWholeFile(path, text);
-        if (error)
+    return sendChecked(transport_.sendFile, true, true, [&](std::string &made, const std::string *&) {
+        const auto error = readWholeFile(path, made);
+        if (error && error != std::errc::operation_canceled)
             log(transport_.fileUnreadable, path + ": " + error.message());
         return !error;
     });
@@ -454,8 +467,8 @@ int ScriptChannel::sendFile(const std::string &path)
 
 int ScriptChannel::send(const std::string &name, const ScriptBody &body)
 {
-    return sendChecked(transport_.send, false, false, [&](std::string &text) {
-        text = detail::namedScript(name, body);
+    return sendChecked(transport_.send, false, false, [&](std::string &made, const std::string *&) {
+        made = detail::namedScript(name, body);
         return true;
     });
 }
