@@ -15,6 +15,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#  include <sanitizer/lsan_interface.h>
+#endif
+
 namespace kest {
 
 /// Which process made an object: cheap to ask on every call.
@@ -35,7 +39,11 @@ private:
 template <class T>
 void keepUntilExit(T &&object)
 {
-    (void)new std::decay_t<T>(std::forward<T>(object));
+    auto *kept = new std::decay_t<T>(std::forward<T>(object));
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(kept); // kept on purpose: no leak
+#endif
+    (void)kept;
 }
 
 } // namespace kest

@@ -217,7 +217,7 @@ std::string childEnd(pid_t child)
 
 // LeakSanitizer counts the parent's threads and what the child keeps of its inherited clients as
 // leaks in the child, where they are no leaks: only the parent is checked.
-extern "C" int __lsan_is_turned_off() { return inChild ? 1 : 0; }
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off() { return inChild ? 1 : 0; }
 
 int main(int argc, char **argv)
 {
