@@ -24,6 +24,7 @@ ovra_sources(wire
   rtde_link_test.cpp
   runtime_machine_wire_test.cpp
   script_client_test.cpp
+  script_link_end_test.cpp
   script_link_test.cpp
   serial_wire_test.cpp
   service_wire_test.cpp
