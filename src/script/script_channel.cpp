@@ -194,7 +194,18 @@ ScriptChannel::LinkPtr ScriptChannel::takeLink()
 {
     std::lock_guard<std::mutex> lock(linkGuard_);
     connected_ = false;
+    if (link_)
+        loggedIn_ = false; // the login ends with its link
     return std::move(link_);
+}
+
+bool ScriptChannel::loginOn(const LinkPtr &link)
+{
+    std::lock_guard<std::mutex> lock(linkGuard_);
+    if (!link || link_ != link)
+        return false;
+    loggedIn_ = true;
+    return true;
 }
 
 void ScriptChannel::loseLink(const LinkPtr &link)
@@ -211,8 +222,8 @@ bool ScriptChannel::dropLink(const LinkPtr &link)
             return false; // already dropped by another thread: it reported the loss
         link_.reset();
         connected_ = false;
+        loggedIn_ = false;
     }
-    loggedIn_ = false;
     shutdownLink(*link);
     wake();
     return true;
@@ -248,23 +259,26 @@ int ScriptChannel::connect(const std::string &host, int port)
         std::lock_guard<std::mutex> guard(linkGuard_);
         link_ = std::make_shared<Link>(Link{std::move(socket), ++generation_});
         connected_ = true;
+        loggedIn_ = false; // a new link starts logged out
     }
     wake();
     return 0;
 }
 
-bool ScriptChannel::hasConnected()
+bool ScriptChannel::hasConnected() { return probe() != nullptr; }
+
+ScriptChannel::LinkPtr ScriptChannel::probe()
 {
     if (!connected_)
-        return false;
-    const auto link = currentLink();
+        return nullptr;
+    auto link = currentLink();
     if (!link)
-        return false;
+        return nullptr;
     std::error_code error;
     if (io::probeLink(link->fd(), error) == io::LinkState::Open)
-        return true;
+        return link;
     loseLink(link);
-    return false;
+    return nullptr;
 }
 
 int ScriptChannel::disconnect()
@@ -305,17 +319,22 @@ void ScriptChannel::acknowledge()
 
 int ScriptChannel::login()
 {
-    if (!hasConnected())
+    // The login is the probed link's: when that link ends before the flag is set (another thread
+    // or a handler closed or replaced it), nothing is set, as if the probe had found no link.
+    const auto link = probe();
+    if (!link)
         return -1;
     if (onPollThread()) {
         // From a handler: the thread goes on reading when the handler returns.
-        loggedIn_ = true;
+        if (!loginOn(link))
+            return -1;
         log(transport_.login);
         return 0;
     }
     {
         std::lock_guard<std::recursive_mutex> lock(linkMutex_);
-        loggedIn_ = true;
+        if (!loginOn(link))
+            return -1;
         {
             std::lock_guard<std::mutex> ack(ackMutex_);
             acknowledged_ = false;
@@ -477,8 +496,14 @@ void ScriptChannel::readWhileLoggedIn()
 void ScriptChannel::readOnce(const LinkPtr &link)
 {
     if (link->generation != readGeneration_) {
-        splitter_.clear(); // text left by an earlier link never prefixes this one's
+        // Text left by an earlier link never prefixes this one's, and its events are not handed on.
+        splitter_.clear();
+        ready_.clear();
         readGeneration_ = link->generation;
+    }
+    if (!ready_.empty()) {
+        deliver(link); // events a logout held back come before anything read now
+        return;
     }
     pollfd waits[2] = {{link->fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     if (::poll(waits, 2, -1) < 0) {
@@ -495,17 +520,32 @@ void ScriptChannel::readOnce(const LinkPtr &link)
 
     const ssize_t got = ::recv(link->fd(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT);
     if (got > 0) {
-        const bool kept =
-            splitter_.feed(readBuffer_.data(), static_cast<std::size_t>(got), [this](std::string text) {
-                if (alive_)
-                    handleMessage(std::move(text));
-            });
+        const bool kept = splitter_.feed(readBuffer_.data(), static_cast<std::size_t>(got),
+                                         [this](std::string text) { ready_.push_back(std::move(text)); });
+        deliver(link);
         if (!kept)
             readFailed(link, "event text longer than " + std::to_string(splitter_.cap()) + " bytes");
     } else if (got == 0) {
         loseLink(link); // the service closed its end: an orderly close, not a read failure
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
         readFailed(link, systemMessage(errno));
+    }
+}
+
+void ScriptChannel::deliver(const LinkPtr &link)
+{
+    // A handler may log out, close or replace the link, or destroy the client: the events read
+    // with its own then wait for the next login on this link, or are dropped with the link.
+    while (!ready_.empty()) {
+        if (!alive_ || currentLink() != link) {
+            ready_.clear();
+            return;
+        }
+        if (!loggedIn_)
+            return;
+        std::string text = std::move(ready_.front());
+        ready_.pop_front();
+        handleMessage(std::move(text));
     }
 }
 

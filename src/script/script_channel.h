@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -123,7 +124,11 @@ private:
     void emitEvent(int event);
 
     LinkPtr currentLink() const;
+    /// The link probe: the link found up, or null (a lost link is dropped and reported).
+    LinkPtr probe();
     LinkPtr takeLink();
+    /// Sets the logged-in flag when `link` is still current; false when it has ended meanwhile.
+    bool loginOn(const LinkPtr &link);
     bool dropLink(const LinkPtr &link);
     void loseLink(const LinkPtr &link);
     static std::error_code shutdownLink(const Link &link);
@@ -140,6 +145,8 @@ private:
     void pollLoop();
     void readWhileLoggedIn();
     void readOnce(const LinkPtr &link);
+    /// Hands the events read on `link` to the handlers, while it is current and logged in.
+    void deliver(const LinkPtr &link);
     void readFailed(const LinkPtr &link, const std::string &reason);
 
     const ScriptTransport &transport_;
@@ -148,7 +155,7 @@ private:
     std::condition_variable_any wakeSignal_;
     asio::io_context io_; // owns the sockets; the I/O itself is poll() with deadlines
 
-    mutable std::mutex linkGuard_; // link_ and generation_
+    mutable std::mutex linkGuard_; // link_, generation_, and loggedIn_ as the link changes
     LinkPtr link_;
     std::uint64_t generation_ = 0;
 
@@ -166,6 +173,7 @@ private:
 
     // Polling thread only.
     ScriptEventSplitter splitter_;
+    std::deque<std::string> ready_; // events of the link read (readGeneration_), not yet handed on
     std::uint64_t readGeneration_ = 0;
     std::vector<char> readBuffer_;
 
