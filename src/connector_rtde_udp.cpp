@@ -140,9 +140,10 @@ int RtdeClient::Impl::AsioUdp::connect(const std::string &host, int port)
         core->dropForeign(from);
     }
 
-    rtde::applyGreeting(rtde::datagramGreeting(datagram.data(), static_cast<std::size_t>(n)),
-                        core->registry());
-    core->installLink(link);
+    // A new socket is a new session for the service: the client starts as a fresh one, but for a
+    // login made while no link was up.
+    core->startLink(
+        link, rtde::parseGreeting(rtde::datagramGreeting(datagram.data(), static_cast<std::size_t>(n))));
     return 0;
 }
 

@@ -26,6 +26,15 @@ namespace ovra_sdk {
 /// datagrams; after a lost datagram the bytes that follow complete the cut record, which is then
 /// dropped as unreadable, and the records after it arrive again.
 ///
+/// What belongs to a link ends with it: its login, its greeting, topics and subscriptions, and
+/// the records read on it. A connect that opens a new link starts as after disconnect, with a
+/// fresh client's state but for the handlers and what was set before the first connect or after
+/// a disconnect. UDP has no session on the client's side: every connect opens a new link (a new
+/// socket, which the service takes for a new client), so it logs the client out and forgets the
+/// greeting, topics and subscriptions of the link before; only a login or a subscription made
+/// before the first connect passes to the link it opens. After any connect to another controller,
+/// or the same one again, log in and declare the topics again.
+///
 /// Copies share one client; the last copy stops the polling thread and closes the link.
 ///
 /// In a process forked while the client was open, the child's copy answers as a client without a
@@ -77,7 +86,8 @@ public:
     /// fails. Throws std::system_error for a host text that is no numeric address and the JSON
     /// library's errors for a malformed greeting; UDP reports every failure by throwing. The
     /// local socket ignores host and port. Blocks up to 10 s for the connect and 10 s for the
-    /// greeting (UDP: 10 s for both). A link that stays up keeps its topics across logout and login.
+    /// greeting (UDP: 10 s for both). A link that stays up keeps its topics across logout and login;
+    /// a connect that opens a new link starts as after disconnect (see above).
     /// A port outside 0-65535 is refused before any socket is opened, with the Error record
     /// "RTDE client connect info FAILED: port <port> is outside 0-65535" and -1 (UDP: "RTDE UDP
     /// client connect info FAILED: ..." and std::system_error with std::errc::invalid_argument).
@@ -88,8 +98,10 @@ public:
     /// Keeps `callback` (it is not called) and probes like hasConnected.
     bool hasConnected1(std::function<void(bool)> callback);
     /// Starts the polling thread's reading (the credentials are not sent). Returns 0, or -1
-    /// when a TCP or local link is down or when the polling thread does not answer within a
-    /// second. Blocks until the polling thread has seen the login (at most that second).
+    /// when a TCP or local link is down (also when it ends or is replaced while login runs: the
+    /// login is never the next link's) or when the polling thread does not answer within a
+    /// second. Blocks until the polling thread has taken the login up (at most that second); a
+    /// thread that is reading already, a subscriber running included, takes it up at once.
     int login(const std::string &user, const std::string &password);
     /// Whether the client is logged in: true from login until logout, disconnect or the loss of
     /// the link.
@@ -101,8 +113,10 @@ public:
     /// (that subscriber may be waiting for something the caller holds).
     int logout();
     /// Closes the link and forgets the greeting, topics and subscriptions; the event handler is
-    /// called with 1. Returns 0 (also when no link is up, which changes nothing); -1 over UDP.
-    /// A link lost on its own keeps the topics and subscriptions until this call.
+    /// called with 1. Returns 0; -1 over UDP, doing nothing. After a link lost on its own, whose
+    /// greeting, topics and subscriptions stay readable until this call or the next connect, it
+    /// forgets them without a record or an event; when no link was ever up, or what the last one
+    /// left is forgotten already, it changes nothing.
     ///
     /// An ordinary teardown (this call, logout first or not, or destroying the client) may log
     /// Error records from the polling thread: "doRead FAILED: RTDE client has not connected"
@@ -149,6 +163,9 @@ public:
     /// Calls `callback` for every record of `chanel` until removeTopic or disconnect; replaces an
     /// earlier subscriber. Any channel may be given, one not declared yet (setTopic keeps the
     /// subscriber) and 100, the service's answers to announcements, included. Returns 0.
+    /// A subscription made on a link, or after it was lost on its own, ends with that link (see
+    /// disconnect): it gets none of a later link's records. One made before the first connect or
+    /// after a disconnect passes to the next link.
     ///
     /// Only the current link's records are handed over: those read on a link that has since been
     /// closed or replaced (disconnect, a new connect) are dropped, also the ones that came in the
@@ -158,7 +175,8 @@ public:
     /// Builds one record with `callback` (on the calling thread) and sends it. Returns 0, or -1
     /// when not connected or logged in, the callback is empty, the record exceeds a frame
     /// (65535 bytes of CBOR) or the send fails or takes more than 100 ms. Exceptions of the
-    /// callback propagate; nothing is sent then.
+    /// callback propagate; nothing is sent then. The record goes to the link the client was logged
+    /// in on when publish began, or nowhere (-1) once that link has ended or been replaced.
     int publish(int chanel, Publisher callback);
     /// Called with 1 when the link is lost or closed (never over UDP). Returns 0.
     int setEventHandler(const EventHandler &handler);

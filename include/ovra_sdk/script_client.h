@@ -79,6 +79,13 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 /// reads the service's events and calls the handlers, one at a time. Handlers may call the
 /// client's operations. Handlers can be replaced at any time.
 ///
+/// Events belong to the link they were read on: those of a link that has been closed (disconnect,
+/// lost on its own) or replaced (connect, from a handler or another thread) are never handed on,
+/// not even the ones read in the same read as the event whose handler ended the link. None is
+/// handed on while logged out: the events read with the one whose handler logged out wait for the
+/// next login on the same link. A new link starts logged out. (A handler already running when
+/// another thread logs out or disconnects finishes its call; the check is made before each call.)
+///
 /// The event handler, the variable-update handler and the two script-error handlers may destroy
 /// their client (its last copy), on whichever thread they run and from whichever call runs them
 /// (the polling thread, `connect`, `hasConnected`, `login`, `disconnect`, `sendFile`). The call
@@ -128,17 +135,18 @@ public:
     /// event handler. A link that a failed sendString or send dropped reads false, with no call.
     bool hasConnected();
     /// Starts reading events; the credentials are not sent (the service takes none). Waits up to
-    /// 1 s for the polling thread to take over; -1 without a link or when it does not.
+    /// 1 s for the polling thread to take over; -1 without a link (also when the link ends or is
+    /// replaced while login runs) or when it does not (a handler still running, say).
     int login(const std::string &user, const std::string &password);
     /// Whether events are read: true from login until logout, disconnect or the loss of the link.
     bool hasLogined();
     /// Stops reading events; events that arrive meanwhile are delivered after the next login. No
     /// handler call for an event begins once logout is called, also for events already read (they
     /// wait for the next login too); a handler call already running finishes, without logout
-    /// waiting for it.
+    /// waiting for it. Returns 0 (-1 for a client of another mode than 0 and 1, as every operation).
     int logout();
     /// Closes the link and calls the event handler with 1; without a link, returns 0 and does
-    /// nothing.
+    /// nothing (-1 for a client of another mode than 0 and 1, as every operation).
     int disconnect();
 
     /// Sends the file's text and the terminator "\r\n\r\n". A file that cannot be opened or read

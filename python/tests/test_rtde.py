@@ -4,6 +4,7 @@ callbacks on the polling thread while Python threads block in native calls, and 
 import sys
 import threading
 import time
+import weakref
 
 import pytest
 
@@ -263,3 +264,36 @@ def test_connect_failure_text_with_bytes_that_are_not_utf8_keeps_its_message(sta
     (text,) = failure.value.args
     assert str(failure.value) == text
     assert text.startswith("[json.exception.parse_error.101] ") and "\ufffd" in text
+
+
+def test_a_link_lost_on_its_own_takes_its_topics_and_subscribers_with_it(start_controller):
+    """A connect to another controller after the link was lost starts as a fresh client: the old
+    subscriber is let go and gets none of the new controller's records, the channel is free again."""
+    first, second = start_controller(), start_controller()
+    logged = []
+    client = pyovra_sdk.RtdeClient()
+    client.setLogHandler(lambda level, file, line, message: logged.append(message))
+    logged_in(client, first.service_port("rtde_port"))
+    old_calls = []
+
+    def old(parser):
+        old_calls.append(parser.popVectorDouble())
+
+    assert client.setTopic(False, ["R1_actual_q"], 100.0, 5) == 5
+    assert client.subscribe(5, old) == 0
+    assert wait_for(lambda: old_calls)
+    let_go = weakref.ref(old)
+    del old
+    first.stop()
+    assert wait_for(lambda: not client.hasConnected())
+    assert client.getRegisteredOutputRecipe() != {}  # readable until the next connect
+
+    assert client.connect("127.0.0.1", second.service_port("rtde_port")) == 0
+    calls = len(old_calls)
+    assert not client.hasLogined()
+    assert client.getRegisteredOutputRecipe() == {}
+    assert wait_for(lambda: let_go() is None)
+    assert client.login("u", "p") == 0
+    assert client.setTopic(False, ["R1_actual_q"], 100.0, 5) == 5
+    assert wait_for(lambda: any(m.startswith("Cannot find chanel 5") for m in list(logged)))
+    assert len(old_calls) == calls

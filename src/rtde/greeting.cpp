@@ -34,7 +34,7 @@ std::map<std::string, int> nameMap(const json &names)
 
 } // namespace
 
-void applyGreeting(const std::string &text, TopicRegistry &registry)
+Greeting parseGreeting(const std::string &text)
 {
     const json greeting = kest::parseJsonText(text);
     // A missing key reads as null, so the conversion below names what it found.
@@ -45,10 +45,17 @@ void applyGreeting(const std::string &text, TopicRegistry &registry)
         return found == greeting.end() ? json() : *found;
     };
     (void)member("protocol").get<std::string>();
-    const int version = jsonToInteger<int>(member("version"));
-    auto input = nameMap(member("input"));
-    auto output = nameMap(member("output"));
-    registry.setGreeting(version, std::move(input), std::move(output));
+    Greeting parsed;
+    parsed.version = jsonToInteger<int>(member("version"));
+    parsed.input = nameMap(member("input"));
+    parsed.output = nameMap(member("output"));
+    return parsed;
+}
+
+void applyGreeting(const std::string &text, TopicRegistry &registry)
+{
+    auto parsed = parseGreeting(text);
+    registry.setGreeting(parsed.version, std::move(parsed.input), std::move(parsed.output));
 }
 
 std::error_code readGreeting(int fd, std::chrono::steady_clock::time_point deadline, std::string &greeting,

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -17,9 +18,19 @@ namespace rtde {
 /// A greeting that has not ended within this many bytes drops the link.
 constexpr std::size_t kMaxGreetingBytes = 1u << 20;
 
+/// What a greeting tells: the protocol version and the names of both directions.
+struct Greeting
+{
+    int version = -1;
+    std::map<std::string, int> input;
+    std::map<std::string, int> output;
+};
+
 /// Reads a greeting object: "protocol" (text), "version" (int), "input" and "output" (objects of
-/// ints). Throws the JSON library's errors for anything else; the registry is changed only by a
-/// whole greeting.
+/// ints). Throws the JSON library's errors for anything else.
+Greeting parseGreeting(const std::string &text);
+
+/// parseGreeting into the registry, which is changed only by a whole greeting.
 void applyGreeting(const std::string &text, TopicRegistry &registry);
 
 /// Reads a stream until "}\n\n": `greeting` is the text up to and with it, `rest` whatever came

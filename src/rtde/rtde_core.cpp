@@ -108,11 +108,36 @@ void Core::installLink(const std::shared_ptr<Link> &link)
         socketExists_ = true;
         if (policy_.stream)
             connected_ = true;
+        if (previous)
+            loggedIn_ = false; // a login made on the link replaced
     }
     if (previous)
         ::shutdown(previous->socket.get(), SHUT_RDWR);
     poller_.notify();
     poller_.wake();
+}
+
+void Core::startLink(const std::shared_ptr<Link> &link, Greeting greeting)
+{
+    registry_.startLink(link->generation, greeting.version, std::move(greeting.input),
+                        std::move(greeting.output));
+    installLink(link);
+}
+
+bool Core::takeLogin(std::uint64_t expected)
+{
+    std::lock_guard<std::mutex> lock(linkMutex_);
+    if (expected != 0 && linkGeneration_ != expected)
+        return false;
+    loggedIn_ = true;
+    return true;
+}
+
+std::shared_ptr<Link> Core::loggedInLink(bool &loggedIn) const
+{
+    std::lock_guard<std::mutex> lock(linkMutex_);
+    loggedIn = loggedIn_;
+    return link_;
 }
 
 void Core::loseLink(const std::shared_ptr<Link> &link)
@@ -142,6 +167,8 @@ bool Core::dropSocket()
         linkGeneration_ = 0;
         connected_ = false;
         existed = socketExists_.exchange(false) || previous;
+        if (previous)
+            loggedIn_ = false; // a login made on the link closed
     }
     if (previous) {
         ::shutdown(previous->socket.get(), SHUT_RDWR);
@@ -156,18 +183,18 @@ void Core::dropForeign(const sockaddr_storage &from)
         log(policy_.foreignDatagram, hostText(from));
 }
 
-bool Core::probe()
+std::shared_ptr<Link> Core::probeLink()
 {
     if (!policy_.stream || !connected_)
-        return false;
-    const auto link = currentLink();
+        return nullptr;
+    auto link = currentLink();
     if (!link)
-        return false;
+        return nullptr;
     std::error_code error;
     if (io::probeLink(link->socket.get(), error) == io::LinkState::Open)
-        return true;
+        return link;
     loseLink(link);
-    return false;
+    return nullptr;
 }
 
 int Core::connectStream(Descriptor socket, const sockaddr *address, socklen_t length)
@@ -199,19 +226,27 @@ int Core::connectStream(Descriptor socket, const sockaddr *address, socklen_t le
                 : error.message());
         return -1;
     }
-    applyGreeting(greeting, registry_);
+    auto parsed = parseGreeting(greeting);
     auto link = makeLink(std::move(socket));
     link->early = std::move(rest);
-    installLink(link);
+    startLink(link, std::move(parsed));
     return 0;
 }
 
 int Core::login()
 {
-    if (policy_.stream && !probe())
-        return -1;
+    std::uint64_t link = 0; // over UDP a login needs no link
+    if (policy_.stream) {
+        const auto probed = probeLink();
+        if (!probed)
+            return -1;
+        link = probed->generation;
+    }
     const auto start = Clock::now();
-    if (poller_.login(start + periods_.loginWait)) {
+    const auto result = poller_.login(link, start + periods_.loginWait);
+    if (result == Poller::Login::LinkEnded)
+        return -1; // as when the probe finds no link
+    if (result == Poller::Login::Acknowledged) {
         log(policy_.loginSucceed);
         return 0;
     }
@@ -229,7 +264,7 @@ int Core::logout()
     return 0;
 }
 
-int Core::disconnect()
+int Core::disconnectLink(std::uint64_t only)
 {
     if (inherited()) {
         forsake();
@@ -245,8 +280,14 @@ int Core::disconnect()
     } else {
         ops.lock();
     }
-    if (!policy_.stream || !connected_)
+    if (!policy_.stream)
         return 0;
+    if (only != 0 && linkGeneration_ != only)
+        return 0; // that link has ended already; the current one is not its
+    if (!connected_) {
+        registry_.forgetLink(); // what a link lost on its own left
+        return 0;
+    }
     std::shared_ptr<Link> previous;
     {
         std::lock_guard<std::mutex> lock(linkMutex_);

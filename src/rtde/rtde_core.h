@@ -9,6 +9,10 @@
 // Threads and ownership:
 // - The current link is a shared Link; whoever ends it (disconnect, the probe, end of stream)
 //   shuts it down and drops it from the core (see rtde_link.h).
+// - What belongs to a link ends with it: the login is cleared under the link lock whenever the
+//   link changes, so a login made on one link never passes to the next; the registry belongs to
+//   the link whose greeting it holds (topic_registry.h); a failure found on a link that is no
+//   longer current never ends the current one.
 // - The registry has its own lock; user code (subscribers, handlers, publish callbacks) never
 //   runs under any lock of the core.
 // - The polling thread holds a reference to the core, and so does every call of the client while
@@ -107,7 +111,9 @@ public:
         return std::unique_lock<TimedRecursiveMutex>(opMutex_);
     }
     /// Link probe of the stream transports: takes no byte; a lost link is dropped (event 1).
-    bool probe();
+    bool probe() { return probeLink() != nullptr; }
+    /// probe, giving the link found up (null when none).
+    std::shared_ptr<Link> probeLink();
     bool loggedIn() const { return loggedIn_; }
     /// Counts a datagram from another host than the service's, which is dropped; the first is logged.
     void dropForeign(const sockaddr_storage &from);
@@ -115,15 +121,18 @@ public:
     std::uint64_t foreignDatagrams() const { return foreignDatagrams_; }
     int login();
     int logout();
-    int disconnect();
+    int disconnect() { return disconnectLink(0); }
 
-    /// Closes any previous socket, also one a failed connect left; true when there was one.
+    /// Closes any previous socket, also one a failed connect left; true when there was one. The
+    /// login of a link it closes ends with it.
     bool dropSocket();
     /// Connects a stream socket (non-blocking connect and greeting, each with its deadline) and
     /// makes it the link. Returns 0 or -1; a malformed greeting throws.
     int connectStream(Descriptor socket, const sockaddr *address, socklen_t length);
-    /// Makes `link` current and wakes the polling thread.
-    void installLink(const std::shared_ptr<Link> &link);
+    /// Makes `link` current with its greeting and wakes the polling thread. It starts as after
+    /// disconnect: the registry and the login of an earlier link end (a login made while no link
+    /// was up, which UDP allows, passes to it).
+    void startLink(const std::shared_ptr<Link> &link, Greeting greeting);
     std::shared_ptr<Link> makeLink(Descriptor socket);
 
     int setTopic(bool toServer, const std::vector<std::string> &names, double frequency, int chanel);
@@ -150,13 +159,22 @@ private:
     void emitEvent(int event);
     std::shared_ptr<Link> currentLink() const;
     bool isCurrent(const Link &link) const { return link.generation == linkGeneration_.load(); }
+    void installLink(const std::shared_ptr<Link> &link);
     void loseLink(const std::shared_ptr<Link> &link);
+    /// Sets the logged-in flag when the link is `expected` (0: whichever is current, none
+    /// included); false when that link has ended meanwhile.
+    bool takeLogin(std::uint64_t expected);
+    /// The current link and whether the client is logged in on it, read together.
+    std::shared_ptr<Link> loggedInLink(bool &loggedIn) const;
+    /// disconnect, when the link of generation `only` (0: any) is still current.
+    int disconnectLink(std::uint64_t only);
 
     // Writing (rtde_writer.cpp).
-    int send(const std::vector<char> &frame);
+    /// Sends one frame on `link`, which must still be current.
+    int send(const std::vector<char> &frame, const std::shared_ptr<Link> &link);
     void sendPing(const Link &link);
     void flushQueued(const Link &link);
-    void writeFailed(const std::error_code &error);
+    void writeFailed(const Link &link, const std::error_code &error);
 
     const Policy &policy_;
     const Periods periods_;

@@ -80,12 +80,13 @@ void Poller::wake()
     (void)!::write(wakeFd_.get(), &one, sizeof one);
 }
 
-bool Poller::login(Clock::time_point deadline)
+Poller::Login Poller::login(std::uint64_t link, Clock::time_point deadline)
 {
     std::uint64_t ticket;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
-        core_.loggedIn_ = true;
+        if (!core_.takeLogin(link))
+            return Login::LinkEnded;
         ticket = loginTicket_.fetch_add(1) + 1;
         // The thread sees the login when its callback returns, or at the latest when its read
         // comes back: it goes on reading or checks the flag again under this lock.
@@ -95,7 +96,9 @@ bool Poller::login(Clock::time_point deadline)
     stateChanged_.notify_all();
     wake();
     std::unique_lock<std::mutex> lock(stateMutex_);
-    return acknowledged_.wait_until(lock, deadline, [&] { return ackTicket_.load() >= ticket; });
+    return acknowledged_.wait_until(lock, deadline, [&] { return ackTicket_.load() >= ticket; })
+               ? Login::Acknowledged
+               : Login::TimedOut;
 }
 
 void Poller::acknowledge()
@@ -192,7 +195,7 @@ void Poller::pollOnce(const std::shared_ptr<Link> &link)
         {wakeFd_.get(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) {
-        readFailed(lastError());
+        readFailed(*link, lastError());
         return;
     }
     if (ready <= 0)
@@ -231,7 +234,7 @@ void Poller::readStream(const std::shared_ptr<Link> &link, int flags)
         core_.loseLink(link); // end of stream or reset: the link is gone (no-op when ended by us)
         return;
     }
-    readFailed(lastError());
+    readFailed(*link, lastError());
 }
 
 void Poller::readDatagram(const std::shared_ptr<Link> &link, int flags)
@@ -242,7 +245,7 @@ void Poller::readDatagram(const std::shared_ptr<Link> &link, int flags)
                                  reinterpret_cast<sockaddr *>(&from), &fromLength);
     if (n < 0) {
         if (!retryable(errno))
-            readFailed(lastError());
+            readFailed(*link, lastError());
         return;
     }
     if (!core_.isCurrent(*link) || !core_.alive_)
@@ -259,7 +262,7 @@ void Poller::readDatagram(const std::shared_ptr<Link> &link, int flags)
     feed(link, readBuffer_.data(), static_cast<std::size_t>(n));
 }
 
-void Poller::readFailed(const std::error_code &error)
+void Poller::readFailed(const Link &link, const std::error_code &error)
 {
     const Policy &policy = core_.policy_;
     core_.log(policy.recvFailed, error.message());
@@ -269,7 +272,7 @@ void Poller::readFailed(const std::error_code &error)
     core_.log(policy.retryFail);
     readFailures_ = 0;
     if (policy.stream)
-        core_.disconnect();
+        core_.disconnectLink(link.generation);
     else
         core_.loggedIn_ = false; // stop receiving until the next login
 }
@@ -299,7 +302,7 @@ void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size
             // Out of memory while reporting: the link is dropped all the same.
         }
         if (core_.policy_.stream)
-            core_.disconnect();
+            core_.disconnectLink(link->generation);
     }
 }
 
@@ -316,7 +319,7 @@ void Poller::take(const std::shared_ptr<Link> &link, const char *payload, std::s
         link->held.emplace_back(payload, length);
         return;
     }
-    onPackage(payload, length);
+    onPackage(*link, payload, length);
 }
 
 void Poller::handOverHeld(const std::shared_ptr<Link> &link)
@@ -324,17 +327,17 @@ void Poller::handOverHeld(const std::shared_ptr<Link> &link)
     while (!link->held.empty() && core_.alive_ && core_.isCurrent(*link) && core_.loggedIn_) {
         const std::string record = std::move(link->held.front());
         link->held.pop_front();
-        onPackage(record.data(), record.size());
+        onPackage(*link, record.data(), record.size());
     }
 }
 
-void Poller::onPackage(const char *payload, std::size_t length)
+void Poller::onPackage(const Link &link, const char *payload, std::size_t length)
 {
     const Policy &policy = core_.policy_;
     const LogText *failure = nullptr;
     std::string message;
     try {
-        dispatch(payload, length);
+        dispatch(link, payload, length);
         decoder_.trim();
         return;
     } catch (const json::parse_error &e) {
@@ -366,7 +369,7 @@ void Poller::onPackage(const char *payload, std::size_t length)
     }
 }
 
-void Poller::dispatch(const char *payload, std::size_t length)
+void Poller::dispatch(const Link &link, const char *payload, std::size_t length)
 {
     const Policy &policy = core_.policy_;
     if (decoder_.decode(payload, length) == RecordDecoder::Result::ParseError) {
@@ -382,7 +385,8 @@ void Poller::dispatch(const char *payload, std::size_t length)
         return;
     }
     const int chanel = recordChannel(record);
-    const auto subscriber = core_.registry_.subscriber(chanel);
+    // Only a subscription of this link's registry: one made after it ended belongs to another.
+    const auto subscriber = core_.registry_.subscriber(chanel, link.generation);
     if (!subscriber) {
         if (policy.recordInMissing)
             core_.log(policy.cannotFindChanel, chanel, ": \"", record.text(), '"');
@@ -398,7 +402,7 @@ void Poller::dispatch(const char *payload, std::size_t length)
         (*subscriber)(parser);
     }
     if (policy.countPackages)
-        core_.registry_.countPackage(chanel);
+        core_.registry_.countPackage(chanel, link.generation);
 }
 
 void Poller::runTimers(const std::shared_ptr<Link> &link)

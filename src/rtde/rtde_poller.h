@@ -52,9 +52,15 @@ public:
     void wake();
     /// Wakes the thread waiting for a login or for its end.
     void notify();
-    /// Sets the client's logged-in flag and waits until the thread has seen it; false when the
-    /// deadline passed first.
-    bool login(Clock::time_point deadline);
+    enum class Login
+    {
+        Acknowledged,
+        TimedOut,
+        LinkEnded // the link `link` named is no longer current: nothing was set
+    };
+    /// Sets the client's logged-in flag for the link of generation `link` (0: whichever is
+    /// current) and waits until the thread has seen it.
+    Login login(std::uint64_t link, Clock::time_point deadline);
 
 private:
     void run();
@@ -65,14 +71,14 @@ private:
     void read(const std::shared_ptr<Link> &link, int flags);
     void readStream(const std::shared_ptr<Link> &link, int flags);
     void readDatagram(const std::shared_ptr<Link> &link, int flags);
-    void readFailed(const std::error_code &error);
+    void readFailed(const Link &link, const std::error_code &error);
     void feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length);
     /// Hands over one completed record, or holds it for the next login (see Link::held).
     void take(const std::shared_ptr<Link> &link, const char *payload, std::size_t length);
     /// Hands over the records held at a logout, as long as the client stays logged in.
     void handOverHeld(const std::shared_ptr<Link> &link);
-    void onPackage(const char *payload, std::size_t length);
-    void dispatch(const char *payload, std::size_t length);
+    void onPackage(const Link &link, const char *payload, std::size_t length);
+    void dispatch(const Link &link, const char *payload, std::size_t length);
     void runTimers(const std::shared_ptr<Link> &link);
     void checkRates();
 

@@ -83,7 +83,11 @@ int Core::publish(int chanel, const Publisher &callback)
         log(policy_.publishNotConnected);
         return -1;
     }
-    if (!loggedIn_) {
+    // The record goes to the link the client is logged in on, or nowhere: never to a link that
+    // replaced it while the callback ran, before any login there.
+    bool loggedIn = false;
+    const auto link = loggedInLink(loggedIn);
+    if (!loggedIn) {
         log(policy_.publishNotLogined);
         return -1;
     }
@@ -108,17 +112,16 @@ int Core::publish(int chanel, const Publisher &callback)
     }
     std::vector<char> frame;
     writeFrame(payload.data(), payload.size(), frame);
-    return send(frame);
+    return send(frame, link);
 }
 
-int Core::send(const std::vector<char> &frame)
+int Core::send(const std::vector<char> &frame, const std::shared_ptr<Link> &link)
 {
     if (policy_.stream && !loggedIn_) {
         log(policy_.sendNotLogined);
         return -1;
     }
-    const auto link = currentLink();
-    if (!link) {
+    if (!link || !isCurrent(*link)) {
         log(policy_.sendFailed, std::make_error_code(std::errc::not_connected).message());
         return -1;
     }
@@ -135,22 +138,22 @@ int Core::send(const std::vector<char> &frame)
     if (outcome == Writer::Outcome::Failed) {
         log(policy_.sendFailed, error.message());
         if (policy_.stream)
-            disconnect();
+            disconnectLink(link->generation);
         return -1;
     }
     return 0;
 }
 
-void Core::sendPing(const Link &link) { writeFailed(writer_.ping(link)); }
+void Core::sendPing(const Link &link) { writeFailed(link, writer_.ping(link)); }
 
-void Core::flushQueued(const Link &link) { writeFailed(writer_.flush(link)); }
+void Core::flushQueued(const Link &link) { writeFailed(link, writer_.flush(link)); }
 
-void Core::writeFailed(const std::error_code &error)
+void Core::writeFailed(const Link &link, const std::error_code &error)
 {
     if (!error)
         return;
     log(policy_.sendFailed, error.message());
-    disconnect();
+    disconnectLink(link.generation);
 }
 
 } // namespace rtde

@@ -26,14 +26,29 @@ void TopicRegistry::giveBack(std::vector<int> &pool, int chanel)
 
 void TopicRegistry::reset()
 {
+    Subscribers dropped;
     Lock lock(mutex_);
+    resetLocked(dropped);
+}
+
+void TopicRegistry::forgetLink()
+{
+    Subscribers dropped;
+    Lock lock(mutex_);
+    if (owner_ != 0)
+        resetLocked(dropped);
+}
+
+void TopicRegistry::resetLocked(Subscribers &dropped)
+{
+    owner_ = 0;
     fillPool(inputPool_);
     fillPool(outputPool_);
     inputRecipes_.clear();
     outputRecipes_.clear();
     inputMap_.clear();
     outputMap_.clear();
-    subscribers_.clear();
+    dropped.swap(subscribers_);
     version_ = -1;
     counters_.clear();
 }
@@ -42,6 +57,19 @@ void TopicRegistry::setGreeting(int version, std::map<std::string, int> input,
                                 std::map<std::string, int> output)
 {
     Lock lock(mutex_);
+    version_ = version;
+    inputMap_ = std::move(input);
+    outputMap_ = std::move(output);
+}
+
+void TopicRegistry::startLink(std::uint64_t link, int version, std::map<std::string, int> input,
+                              std::map<std::string, int> output)
+{
+    Subscribers dropped;
+    Lock lock(mutex_);
+    if (owner_ != 0)
+        resetLocked(dropped);
+    owner_ = link;
     version_ = version;
     inputMap_ = std::move(input);
     outputMap_ = std::move(output);
@@ -94,12 +122,17 @@ TopicRegistry::Taken TopicRegistry::take(RtdeRecipe recipe, int requested)
 
 void TopicRegistry::remove(bool toServer, int chanel)
 {
+    std::shared_ptr<const Subscriber> dropped; // destroyed after the lock
     Lock lock(mutex_);
     if (chanel >= 0 && chanel < kPoolSize)
         giveBack(toServer ? inputPool_ : outputPool_, chanel);
     (toServer ? inputRecipes_ : outputRecipes_).erase(chanel);
     if (!toServer) {
-        subscribers_.erase(chanel);
+        const auto found = subscribers_.find(chanel);
+        if (found != subscribers_.end()) {
+            dropped = std::move(found->second);
+            subscribers_.erase(found);
+        }
         counters_.erase(chanel);
     }
 }
@@ -126,24 +159,27 @@ void TopicRegistry::subscribe(int chanel, Subscriber callback)
 {
     auto stored = std::make_shared<const Subscriber>(std::move(callback));
     Lock lock(mutex_);
-    subscribers_[chanel] = std::move(stored);
+    subscribers_[chanel].swap(stored); // the one replaced is destroyed after the lock
     if (countPackages_)
         counters_[chanel] = 0;
 }
 
-std::shared_ptr<const Subscriber> TopicRegistry::subscriber(int chanel) const
+std::shared_ptr<const Subscriber> TopicRegistry::subscriber(int chanel, std::uint64_t link) const
 {
     Lock lock(mutex_);
+    if (link != owner_)
+        return nullptr;
     const auto found = subscribers_.find(chanel);
     if (found == subscribers_.end() || !*found->second)
         return nullptr;
     return found->second;
 }
 
-void TopicRegistry::countPackage(int chanel)
+void TopicRegistry::countPackage(int chanel, std::uint64_t link)
 {
     Lock lock(mutex_);
-    counters_[chanel] += 1;
+    if (link == owner_)
+        counters_[chanel] += 1;
 }
 
 std::vector<TopicRegistry::Rate> TopicRegistry::takeRates()

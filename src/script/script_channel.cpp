@@ -240,7 +240,18 @@ ScriptChannel::LinkPtr ScriptChannel::takeLink()
 {
     std::lock_guard<std::mutex> lock(linkGuard_);
     connected_ = false;
+    if (link_)
+        loggedIn_ = false; // the login ends with its link
     return std::move(link_);
+}
+
+bool ScriptChannel::loginOn(const LinkPtr &link)
+{
+    std::lock_guard<std::mutex> lock(linkGuard_);
+    if (!link || link_ != link)
+        return false;
+    loggedIn_ = true;
+    return true;
 }
 
 void ScriptChannel::loseLink(const LinkPtr &link)
@@ -257,8 +268,8 @@ bool ScriptChannel::dropLink(const LinkPtr &link)
             return false; // already dropped by another thread: it reported the loss
         link_.reset();
         connected_ = false;
+        loggedIn_ = false;
     }
-    loggedIn_ = false;
     shutdownLink(*link);
     wake();
     return true;
@@ -296,23 +307,26 @@ int ScriptChannel::connect(const std::string &host, int port)
         std::lock_guard<std::mutex> guard(linkGuard_);
         link_ = std::make_shared<Link>(Link{std::move(socket), ++generation_});
         connected_ = true;
+        loggedIn_ = false; // a new link starts logged out
     }
     wake();
     return 0;
 }
 
-bool ScriptChannel::hasConnected()
+bool ScriptChannel::hasConnected() { return probe() != nullptr; }
+
+ScriptChannel::LinkPtr ScriptChannel::probe()
 {
     if (!connected_ || inherited())
-        return false;
-    const auto link = currentLink();
+        return nullptr;
+    auto link = currentLink();
     if (!link)
-        return false;
+        return nullptr;
     std::error_code error;
     if (io::probeLink(link->fd(), error) == io::LinkState::Open)
-        return true;
+        return link;
     loseLink(link);
-    return false;
+    return nullptr;
 }
 
 int ScriptChannel::disconnect()
@@ -357,17 +371,22 @@ void ScriptChannel::acknowledge()
 
 int ScriptChannel::login()
 {
-    if (!hasConnected())
+    // The login is the probed link's: when that link ends before the flag is set (another thread
+    // or a handler closed or replaced it), nothing is set, as if the probe had found no link.
+    const auto link = probe();
+    if (!link)
         return -1;
     if (onPollThread()) {
         // From a handler: the thread goes on reading when the handler returns.
-        loggedIn_ = true;
+        if (!loginOn(link))
+            return -1;
         log(transport_.login);
         return 0;
     }
     {
         std::lock_guard<std::recursive_mutex> lock(linkMutex_);
-        loggedIn_ = true;
+        if (!loginOn(link))
+            return -1;
         {
             std::lock_guard<std::mutex> ack(ackMutex_);
             acknowledged_ = false;
@@ -523,7 +542,6 @@ void ScriptChannel::readWhileLoggedIn()
             break;
         }
         try {
-            handOverHeld(link);
             readOnce(link);
         } catch (const std::exception &e) {
             readFailed(link, e.what());
@@ -539,9 +557,14 @@ void ScriptChannel::readWhileLoggedIn()
 void ScriptChannel::readOnce(const LinkPtr &link)
 {
     if (link->generation != readGeneration_) {
-        splitter_.clear(); // text left by an earlier link never prefixes this one's
-        heldEvents_.clear();
+        // Text left by an earlier link never prefixes this one's, and its events are not handed on.
+        splitter_.clear();
+        ready_.clear();
         readGeneration_ = link->generation;
+    }
+    if (!ready_.empty()) {
+        deliver(link); // events a logout held back come before anything read now
+        return;
     }
     pollfd waits[2] = {{link->fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     if (::poll(waits, 2, -1) < 0) {
@@ -559,7 +582,8 @@ void ScriptChannel::readOnce(const LinkPtr &link)
     const ssize_t got = ::recv(link->fd(), readBuffer_.data(), readBuffer_.size(), MSG_DONTWAIT);
     if (got > 0) {
         const bool kept = splitter_.feed(readBuffer_.data(), static_cast<std::size_t>(got),
-                                         [this, &link](std::string text) { take(link, std::move(text)); });
+                                         [this](std::string text) { ready_.push_back(std::move(text)); });
+        deliver(link);
         if (!kept)
             readFailed(link, "event text longer than " + std::to_string(splitter_.cap()) + " bytes");
     } else if (got == 0) {
@@ -569,28 +593,19 @@ void ScriptChannel::readOnce(const LinkPtr &link)
     }
 }
 
-void ScriptChannel::take(const LinkPtr &link, std::string text)
+void ScriptChannel::deliver(const LinkPtr &link)
 {
-    // A handler may have destroyed the client, or closed or replaced this link: the events read
-    // with the one it handled are then dropped.
-    if (!alive_ || currentLink() != link)
-        return;
-    // No handler call begins once the client is logged out: the rest of the read waits for the
-    // next login, in order.
-    if (!loggedIn_ || !heldEvents_.empty()) {
-        heldEvents_.push_back(std::move(text));
-        return;
-    }
-    handleMessage(std::move(text));
-}
-
-void ScriptChannel::handOverHeld(const LinkPtr &link)
-{
-    if (link->generation != readGeneration_)
-        heldEvents_.clear(); // an earlier link's
-    while (!heldEvents_.empty() && alive_ && loggedIn_ && currentLink() == link) {
-        std::string text = std::move(heldEvents_.front());
-        heldEvents_.pop_front();
+    // A handler may log out, close or replace the link, or destroy the client: the events read
+    // with its own then wait for the next login on this link, or are dropped with the link.
+    while (!ready_.empty()) {
+        if (!alive_ || currentLink() != link) {
+            ready_.clear();
+            return;
+        }
+        if (!loggedIn_)
+            return;
+        std::string text = std::move(ready_.front());
+        ready_.pop_front();
         handleMessage(std::move(text));
     }
 }

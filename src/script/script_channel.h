@@ -129,7 +129,11 @@ private:
     void emitEvent(int event);
 
     LinkPtr currentLink() const;
+    /// The link probe: the link found up, or null (a lost link is dropped and reported).
+    LinkPtr probe();
     LinkPtr takeLink();
+    /// Sets the logged-in flag when `link` is still current; false when it has ended meanwhile.
+    bool loginOn(const LinkPtr &link);
     bool dropLink(const LinkPtr &link);
     void loseLink(const LinkPtr &link);
     static std::error_code shutdownLink(const Link &link);
@@ -150,10 +154,8 @@ private:
     void pollLoop();
     void readWhileLoggedIn();
     void readOnce(const LinkPtr &link);
-    /// Hands over one event read on `link`, or holds it for the next login (see heldEvents_).
-    void take(const LinkPtr &link, std::string text);
-    /// Hands over the events held at a logout, as long as the client stays logged in.
-    void handOverHeld(const LinkPtr &link);
+    /// Hands the events read on `link` to the handlers, while it is current and logged in.
+    void deliver(const LinkPtr &link);
     void readFailed(const LinkPtr &link, const std::string &reason);
 
     const ScriptTransport &transport_;
@@ -162,7 +164,7 @@ private:
     std::condition_variable_any wakeSignal_;
     asio::io_context io_; // owns the sockets; the I/O itself is poll() with deadlines
 
-    mutable std::mutex linkGuard_; // link_ and generation_
+    mutable std::mutex linkGuard_; // link_, generation_, and loggedIn_ as the link changes
     LinkPtr link_;
     std::uint64_t generation_ = 0;
 
@@ -183,10 +185,8 @@ private:
 
     // Polling thread only.
     ScriptEventSplitter splitter_;
+    std::deque<std::string> ready_; // events of the link read (readGeneration_), not yet handed on
     std::uint64_t readGeneration_ = 0;
-    /// Events of link readGeneration_ read but not handed over because the client was logged out
-    /// meanwhile: the first to go after the next login (at most what one read completed).
-    std::deque<std::string> heldEvents_;
     std::vector<char> readBuffer_;
 
     ClientHandlers handlers_;

@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "script_fixture.h"
-#include "support/hold.h"
 #include "support/watchdog.h"
 
 namespace wire {
@@ -106,46 +105,6 @@ TEST_P(ScriptLink, LoginLogoutLoopsDeliverEachEventOnce)
     EXPECT_EQ(observer.count("Parse json string"), 0u);
     EXPECT_EQ(observer.count(t().login, 3, t().file), static_cast<std::size_t>(rounds + 1));
     EXPECT_EQ(observer.count(t().logout, 3, t().file), static_cast<std::size_t>(rounds));
-}
-
-// Logout while a handler runs on the first of twenty events that came in one read: no handler call
-// begins once logout has returned, though the other nineteen are in the client already. They wait
-// for the next login and arrive then, in order.
-TEST_P(ScriptLink, NoHandlerCallBeginsOnceLogoutReturned)
-{
-    connectAndLogin();
-    ASSERT_TRUE(waitUntil([&] { return observer.count("Start ovra_script recv polling...") == 1; }));
-    support::Hold first;  // holds the call of event 0 while the other events arrive
-    support::Hold second; // holds the call of event 1, the first of the pile, while logout runs
-    client->subscribeVariableUpdate(
-        [&, holdFirst = first.holder(), holdSecond = second.holder()](const std::string &, const std::string &value) {
-            observer.add(value);
-            if (observer.callCount() == 1)
-                holdFirst();
-            else if (observer.callCount() == 2)
-                holdSecond();
-        });
-    service->sendEvents({numberEvent(0)});
-    ASSERT_TRUE(first.waitUntilHeld());
-    std::vector<json> pile; // one write, one read
-    for (int n = 1; n < 20; ++n)
-        pile.push_back(numberEvent(n));
-    service->sendEvents(pile);
-    ASSERT_TRUE(waitUntil([&] { return service->written(); })); // all of it waits in the client's socket
-    first.release();
-    ASSERT_TRUE(second.waitUntilHeld());
-
-    EXPECT_EQ(client->logout(), 0);
-    second.release();
-    ASSERT_TRUE(waitUntil([&] { return observer.count("Pause ovra_script recv polling...", 3, t().file) == 1; }));
-    EXPECT_EQ(observer.callCount(), 2u);
-
-    ASSERT_EQ(client->login("u", "p"), 0);
-    EXPECT_TRUE(waitUntil([&] { return observer.callCount() >= 20; })) << observer.callCount();
-    std::vector<std::string> expected;
-    for (int n = 0; n < 20; ++n)
-        expected.push_back(std::to_string(n));
-    EXPECT_EQ(observer.callList(), expected);
 }
 
 TEST_P(ScriptLink, TextOfAnEarlierLinkIsDroppedOnConnect)

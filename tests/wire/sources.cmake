@@ -21,9 +21,11 @@ ovra_sources(wire
   rpc_client_test.cpp
   rpc_version_check_test.cpp
   rtde_client_test.cpp
+  rtde_link_end_test.cpp
   rtde_link_test.cpp
   runtime_machine_wire_test.cpp
   script_client_test.cpp
+  script_link_end_test.cpp
   script_link_test.cpp
   serial_wire_test.cpp
   service_wire_test.cpp
