@@ -78,7 +78,8 @@ std::error_code sendAll(int fd, const void *data, std::size_t length, const void
     // A peer that reads as fast as this thread writes never makes it wait: the host's check then
     // runs between writes, as often as in a wait.
     const WaitCheck check = waitCheck.load(std::memory_order_acquire);
-    auto nextCheck = Clock::now() + std::chrono::milliseconds(kWaitCheckPeriodMs);
+    auto nextCheck = check != nullptr ? Clock::now() + std::chrono::milliseconds(kWaitCheckPeriodMs)
+                                      : Clock::time_point::max();
     for (;;) {
         if (check != nullptr && Clock::now() >= nextCheck) {
             if (check())
