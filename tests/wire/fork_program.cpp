@@ -25,9 +25,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "ovra_sdk/ovra_sdk.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -48,14 +48,6 @@ void say(const std::string &line)
 }
 
 std::string flag(bool value) { return value ? "1" : "0"; }
-
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    for (int i = 0; i < 1000 && !condition(); ++i)
-        std::this_thread::sleep_for(10ms);
-    return condition();
-}
 
 template <typename Call>
 std::string outcome(Call call)
@@ -128,12 +120,12 @@ struct Clients
     bool recordsFlow()
     {
         const int before = records;
-        return waitFor([&] { return records >= before + 5; });
+        return support::waitUntil([&] { return records >= before + 5; });
     }
 
     bool eventCame(int before)
     {
-        return waitFor([&] { return events > before; });
+        return support::waitUntil([&] { return events > before; });
     }
 
     std::string results;
@@ -202,7 +194,7 @@ std::string childEnd(pid_t child)
 {
     int status = 0;
     bool ended = false; // waitpid reaps the child once: its answer is kept
-    waitFor([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; });
+    support::waitUntil([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; });
     if (!ended) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
