@@ -1,5 +1,7 @@
 #include "blocking_call.h"
 
+#include <pthread.h>
+
 #include <atomic>
 
 #include "foundation/deadline_io.h"
@@ -22,6 +24,12 @@ struct CallState
 thread_local CallState callState;
 
 std::atomic<unsigned long> mainThread{0};
+
+// Python makes the thread that forked the main thread of a forked child.
+void forkingThreadIsMain() noexcept { mainThread.store(PyThread_get_thread_ident(), std::memory_order_relaxed); }
+
+// Installed when the module is loaded.
+[[maybe_unused]] const bool mainThreadFollowsForks = ::pthread_atfork(nullptr, nullptr, forkingThreadIsMain) == 0;
 
 /// The wait check: Python runs signal handlers on its main thread only, so that thread looks for
 /// a raised one while it waits inside a blocking call. Whatever the handler raises ends the call.

@@ -1,5 +1,7 @@
 #include "callback.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -44,6 +46,19 @@ void uncount()
         insideLeft.notify_all();
     }
 }
+
+// A forked child has only the thread that forked: the others counted in `inside` are the parent's,
+// and the exit hook must not wait for them there. Their lock is held across the fork.
+void lockInside() noexcept { insideMutex.lock(); }
+void unlockInside() noexcept { insideMutex.unlock(); }
+void recountInside() noexcept
+{
+    inside.store(counted ? 1 : 0);
+    insideMutex.unlock();
+}
+
+// Installed when the module is loaded.
+[[maybe_unused]] const bool insideRecountedAfterForks = ::pthread_atfork(lockInside, unlockInside, recountInside) == 0;
 
 bool isExitingThread()
 {

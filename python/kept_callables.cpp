@@ -1,12 +1,25 @@
 #include "kept_callables.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 namespace kest {
 namespace pyovra {
 
 namespace {
+
+/// The lock of every client's slot list. Held across a fork: a polling thread may be adding or
+/// dropping a slot as another thread forks, and the child must not inherit the lock held.
+std::mutex &slotsMutex = *new std::mutex;
+
+void lockSlots() noexcept { slotsMutex.lock(); }
+void unlockSlots() noexcept { slotsMutex.unlock(); }
+
+// Installed when the module is loaded.
+[[maybe_unused]] const bool slotsGuardedAcrossForks = ::pthread_atfork(lockSlots, unlockSlots, unlockSlots) == 0;
 
 /// The finalizers that guardFinalizer wrapped, by the type it found them on, and how to find the
 /// callables of that type's objects. Guarded by the interpreter lock.
@@ -83,7 +96,7 @@ int KeptCallables::traverse(visitproc visit, void *arg)
     case CollectorVisit::Other:
         break;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(slotsMutex);
     for (const CallableSlot *slot : slots_)
         Py_VISIT(slot->callable_);
     return 0;
@@ -95,7 +108,7 @@ void KeptCallables::clear()
     // destroys a slot of this client.
     std::vector<PyObject *> dropped;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(slotsMutex);
         for (CallableSlot *slot : slots_) {
             if (slot->callable_ != nullptr)
                 dropped.push_back(slot->callable_);
@@ -139,7 +152,7 @@ bool KeptCallables::keptAsGarbage()
 
 void KeptCallables::add(CallableSlot &slot)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(slotsMutex);
     if (slot.owner_)
         return;
     slot.owner_ = shared_from_this();
@@ -148,7 +161,7 @@ void KeptCallables::add(CallableSlot &slot)
 
 void KeptCallables::forget(CallableSlot *slot)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(slotsMutex);
     slots_.erase(std::remove(slots_.begin(), slots_.end(), slot), slots_.end());
 }
 

@@ -38,7 +38,9 @@ namespace pyovra {
 
 /// The slots of the Python callables one client holds right now, and whether they may be called.
 /// A slot is registered when a bound call hands it to the client and leaves when the client drops
-/// its native callable. Everything but the slot list is guarded by the interpreter lock.
+/// its native callable. Everything but the slot list is guarded by the interpreter lock; the slot
+/// lists of all clients share one lock, which a fork takes (a forked child never finds it held by
+/// a thread it does not have).
 class KeptCallables : public std::enable_shared_from_this<KeptCallables>
 {
 public:
@@ -80,7 +82,6 @@ private:
     /// Whether the collection that found the client unreachable has kept it in gc.garbage.
     bool keptAsGarbage();
 
-    std::mutex mutex_;
     std::vector<CallableSlot *> slots_;
     PyObject *client_ = nullptr;      // borrowed: the object owns this
     unsigned long unreachableTo_ = 0; // the collecting thread, while a collection finds it unreachable

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "foundation/deadline_io.h"
 #include "foundation/forced_unwind.h"
@@ -43,7 +44,7 @@ ConnectorAsio::ConnectorAsio() { parser_.setMaxLength(kMaxReplyBytes); }
 
 ConnectorAsio::~ConnectorAsio()
 {
-    Lock lock(mutex_);
+    Lock lock(mutex_); // never inherited: the owner of an inherited connector keeps it
     closeSocket();
 }
 
@@ -74,13 +75,18 @@ ConnectorAsio::Lock ConnectorAsio::lockForRequest()
     return lock;
 }
 
-void ConnectorAsio::setLogHandler(const LogHandler &handler) { handlers_.setLog(handler); }
+void ConnectorAsio::setLogHandler(const LogHandler &handler)
+{
+    if (!inherited())
+        handlers_.setLog(handler);
+}
 
-LogHandler ConnectorAsio::getLogHandler() { return handlers_.log(); }
+LogHandler ConnectorAsio::getLogHandler() { return inherited() ? LogHandler() : handlers_.log(); }
 
 int ConnectorAsio::setEventHandler(const EventHandler &handler)
 {
-    handlers_.setEvent(handler);
+    if (!inherited())
+        handlers_.setEvent(handler);
     return 0;
 }
 
@@ -100,6 +106,7 @@ std::string ConnectorAsio::lastRequest()
 
 void ConnectorAsio::closeSocket()
 {
+    socketFd_ = -1;
     if (socket_) {
         std::error_code ignored;
         socket_->close(ignored);
@@ -110,8 +117,17 @@ void ConnectorAsio::closeSocket()
     parser_.reset(); // what it held belonged to the closed stream
 }
 
+void ConnectorAsio::forsake()
+{
+    const int fd = socketFd_.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 int ConnectorAsio::connect(const std::string &host, int port)
 {
+    if (inherited())
+        return -8;
     Lock lock(mutex_);
     const std::string target = host + ":" + std::to_string(port);
     if (!portInRange(port)) {
@@ -131,6 +147,8 @@ int ConnectorAsio::connect(const std::string &host, int port)
 
 int ConnectorAsio::connectLocal(const std::string &path)
 {
+    if (inherited())
+        return -8;
     Lock lock(mutex_);
     const std::string target = path + ":0";
     dropEarlierSocket(target);
@@ -157,6 +175,7 @@ int ConnectorAsio::open(const std::string &target, const asio::generic::stream_p
                         std::error_code error)
 {
     hasSocket_ = true;
+    socketFd_ = socket_->native_handle();
     if (!error) {
         socket_->non_blocking(true, error);
         const int fd = socket_->native_handle();
@@ -178,6 +197,8 @@ int ConnectorAsio::open(const std::string &target, const asio::generic::stream_p
 
 bool ConnectorAsio::hasConnected()
 {
+    if (inherited())
+        return false;
     Lock lock = tryLock();
     if (!lock.owns_lock())
         return connected_; // a request in flight owns the socket; it reports a lost link itself
@@ -201,7 +222,7 @@ bool ConnectorAsio::hasConnected()
 int ConnectorAsio::login(const std::string & /*user*/, const std::string & /*password*/)
 {
     // The service takes no credentials: logging in only enables requests.
-    if (connected_) {
+    if (connected_ && !inherited()) {
         loggedIn_ = true;
         Log(getLogHandler(), site::kLogin) << "RPC Client login";
     }
@@ -210,6 +231,8 @@ int ConnectorAsio::login(const std::string & /*user*/, const std::string & /*pas
 
 int ConnectorAsio::logout()
 {
+    if (inherited())
+        return 0;
     loggedIn_ = false;
     Log(getLogHandler(), site::kLogout) << "RPC Client logout";
     return 0;
@@ -224,6 +247,10 @@ int ConnectorAsio::setRequestTimeout(int milliseconds)
 
 int ConnectorAsio::disconnect()
 {
+    if (inherited()) {
+        forsake();
+        return 0;
+    }
     Lock lock = tryLock();
     if (!lock.owns_lock())
         return -1; // never pull the socket from under another thread's request
@@ -283,6 +310,8 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
     // A request that its thread's call may no longer send neither waits for the link nor goes out.
     if (RequestVeto::refusesHere())
         throw RequestRefused();
+    if (inherited())
+        throw OvraException(-1, "RPC client has not connected");
     Lock lock = lockForRequest();
     if (RequestVeto::refusesHere())
         throw RequestRefused();

@@ -11,6 +11,7 @@
 #include <asio.hpp>
 
 #include "foundation/client_handlers.h"
+#include "foundation/lineage.h"
 #include "jsonrpc/json_rpc_client.h"
 #include "jsonrpc/package_parser.h"
 #include "foundation/timed_recursive_mutex.h"
@@ -51,6 +52,10 @@ public:
 /// A handler that runs while a reply is read (the log handler on "Read more ...") may make
 /// requests on the same link: they go out behind the reply being read, and a frame that one of
 /// them reads for a request further down its thread's stack is handed to that request.
+///
+/// In a forked child, a connector made by an ancestor is inherited (see foundation/lineage.h): it
+/// answers as one never connected whose connects fail, without a log record or a lock; its
+/// disconnect only closes this process's copy of the socket, and its owner keeps it for good.
 class ConnectorAsio : public Connector
 {
 public:
@@ -72,11 +77,13 @@ public:
     /// Whether the link is up as far as this connector knows, without probing it.
     bool linkUp() const { return connected_; }
     int login(const std::string &user, const std::string &password) override;
-    bool hasLogined() override { return loggedIn_; }
+    bool hasLogined() override { return !inherited() && loggedIn_; }
     int setRequestTimeout(int milliseconds) override;
     int logout() override;
     int disconnect() override;
     LogHandler getLogHandler() override;
+    /// Whether this process is a forked descendant of the one that made the connector.
+    bool inherited() const { return lineage_.inherited(); }
 
     /// Lets one request go out before login: the first one the calling thread sends on `link`
     /// while the scope lives (the interface-version check's own). Nothing else gets that leave:
@@ -112,6 +119,8 @@ private:
     /// The lock of a request: urgent (UrgentRequests) or with the 100 ms busy rule.
     Lock lockForRequest();
     void closeSocket();
+    /// In a forked child: closes this process's copy of the socket, touching nothing else.
+    void forsake();
     int disconnectLocked();
     /// Closes the socket of an earlier connect, saying so with the new connect's `target`.
     void dropEarlierSocket(const std::string &target);
@@ -146,6 +155,10 @@ private:
     std::atomic<int> timeoutMs_{10};
     /// When the last request took the link and went out.
     std::atomic<Deadline> requestBegan_{};
+    /// The socket's descriptor while it is open: cleared before it closes, so a forked child that
+    /// finds it set (whatever lock the fork left held) closes its own copy of an open socket.
+    std::atomic<int> socketFd_{-1};
+    const Lineage lineage_;
 
     ClientHandlers handlers_;
     std::mutex lastRequestMutex_;

@@ -15,6 +15,9 @@ namespace ovra_sdk {
 /// thread's request fails as busy. Destroying the client logs out and disconnects; handles
 /// obtained from it then fail with OvraException code -1.
 ///
+/// In a process forked while the client was open, the child's copy answers as a client without a
+/// link and sends nothing (README, "Processes that fork").
+///
 /// A failure while a reply is read drops the link (docs/errors.md). One limit: the JSON library
 /// frees its arrays and objects through a list it allocates, in a destructor that may not throw;
 /// while memory stays exhausted (every allocation failing), freeing the JSON of a request or

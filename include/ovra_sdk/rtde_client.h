@@ -37,6 +37,9 @@ namespace ovra_sdk {
 ///
 /// Copies share one client; the last copy stops the polling thread and closes the link.
 ///
+/// In a process forked while the client was open, the child's copy answers as a client without a
+/// link and sends nothing (README, "Processes that fork").
+///
 /// Which handlers may destroy their client (release its last copy):
 /// - a subscriber, on the polling thread;
 /// - the event handler, on the polling thread or inside whichever call found the link lost or
@@ -103,8 +106,11 @@ public:
     /// Whether the client is logged in: true from login until logout, disconnect or the loss of
     /// the link.
     bool hasLogined();
-    /// Pauses the polling thread's reading without waiting for it (the thread pauses once its
-    /// current read returns); returns 0.
+    /// Pauses the polling thread's reading; returns 0. No subscriber call begins once logout is
+    /// called: records already read but not yet handed over wait for the next login, ahead of
+    /// those still in the socket, and the thread pauses once its current read returns. A
+    /// subscriber call already running on the polling thread finishes; logout does not wait for it
+    /// (that subscriber may be waiting for something the caller holds).
     int logout();
     /// Closes the link and forgets the greeting, topics and subscriptions; the event handler is
     /// called with 1. Returns 0; -1 over UDP, doing nothing. After a link lost on its own, whose

@@ -98,9 +98,12 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 /// logs out and disconnects first.
 ///
 /// Results: 0 success, -1 failure; `connect` returns 1 when the link was already connected.
-/// A send first makes its text and checks it (time that grows with the text: seconds for a few
-/// hundred MiB), then blocks until the text has left, 10 s at the most for that write; a send that
-/// fails drops the link.
+/// A send first makes its text and checks it (time that grows with the text; sendString sends the
+/// caller's text without a copy), then blocks until the text has left, 10 s at the most for that
+/// write; a send whose write fails drops the link.
+///
+/// In a process forked while the client was open, the child's copy answers as a client without a
+/// link and sends nothing (README, "Processes that fork").
 ///
 /// Events are read into the JSON library's values, which free their arrays and objects through
 /// a list they allocate, in a destructor that may not throw: while memory stays exhausted (every
@@ -137,8 +140,10 @@ public:
     int login(const std::string &user, const std::string &password);
     /// Whether events are read: true from login until logout, disconnect or the loss of the link.
     bool hasLogined();
-    /// Stops reading events; events that arrive meanwhile are delivered after the next login.
-    /// Returns 0 (-1 for a client of another mode than 0 and 1, as every operation).
+    /// Stops reading events; events that arrive meanwhile are delivered after the next login. No
+    /// handler call for an event begins once logout is called, also for events already read (they
+    /// wait for the next login too); a handler call already running finishes, without logout
+    /// waiting for it. Returns 0 (-1 for a client of another mode than 0 and 1, as every operation).
     int logout();
     /// Closes the link and calls the event handler with 1; without a link, returns 0 and does
     /// nothing (-1 for a client of another mode than 0 and 1, as every operation).

@@ -4,10 +4,11 @@ import json
 import os
 import select
 import subprocess
-import sys
 import textwrap
 
 import pytest
+
+from support import interpreter
 
 FAKE_CONTROLLER = os.environ.get("OVRA_FAKE_CONTROLLER", "")
 START_TIMEOUT_S = 20
@@ -113,7 +114,7 @@ def run_isolated(tmp_path):
         script = tmp_path / "isolated.py"
         script.write_text(textwrap.dedent(code))
         try:
-            return subprocess.run([sys.executable, str(script)] + [str(a) for a in args],
+            return subprocess.run(interpreter() + [str(script)] + [str(a) for a in args],
                                   capture_output=True, text=True,
                                   timeout=timeout, env=dict(os.environ))
         except subprocess.TimeoutExpired as expired:

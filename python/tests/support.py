@@ -1,6 +1,15 @@
 """Helpers shared by the pyovra_sdk tests."""
 
+import sys
 import time
+
+
+def interpreter():
+    """The command that starts another interpreter like this one: the same executable, development
+    mode and warning options, so that a run under `-X dev -W error` holds its isolated scripts to
+    the same rules."""
+    flags = ["-X", "dev"] if sys.flags.dev_mode else []
+    return [sys.executable] + flags + ["-W" + option for option in sys.warnoptions]
 
 
 def logged_in(client, port):

@@ -4,11 +4,12 @@ not wait for (only for handlers that run Python code)."""
 
 import concurrent.futures
 import subprocess
-import sys
 import textwrap
 import time
 
 import pytest
+
+from support import interpreter
 
 # A real-time client whose subscriber calls it at 10 kHz; the script ends 0.2 s after the first
 # record, in the way the row says. It prints the monotonic clock (one clock for all processes)
@@ -71,7 +72,7 @@ def test_a_script_whose_handlers_call_their_client_exits_at_once(controller, tmp
     port = str(controller.service_port("rtde_port"))
 
     def run(_):
-        result = subprocess.run([sys.executable, str(script), port], capture_output=True, text=True,
+        result = subprocess.run(interpreter() + [str(script), port], capture_output=True, text=True,
                                 timeout=30)
         return result, time.monotonic()
 

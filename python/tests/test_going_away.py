@@ -14,7 +14,7 @@ import pytest
 # left from before. `settle` collects until the dropped objects are gone and the threads and
 # descriptors are back.
 IMPORTS = """
-import gc, os, sys, threading, time, weakref
+import gc, io, os, sys, threading, time, weakref
 """
 BODY = """
 rpc_port, rtde_port = int(sys.argv[1]), int(sys.argv[2])
@@ -87,7 +87,7 @@ class Owner:
     def __init__(self, clients=None):
         self.began = [False]
         self.records = self.quiet = 0
-        self.file = open(os.devnull, "w")
+        self.file = io.StringIO()  # closed by a finalizer below; writing to it then fails
         self.rpc, self.rtde = clients or (rpc_client(), pyovra_sdk.RtdeClient())
         streaming(self.rtde, self.on_record)
         IN_INIT

@@ -5,6 +5,8 @@ import socket
 
 import pytest
 
+from support import wait_for
+
 SLOW = "rob1.IoControl.getStandardDigitalInputNum"
 VERSION = "SystemInfo.getInterfaceVersionCode"
 
@@ -264,3 +266,33 @@ def test_interpreter_exit_while_a_native_thread_is_busy(start_controller, run_is
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["exiting"]
     assert "FATAL" not in result.stderr and "terminate" not in result.stderr
+
+
+# Ctrl-C while a large script is being prepared: converted from the str, then scanned for the
+# terminator, which takes time in proportion to its size. A timer's signal with Python's Ctrl-C
+# handler comes at a set moment whatever the threads do: 2 ms after the call began, long before the
+# 64 MiB could be ready. The send ends at once, nothing of it has left, and the link stays.
+LARGE_SEND = """
+    import signal, sys, time, pyovra_sdk
+    client = pyovra_sdk.ScriptClient()
+    client.setLogHandler(lambda *record: None)
+    assert client.connect("127.0.0.1", int(sys.argv[1])) == 0
+    assert client.login("u", "p") == 0
+    text = "x = 1\\r\\n" * ((64 << 20) // 7)
+    signal.signal(signal.SIGALRM, signal.default_int_handler)
+    start = time.monotonic()
+    signal.setitimer(signal.ITIMER_REAL, 0.002)
+    try:
+        outcome = "returned %r" % client.sendString(text)
+    except KeyboardInterrupt:
+        outcome = "raised KeyboardInterrupt"
+    print(outcome, time.monotonic() - start < 0.5, client.hasConnected(), client.sendString("after = 1"))
+    """
+
+
+def test_ctrl_c_ends_a_large_script_send_while_it_is_prepared(controller, run_isolated):
+    result = run_isolated(LARGE_SEND, controller.service_port("script_port"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["raised", "KeyboardInterrupt", "True", "True", "0"]
+    assert wait_for(lambda: controller.received("script"))
+    assert controller.received("script") == ["after = 1"]

@@ -81,6 +81,45 @@ def test_the_interpreter_is_the_one_the_module_was_built_for():
     assert "cpython-%d%d" % sys.version_info[:2] in pyovra_sdk.__file__
 
 
+# The built module reached a second time under another name: through a package that holds a link
+# to the same file, or a copy of it, imported after or before the plain name. The second import is
+# refused, and the first module goes on and the process ends normally.
+SECOND_IMPORT = """
+import importlib.util, os, shutil, sys
+place, first, second, how = sys.argv[1:5]
+built = importlib.util.find_spec("pyovra_sdk").origin
+os.makedirs(os.path.join(place, "pkg"))
+open(os.path.join(place, "pkg", "__init__.py"), "w").close()
+(shutil.copy if how == "copy" else os.symlink)(built, os.path.join(place, "pkg", os.path.basename(built)))
+sys.path.insert(0, place)
+module = __import__(first, fromlist=["RpcClient"])
+try:
+    __import__(second)
+    print("imported twice")
+except ImportError as e:
+    print(e)
+client = module.RpcClient()
+client.setLogHandler(lambda *record: None)
+print(client.hasConnected(), module.__name__)
+"""
+
+SECOND_IMPORTS = [
+    ("a link, plain name first", "pyovra_sdk", "pkg.pyovra_sdk", "link"),
+    ("a link, package first", "pkg.pyovra_sdk", "pyovra_sdk", "link"),
+    ("a copy, plain name first", "pyovra_sdk", "pkg.pyovra_sdk", "copy"),
+]
+
+
+@pytest.mark.parametrize("first,second,how", [c[1:] for c in SECOND_IMPORTS], ids=[c[0] for c in SECOND_IMPORTS])
+def test_a_second_import_under_another_name_is_refused(run_isolated, tmp_path, first, second, how):
+    result = run_isolated(SECOND_IMPORT, tmp_path / "place", first, second, how)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == [
+        "pyovra_sdk is already imported in this process as %s: it cannot be imported a second time under "
+        "another name" % first,
+        "False " + first]
+
+
 def test_module_has_exactly_the_classes_enumerations_exception_and_functions():
     values = vars(pyovra_sdk)
     classes = [n for n, v in values.items() if isinstance(v, type) and not is_enum(v)

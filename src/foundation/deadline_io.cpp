@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace kest {
 namespace io {
@@ -65,12 +66,47 @@ std::error_code finishConnect(int fd, Clock::time_point deadline)
 
 std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline)
 {
-    const char *at = static_cast<const char *>(data);
-    while (length > 0) {
-        const ssize_t n = ::send(fd, at, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sendAll(fd, data, length, nullptr, 0, deadline);
+}
+
+std::error_code sendAll(int fd, const void *data, std::size_t length, const void *tail,
+                        std::size_t tailLength, Clock::time_point deadline)
+{
+    iovec pieces[2] = {{const_cast<void *>(data), length}, {const_cast<void *>(tail), tailLength}};
+    iovec *at = pieces;
+    std::size_t count = 2;
+    // A peer that reads as fast as this thread writes never makes it wait: the host's check then
+    // runs between writes, as often as in a wait.
+    const WaitCheck check = waitCheck.load(std::memory_order_acquire);
+    auto nextCheck = check != nullptr ? Clock::now() + std::chrono::milliseconds(kWaitCheckPeriodMs)
+                                      : Clock::time_point::max();
+    for (;;) {
+        if (check != nullptr && Clock::now() >= nextCheck) {
+            if (check())
+                return std::make_error_code(std::errc::timed_out);
+            nextCheck = Clock::now() + std::chrono::milliseconds(kWaitCheckPeriodMs);
+        }
+        while (count > 0 && at->iov_len == 0) {
+            ++at;
+            --count;
+        }
+        if (count == 0)
+            break;
+        msghdr message{};
+        message.msg_iov = at;
+        message.msg_iovlen = count;
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n >= 0) {
-            at += n;
-            length -= static_cast<std::size_t>(n);
+            for (auto sent = static_cast<std::size_t>(n); sent > 0;) {
+                const std::size_t taken = std::min(sent, at->iov_len);
+                at->iov_base = static_cast<char *>(at->iov_base) + taken;
+                at->iov_len -= taken;
+                sent -= taken;
+                if (at->iov_len == 0 && sent > 0) {
+                    ++at;
+                    --count;
+                }
+            }
             continue;
         }
         if (errno == EINTR)

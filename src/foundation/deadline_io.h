@@ -23,7 +23,8 @@ constexpr int kWaitCheckPeriodMs = 50;
 OVRA_SDK_API void setWaitCheck(WaitCheck check);
 
 /// Whether the host's check ends the waits of the calling thread now: a call that gave up after
-/// such a wait leaves nothing half done behind. Always false without a check.
+/// such a wait leaves nothing half done behind. Always false without a check. Long work of a call
+/// that is no wait (a large script prepared for sending) asks it between slices of that work.
 bool waitsCutShort();
 
 /// Milliseconds left until `deadline`, at least 0.
@@ -38,6 +39,10 @@ std::error_code finishConnect(int fd, Clock::time_point deadline);
 
 /// Sends all `length` bytes (no SIGPIPE). Returns timed_out when the deadline passes first.
 std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline);
+/// As above, for `length` bytes of `data` followed by `tailLength` bytes of `tail`: one stream of
+/// bytes, which leaves in one piece as far as the socket takes it, without a copy joining them.
+std::error_code sendAll(int fd, const void *data, std::size_t length, const void *tail,
+                        std::size_t tailLength, Clock::time_point deadline);
 
 enum class LinkState
 {

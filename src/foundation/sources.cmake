@@ -3,6 +3,7 @@ ovra_sources(foundation
   error_stack.cpp
   error_texts.cpp
   fork_locks.cpp
+  lineage.cpp
   json_forms.cpp
   json_number.cpp
   json_text.cpp

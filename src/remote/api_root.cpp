@@ -56,6 +56,12 @@ OvraApiImpl::OvraApiImpl()
 {
 }
 
+OvraApiImpl::~OvraApiImpl()
+{
+    if (connector().inherited())
+        keepUntilExit(std::move(link_));
+}
+
 std::shared_ptr<jsonrpccxx::JsonRpcClient> OvraApiImpl::engine() const
 {
     return std::shared_ptr<jsonrpccxx::JsonRpcClient>(link_, &link_->engine);
@@ -85,6 +91,8 @@ int OvraApiImpl::fetchRobotNames()
 
 std::shared_ptr<common_interface::RobotInterface> OvraApiImpl::getRobotInterface(const std::string &name)
 {
+    if (connector().inherited())
+        throw OvraException(-1, "No candidate robot names");
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = robots_.find(name);
     if (found == robots_.end())
@@ -94,12 +102,16 @@ std::shared_ptr<common_interface::RobotInterface> OvraApiImpl::getRobotInterface
 
 std::vector<std::string> OvraApiImpl::robotNames()
 {
+    if (connector().inherited())
+        return {};
     std::lock_guard<std::mutex> lock(mutex_);
     return robotNames_;
 }
 
 void OvraApiImpl::clearRobots()
 {
+    if (connector().inherited())
+        return;
     std::lock_guard<std::mutex> lock(mutex_);
     ++logouts_;
     robotNames_.clear();

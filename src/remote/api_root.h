@@ -45,10 +45,16 @@ using RobotInterface1 = ServiceObject<common_interface::RobotInterface, RobotInt
 /// the engine that shares the link's lifetime, so a service that outlives its client fails its
 /// calls with "RPC client has been destroyed", and a call in progress keeps the link alive until
 /// it returns.
+///
+/// In a forked child, a root made by an ancestor has no robots, and its link is kept for good
+/// rather than destroyed (see foundation/lineage.h); its service objects fail as without a link.
 class OvraApiImpl
 {
 public:
     OvraApiImpl();
+    ~OvraApiImpl();
+    OvraApiImpl(const OvraApiImpl &) = delete;
+    OvraApiImpl &operator=(const OvraApiImpl &) = delete;
 
     ovra_sdk::ConnectorAsio &connector();
 

@@ -40,6 +40,10 @@ namespace {
 // client, and the core must outlive the call all the same.
 std::shared_ptr<rtde::Core> coreOf(const RtdeClient::Impl *d) { return d->core; }
 
+// In a forked child, a client made by an ancestor answers as one never connected whose connects
+// fail, without a log record or a lock (see foundation/lineage.h).
+bool inherited(const RtdeClient::Impl *d) { return d->core->inherited(); }
+
 } // namespace
 
 RtdeClient::RtdeClient(int mode) : d_(new Impl(mode)) {}
@@ -56,10 +60,16 @@ RtdeClient &RtdeClient::operator=(const RtdeClient &other)
 
 RtdeClient::~RtdeClient() { rtde::release(d_); }
 
-void RtdeClient::setLogHandler(const LogHandler &handler) { d_->core->setLogHandler(handler); }
+void RtdeClient::setLogHandler(const LogHandler &handler)
+{
+    if (!inherited(d_))
+        d_->core->setLogHandler(handler);
+}
 
 int RtdeClient::connect(const std::string &host, int port)
 {
+    if (inherited(d_))
+        return -1;
     if (d_->tcp)
         return d_->tcp->connect(host, port);
     if (d_->uds)
@@ -67,11 +77,11 @@ int RtdeClient::connect(const std::string &host, int port)
     return d_->udp->connect(host, port);
 }
 
-bool RtdeClient::hasConnected() { return d_->udp ? false : coreOf(d_)->probe(); }
+bool RtdeClient::hasConnected() { return d_->udp || inherited(d_) ? false : coreOf(d_)->probe(); }
 
 bool RtdeClient::hasConnected1(std::function<void(bool)> callback)
 {
-    if (d_->udp)
+    if (d_->udp || inherited(d_))
         return false;
     const auto core = coreOf(d_);
     core->keepLinkCallback(std::move(callback));
@@ -80,46 +90,63 @@ bool RtdeClient::hasConnected1(std::function<void(bool)> callback)
 
 int RtdeClient::login(const std::string & /*user*/, const std::string & /*password*/)
 {
-    return coreOf(d_)->login();
+    return inherited(d_) ? -1 : coreOf(d_)->login();
 }
 
-bool RtdeClient::hasLogined() { return d_->core->loggedIn(); }
+bool RtdeClient::hasLogined() { return !inherited(d_) && d_->core->loggedIn(); }
 
 int RtdeClient::logout() { return d_->core->logout(); }
 
 int RtdeClient::disconnect() { return d_->udp ? -1 : coreOf(d_)->disconnect(); }
 
-int RtdeClient::getProtocolVersion() { return d_->core->registry().version(); }
+int RtdeClient::getProtocolVersion() { return inherited(d_) ? -1 : d_->core->registry().version(); }
 
-std::map<std::string, int> RtdeClient::getInputMaps() { return d_->core->registry().inputMap(); }
+std::map<std::string, int> RtdeClient::getInputMaps()
+{
+    return inherited(d_) ? std::map<std::string, int>() : d_->core->registry().inputMap();
+}
 
-std::map<std::string, int> RtdeClient::getOutputMaps() { return d_->core->registry().outputMap(); }
+std::map<std::string, int> RtdeClient::getOutputMaps()
+{
+    return inherited(d_) ? std::map<std::string, int>() : d_->core->registry().outputMap();
+}
 
 int RtdeClient::setTopic(bool to_server, const std::vector<std::string> &names, double frequency, int chanel)
 {
-    return coreOf(d_)->setTopic(to_server, names, frequency, chanel);
+    return inherited(d_) ? -1 : coreOf(d_)->setTopic(to_server, names, frequency, chanel);
 }
 
-int RtdeClient::removeTopic(bool to_server, int chanel) { return coreOf(d_)->removeTopic(to_server, chanel); }
+int RtdeClient::removeTopic(bool to_server, int chanel)
+{
+    return inherited(d_) ? 1 : coreOf(d_)->removeTopic(to_server, chanel);
+}
 
 std::map<int, common_interface::RtdeRecipe> RtdeClient::getRegisteredInputRecipe()
 {
-    return d_->core->registry().inputRecipes();
+    return inherited(d_) ? std::map<int, common_interface::RtdeRecipe>()
+                         : d_->core->registry().inputRecipes();
 }
 
 std::map<int, common_interface::RtdeRecipe> RtdeClient::getRegisteredOutputRecipe()
 {
-    return d_->core->registry().outputRecipes();
+    return inherited(d_) ? std::map<int, common_interface::RtdeRecipe>()
+                         : d_->core->registry().outputRecipes();
 }
 
 int RtdeClient::subscribe(int chanel, Subscriber callback)
 {
-    return d_->core->subscribe(chanel, std::move(callback));
+    return inherited(d_) ? 0 : d_->core->subscribe(chanel, std::move(callback));
 }
 
-int RtdeClient::publish(int chanel, Publisher callback) { return coreOf(d_)->publish(chanel, callback); }
+int RtdeClient::publish(int chanel, Publisher callback)
+{
+    return inherited(d_) ? -1 : coreOf(d_)->publish(chanel, callback);
+}
 
-int RtdeClient::setEventHandler(const EventHandler &handler) { return d_->core->setEventHandler(handler); }
+int RtdeClient::setEventHandler(const EventHandler &handler)
+{
+    return inherited(d_) ? 0 : d_->core->setEventHandler(handler);
+}
 
 } // namespace ovra_sdk
 } // namespace kest

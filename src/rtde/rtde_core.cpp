@@ -1,6 +1,7 @@
 #include "rtde/rtde_core.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -26,6 +27,10 @@ Core::Core(const Policy &policy)
 
 void Core::shutdown()
 {
+    if (inherited()) {
+        forsake();
+        return;
+    }
     alive_ = false;
     loggedIn_ = false;
     if (poller_.onThread())
@@ -40,6 +45,19 @@ void Core::shutdown()
     std::lock_guard<std::mutex> lock(linkMutex_);
     link_.reset();
     linkGeneration_ = 0;
+}
+
+void Core::forsake()
+{
+    if (forsaken_.exchange(true))
+        return;
+    keepUntilExit(shared_from_this());
+    // The link's lock is free unless a thread of the parent was changing the link at the fork:
+    // then its descriptor is left open, for this process's end or exec to close.
+    std::unique_lock<std::mutex> lock(linkMutex_, std::try_to_lock);
+    if (lock.owns_lock() && link_)
+        ::close(link_->socket.release());
+    poller_.forsake();
 }
 
 void Core::setLogHandler(const LogHandler &handler) { handlers_.setLog(handler); }
@@ -239,6 +257,8 @@ int Core::login()
 
 int Core::logout()
 {
+    if (inherited())
+        return 0;
     loggedIn_ = false;
     poller_.wake();
     return 0;
@@ -246,6 +266,10 @@ int Core::logout()
 
 int Core::disconnectLink(std::uint64_t only)
 {
+    if (inherited()) {
+        forsake();
+        return 0;
+    }
     std::unique_lock<TimedRecursiveMutex> ops(opMutex_, std::defer_lock);
     if (poller_.onThread()) {
         // A handler destroying the client may hold the lock while it waits for this thread to

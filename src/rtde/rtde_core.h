@@ -19,6 +19,8 @@
 //   it runs, so a handler may destroy the client that called it: on the polling thread the thread
 //   is then detached instead of joined and ends after the handler; on the caller's thread the
 //   call ends with its failure result. Once the client is gone, none of its handlers is called.
+// - In a forked child, a core made by an ancestor is inherited (see foundation/lineage.h): the
+//   client answers as one without a link, and shutdown and disconnect only forsake the core.
 
 #include <sys/socket.h>
 
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "foundation/client_handlers.h"
+#include "foundation/lineage.h"
 #include "foundation/log.h"
 #include "foundation/timed_recursive_mutex.h"
 #include "ovra_sdk/handlers.h"
@@ -88,6 +91,11 @@ public:
     void shutdown();
     /// True once the client is gone (shutdown began): a call still running returns its failure.
     bool shuttingDown() const { return !alive_; }
+    /// Whether this process is a forked descendant of the one that made the core.
+    bool inherited() const { return lineage_.inherited(); }
+    /// In a forked child: closes this process's copies of the core's descriptors and keeps the core
+    /// for good, without a lock that may wait, a byte sent, a shutdown(2) or a join.
+    void forsake();
 
     const Policy &policy() const { return policy_; }
     TopicRegistry &registry() { return registry_; }
@@ -190,6 +198,9 @@ private:
     std::atomic<bool> closed_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};
+
+    const Lineage lineage_;
+    std::atomic<bool> forsaken_{false};
 
     Writer writer_;
     Poller poller_; // last: its thread uses everything above

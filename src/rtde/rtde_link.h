@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "jsonrpc/package_parser.h"
@@ -41,6 +42,10 @@ struct Link
     std::string early;      // bytes that came with the greeting: the first records
     bool readsWait = false; // reads wait for data (waitInReads); else the polling thread polls
     PackageParser parser;   // polling thread only
+    /// Records read but not handed over because the client was logged out meanwhile: the first to
+    /// go after the next login, ahead of what waits in the socket (polling thread only). At most
+    /// what one read completed.
+    std::deque<std::string> held;
 };
 
 } // namespace rtde

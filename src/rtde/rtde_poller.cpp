@@ -9,6 +9,7 @@
 #include "foundation/deadline_io.h"
 #include "foundation/forced_unwind.h"
 #include "foundation/json_number.h"
+#include "foundation/lineage.h"
 #include "rtde/record_access.h"
 #include "rtde/rtde_core.h"
 
@@ -56,6 +57,13 @@ void Poller::stop()
         thread_.detach(); // a callback destroys its own client: the thread ends after it
     else
         thread_.join();
+}
+
+void Poller::forsake()
+{
+    ::close(wakeFd_.release());
+    if (thread_.joinable())
+        keepUntilExit(std::move(thread_));
 }
 
 void Poller::notify()
@@ -156,6 +164,7 @@ void Poller::pollLink(const std::shared_ptr<Link> &link)
             core_.log(policy.doReadFailed);
             break;
         }
+        handOverHeld(link);
         if (!core_.loggedIn_)
             break;
         // The thread waits in the read itself: one system call per record, as a plain reader
@@ -273,11 +282,7 @@ void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size
     try {
         link->parser.parse(data, length, [this, &link](const char *payload, std::size_t size, char) {
             largestFrame_ = std::max(largestFrame_, size);
-            // A subscriber may have destroyed the client, and with it what its handlers use, or
-            // closed or replaced this link (disconnect, connect): the records read with the one it
-            // handled are then not dispatched, so none reaches the subscriptions of a new link.
-            if (core_.alive_ && core_.isCurrent(*link))
-                onPackage(*link, payload, size);
+            take(link, payload, size);
             return 0;
         });
         if (largestFrame_ > kKeptCapacity && !link->parser.inFrame()) {
@@ -298,6 +303,31 @@ void Poller::feed(const std::shared_ptr<Link> &link, const char *data, std::size
         }
         if (core_.policy_.stream)
             core_.disconnectLink(link->generation);
+    }
+}
+
+void Poller::take(const std::shared_ptr<Link> &link, const char *payload, std::size_t length)
+{
+    // A subscriber may have destroyed the client, and with it what its handlers use, or closed or
+    // replaced this link (disconnect, connect): the records read with the one it handled are then
+    // dropped, so none reaches the subscriptions of a new link.
+    if (!core_.alive_ || !core_.isCurrent(*link))
+        return;
+    // No subscriber call begins once the client is logged out: the rest of the read waits for the
+    // next login, in order.
+    if (!core_.loggedIn_ || !link->held.empty()) {
+        link->held.emplace_back(payload, length);
+        return;
+    }
+    onPackage(*link, payload, length);
+}
+
+void Poller::handOverHeld(const std::shared_ptr<Link> &link)
+{
+    while (!link->held.empty() && core_.alive_ && core_.isCurrent(*link) && core_.loggedIn_) {
+        const std::string record = std::move(link->held.front());
+        link->held.pop_front();
+        onPackage(*link, record.data(), record.size());
     }
 }
 

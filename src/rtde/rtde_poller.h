@@ -43,6 +43,9 @@ public:
     void start(std::shared_ptr<Core> self);
     /// Ends the thread: joined, or detached when called on the thread itself.
     void stop();
+    /// In a forked child, where the thread does not exist: closes this process's copy of the wake-up
+    /// descriptor and keeps the thread's handle for good, never joining it.
+    void forsake();
     bool onThread() const { return std::this_thread::get_id() == threadId_.load(); }
 
     /// Interrupts the thread's poll().
@@ -70,6 +73,10 @@ private:
     void readDatagram(const std::shared_ptr<Link> &link, int flags);
     void readFailed(const Link &link, const std::error_code &error);
     void feed(const std::shared_ptr<Link> &link, const char *data, std::size_t length);
+    /// Hands over one completed record, or holds it for the next login (see Link::held).
+    void take(const std::shared_ptr<Link> &link, const char *payload, std::size_t length);
+    /// Hands over the records held at a logout, as long as the client stays logged in.
+    void handOverHeld(const std::shared_ptr<Link> &link);
     void onPackage(const Link &link, const char *payload, std::size_t length);
     void dispatch(const Link &link, const char *payload, std::size_t length);
     void runTimers(const std::shared_ptr<Link> &link);

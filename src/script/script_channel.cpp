@@ -22,7 +22,8 @@ std::string systemMessage(int error) { return std::error_code(error, std::system
 
 // Reads the file at `path` whole. Text mode changes nothing on this platform, so it is read as it
 // is. A file that cannot be opened or read is an error: sending part of a script, or none, as if
-// it were the script would report a failure as success.
+// it were the script would report a failure as success. The host may cut a large read short
+// (operation_canceled): it is asked before each slice.
 std::error_code readWholeFile(const std::string &path, std::string &text)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -30,7 +31,14 @@ std::error_code readWholeFile(const std::string &path, std::string &text)
         return std::error_code(errno, std::system_category());
     std::error_code error;
     char block[65536];
-    for (;;) {
+    for (std::size_t slice = 0;;) {
+        if (text.size() >= slice) {
+            if (io::waitsCutShort()) {
+                error = std::make_error_code(std::errc::operation_canceled);
+                break;
+            }
+            slice = text.size() + kScriptSlice;
+        }
         const ssize_t got = ::read(fd, block, sizeof block);
         if (got > 0) {
             text.append(block, static_cast<std::size_t>(got));
@@ -86,6 +94,10 @@ void ScriptChannel::start()
 
 void ScriptChannel::close()
 {
+    if (inherited()) {
+        forsake();
+        return;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(linkMutex_);
         if (const auto link = takeLink())
@@ -99,6 +111,10 @@ void ScriptChannel::close()
 
 void ScriptChannel::shutdown()
 {
+    if (inherited()) {
+        forsake();
+        return;
+    }
     close();
     if (!thread_.joinable())
         return;
@@ -108,10 +124,30 @@ void ScriptChannel::shutdown()
         thread_.join();
 }
 
+void ScriptChannel::forsake()
+{
+    if (forsaken_.exchange(true))
+        return;
+    keepUntilExit(shared_from_this());
+    // The link's guard is free unless a thread of the parent was changing the link at the fork:
+    // then its descriptor is left open, for this process's end or exec to close. The socket object
+    // keeps its number, but the channel being kept, it never closes it again.
+    std::unique_lock<std::mutex> guard(linkGuard_, std::try_to_lock);
+    if (guard.owns_lock() && link_)
+        ::close(link_->fd());
+    ::close(wakeFd_);
+    if (thread_.joinable())
+        keepUntilExit(std::move(thread_));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Handlers and records
 
-void ScriptChannel::setLogHandler(const LogHandler &handler) { handlers_.setLog(handler); }
+void ScriptChannel::setLogHandler(const LogHandler &handler)
+{
+    if (!inherited())
+        handlers_.setLog(handler);
+}
 
 LogHandler ScriptChannel::logHandler() const { return handlers_.log(); }
 
@@ -130,6 +166,8 @@ void ScriptChannel::log(const LogText &record, const std::string &detail) const
 
 int ScriptChannel::subscribeVariableUpdate(const VariableUpdateHandler &handler)
 {
+    if (inherited())
+        return 0;
     std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.update = handler;
     return 0;
@@ -137,6 +175,8 @@ int ScriptChannel::subscribeVariableUpdate(const VariableUpdateHandler &handler)
 
 int ScriptChannel::subscribeScriptError2(const ScriptError2Handler &handler)
 {
+    if (inherited())
+        return 0;
     std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.error2 = handler;
     return 0;
@@ -144,6 +184,8 @@ int ScriptChannel::subscribeScriptError2(const ScriptError2Handler &handler)
 
 int ScriptChannel::subscribeScriptError(const ScriptErrorHandler &handler)
 {
+    if (inherited())
+        return 0;
     std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
     scriptHandlers_.error = handler;
     return 0;
@@ -151,6 +193,8 @@ int ScriptChannel::subscribeScriptError(const ScriptErrorHandler &handler)
 
 int ScriptChannel::setEventHandler(const EventHandler &handler)
 {
+    if (inherited())
+        return 0;
     handlers_.setEvent(handler);
     return 0;
 }
@@ -163,6 +207,8 @@ void ScriptChannel::emitEvent(int event)
 
 int ScriptChannel::handleMessage(std::string text)
 {
+    if (inherited())
+        return -1;
     ScriptEventHandlers handlers;
     {
         std::lock_guard<std::mutex> lock(scriptHandlersMutex_);
@@ -245,6 +291,8 @@ void ScriptChannel::wake()
 
 int ScriptChannel::connect(const std::string &host, int port)
 {
+    if (inherited())
+        return -1;
     std::lock_guard<std::recursive_mutex> lock(linkMutex_);
     if (hasConnected()) {
         log(transport_.alreadyConnected);
@@ -269,7 +317,7 @@ bool ScriptChannel::hasConnected() { return probe() != nullptr; }
 
 ScriptChannel::LinkPtr ScriptChannel::probe()
 {
-    if (!connected_)
+    if (!connected_ || inherited())
         return nullptr;
     auto link = currentLink();
     if (!link)
@@ -283,6 +331,10 @@ ScriptChannel::LinkPtr ScriptChannel::probe()
 
 int ScriptChannel::disconnect()
 {
+    if (inherited()) {
+        forsake();
+        return 0;
+    }
     std::lock_guard<std::recursive_mutex> lock(linkMutex_);
     return disconnectLocked();
 }
@@ -360,6 +412,8 @@ int ScriptChannel::login()
 
 int ScriptChannel::logout()
 {
+    if (inherited())
+        return 0;
     loggedIn_ = false;
     log(transport_.logout);
     wake(); // the thread pauses now, with no read left behind
@@ -373,6 +427,8 @@ template <class MakeText>
 int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTerminator, bool eventOnFailure,
                                MakeText makeText)
 {
+    if (inherited())
+        return -1;
     std::lock_guard<std::recursive_mutex> lock(linkMutex_);
     const auto link = currentLink();
     if (!connected_ || !link) {
@@ -383,19 +439,24 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
         log(records.notLogined);
         return -1;
     }
-    std::string text;
-    if (!makeText(text))
+    // Making and checking a large script takes time in proportion to its size: the host may cut
+    // the send short meanwhile (Ctrl-C in Python), as it ends the write's waits. Nothing has left
+    // then, and the link stays.
+    std::string made;
+    const std::string *text = &made;
+    if (!makeText(made, text))
         return -1;
     if (checkTerminator) {
-        const auto at = misplacedTerminator(text);
+        const auto at = misplacedTerminator(*text, &io::waitsCutShort);
+        if (at == kScanStopped)
+            return -1;
         if (at != std::string::npos) {
             log(transport_.misplacedTerminator, std::to_string(at) + "]\n");
             return -1;
         }
     }
-    text += kScriptTerminator;
-    const auto error =
-        io::sendAll(link->fd(), text.data(), text.size(), io::Clock::now() + detail::scriptSendWait());
+    const auto error = io::sendAll(link->fd(), text->data(), text->size(), kScriptTerminator,
+                                   kScriptTerminatorSize, io::Clock::now() + detail::scriptSendWait());
     if (!error)
         return 0;
     // Part of the script may have left: the stream cannot carry another one.
@@ -407,17 +468,17 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
 
 int ScriptChannel::sendString(const std::string &script)
 {
-    return sendChecked(transport_.sendString, true, false, [&](std::string &text) {
-        text = script;
+    return sendChecked(transport_.sendString, true, false, [&](std::string &, const std::string *&text) {
+        text = &script; // sent as it is, without a copy
         return true;
     });
 }
 
 int ScriptChannel::sendFile(const std::string &path)
 {
-    return sendChecked(transport_.sendFile, true, true, [&](std::string &text) {
-        const auto error = readWholeFile(path, text);
-        if (error)
+    return sendChecked(transport_.sendFile, true, true, [&](std::string &made, const std::string *&) {
+        const auto error = readWholeFile(path, made);
+        if (error && error != std::errc::operation_canceled)
             log(transport_.fileUnreadable, path + ": " + error.message());
         return !error;
     });
@@ -425,8 +486,8 @@ int ScriptChannel::sendFile(const std::string &path)
 
 int ScriptChannel::send(const std::string &name, const ScriptBody &body)
 {
-    return sendChecked(transport_.send, false, false, [&](std::string &text) {
-        text = detail::namedScript(name, body);
+    return sendChecked(transport_.send, false, false, [&](std::string &made, const std::string *&) {
+        made = detail::namedScript(name, body);
         return true;
     });
 }

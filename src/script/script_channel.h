@@ -19,6 +19,7 @@
 
 #include "foundation/client_handlers.h"
 #include "foundation/deadline_io.h"
+#include "foundation/lineage.h"
 #include "foundation/log.h"
 #include "script/connector_script.h"
 #include "script/script_events.h"
@@ -71,7 +72,9 @@ std::error_code connectBefore(ScriptSocket &socket, const asio::generic::stream_
                               io::Clock::time_point deadline);
 
 /// The state of a connector, shared with its polling thread so that a handler that destroys the
-/// client from that thread leaves the thread something valid to return to.
+/// client from that thread leaves the thread something valid to return to. In a forked child, a
+/// channel made by an ancestor is inherited (see foundation/lineage.h): it answers as one never
+/// connected whose connects fail, and disconnecting, closing or shutting it down only forsakes it.
 class ScriptChannel : public std::enable_shared_from_this<ScriptChannel>
 {
 public:
@@ -89,12 +92,14 @@ public:
     /// Closes and ends the polling thread: joins it, or lets it finish on its own when called
     /// from it.
     void shutdown();
+    /// Whether this process is a forked descendant of the one that made the channel.
+    bool inherited() const { return lineage_.inherited(); }
 
     void setLogHandler(const LogHandler &handler);
     int connect(const std::string &host, int port);
     bool hasConnected();
     int login();
-    bool hasLogined() const { return loggedIn_; }
+    bool hasLogined() const { return !inherited() && loggedIn_; }
     int logout();
     int disconnect();
     int handleMessage(std::string text);
@@ -136,8 +141,12 @@ private:
     void wake();
     void acknowledge();
     bool onPollThread() const { return std::this_thread::get_id() == pollId_; }
+    /// In a forked child: closes this process's copies of the channel's descriptors and keeps the
+    /// channel for good, without a lock that may wait, a byte sent, a shutdown(2) or a join.
+    void forsake();
 
-    /// `makeText` fills in the script and returns true, or logs why it cannot and returns false.
+    /// `makeText(made, text)` points `text` at the script (`made`, which it may fill in, or the
+    /// caller's own) and returns true, or logs why it cannot and returns false.
     template <class MakeText>
     int sendChecked(const ScriptSendRecords &records, bool checkTerminator, bool eventOnFailure,
                     MakeText makeText);
@@ -162,6 +171,9 @@ private:
     std::atomic<bool> alive_{true};
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};
+
+    const Lineage lineage_;
+    std::atomic<bool> forsaken_{false};
 
     std::mutex ackMutex_;
     std::condition_variable ackSignal_;

@@ -1,5 +1,7 @@
 #include "script/script_events.h"
 
+#include <algorithm>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -11,12 +13,21 @@ namespace ovra_sdk {
 
 using json = nlohmann::json;
 
-std::size_t misplacedTerminator(const std::string &script)
+std::size_t misplacedTerminator(const std::string &script, const std::function<bool()> &stop)
 {
-    const std::size_t at = script.find(kScriptTerminator);
-    if (at == std::string::npos || at == script.size() - kScriptTerminatorSize)
-        return std::string::npos;
-    return at;
+    const std::size_t size = script.size();
+    for (std::size_t from = 0; from < size; from += kScriptSlice) {
+        if (stop && stop())
+            return kScanStopped;
+        // Three bytes into the next slice: a terminator across the boundary is found in this one.
+        const std::size_t length = std::min(size - from, kScriptSlice + kScriptTerminatorSize - 1);
+        const void *found = ::memmem(script.data() + from, length, kScriptTerminator, kScriptTerminatorSize);
+        if (found != nullptr) {
+            const auto at = static_cast<std::size_t>(static_cast<const char *>(found) - script.data());
+            return at == size - kScriptTerminatorSize ? std::string::npos : at;
+        }
+    }
+    return std::string::npos;
 }
 
 namespace {

@@ -20,9 +20,18 @@ namespace ovra_sdk {
 constexpr const char *kScriptTerminator = "\r\n\r\n";
 constexpr std::size_t kScriptTerminatorSize = 4;
 
+/// How many bytes of a script a send prepares (reads, converts, scans) between two asks whether
+/// the host has cut it short: a slice takes milliseconds, however large the script.
+constexpr std::size_t kScriptSlice = 4u << 20;
+
+/// What misplacedTerminator returns when `stop` ended the scan.
+constexpr std::size_t kScanStopped = std::string::npos - 1;
+
 /// The index of the first terminator of `script` when it stands anywhere but at the very end
-/// (such a script is refused); npos when the script may be sent.
-std::size_t misplacedTerminator(const std::string &script);
+/// (such a script is refused); npos when the script may be sent. A large script is scanned in
+/// slices of kScriptSlice bytes, and `stop`, when given, is asked before each: once it answers
+/// true the scan ends with kScanStopped.
+std::size_t misplacedTerminator(const std::string &script, const std::function<bool()> &stop = nullptr);
 
 /// Cuts the service's byte stream into event texts.
 ///

@@ -470,6 +470,47 @@ TEST_P(RtdeEachTransport, RecordsOfAReplacedLinkNeverReachTheNewSubscription)
     EXPECT_EQ(oldCalls.load(), 2);
 }
 
+// Logout while a subscriber runs on the first of twenty records that came in one read (one
+// datagram over UDP): no subscriber call begins once logout has returned, though the other
+// nineteen are in the client already. They wait for the next login and arrive then, in order.
+TEST_P(RtdeEachTransport, NoSubscriberCallBeginsOnceLogoutReturned)
+{
+    const int chanel = 0;
+    Seen seen;
+    RtdeSetup s(GetParam());
+    support::Hold first;  // holds the call of record 0 while the other records arrive
+    support::Hold second; // holds the call of record 1, the first of the pile, while logout runs
+    s.connectAndLogin();
+    s.client.subscribe(chanel, [&, holdFirst = first.holder(), holdSecond = second.holder()](InputParser &p) {
+        seen.add(p.popInt64());
+        if (seen.size() == 1)
+            holdFirst();
+        else if (seen.size() == 2)
+            holdSecond();
+    });
+    s.service.sendRaw(fake::RtdeService::encode({chanel, 0}));
+    ASSERT_TRUE(first.waitUntilHeld());
+    std::string pile; // one write: one read on the stream transports, one datagram over UDP
+    for (int n = 1; n < 20; ++n)
+        pile += fake::RtdeService::encode({chanel, n});
+    s.service.sendRaw(pile);
+    ASSERT_TRUE(waitUntil([&] { return s.service.written(); })); // all of it waits in the client's socket
+    first.release();
+    ASSERT_TRUE(second.waitUntilHeld());
+
+    EXPECT_EQ(s.client.logout(), 0);
+    second.release();
+    ASSERT_TRUE(waitUntil([&] { return s.log.count("Pause RTDE polling...", 3, s.file()) == 1; }));
+    EXPECT_EQ(seen.size(), 2u);
+
+    ASSERT_EQ(s.client.login("u", "p"), 0);
+    EXPECT_TRUE(waitUntil([&] { return seen.size() >= 20; })) << seen.size();
+    std::vector<std::int64_t> expected(20);
+    for (int n = 0; n < 20; ++n)
+        expected[static_cast<std::size_t>(n)] = n;
+    EXPECT_EQ(seen.values(), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, RtdeEachTransport, ::testing::Values(Mode::Tcp, Mode::Local, Mode::Udp),
                          modeParamName);
 

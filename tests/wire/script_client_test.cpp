@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "foundation/deadline_io.h"
 #include "ovra_sdk/ovra_exception.h"
 #include "script_fixture.h"
 
@@ -90,6 +93,49 @@ TEST_P(ScriptWire, MisplacedTerminatorIsRefusedWithItsIndex)
     EXPECT_EQ(service->received(), "ok\r\n\r\n") << "refused scripts send nothing";
     EXPECT_EQ(observer.count("Script send fail! The script contains '\\r\\n\\r\\n' at index [1]\n", 1, t().file), 1u);
     EXPECT_EQ(observer.count("Script send fail! The script contains '\\r\\n\\r\\n' at index [2]\n", 1, t().file), 1u);
+    std::remove(file.c_str());
+}
+
+// The host's check (Python installs one, for Ctrl-C) answers no, then yes: it cuts the send short
+// while the send still prepares its script (reads the file, scans for the terminator), which takes
+// time in proportion to its size. Nothing is sent, nothing is logged and the link stays.
+std::atomic<int> checksBeforeTheCut{0};
+bool cutAfterOneCheck() { return checksBeforeTheCut.fetch_sub(1) <= 0; }
+
+TEST_P(ScriptWire, AHostsCheckEndsASendWhileItPreparesItsScript)
+{
+    connectAndLogin();
+    ASSERT_TRUE(waitUntil([&] { return observer.count("Start ovra_script recv polling...") == 1; }));
+    const std::string big(16u << 20, 's');
+    const std::string file = tempFile("big", big);
+    const struct
+    {
+        const char *what;
+        std::function<int()> send;
+    } cases[] = {
+        {"sendString", [&] { return client->sendString(big); }},
+        {"sendFile", [&] { return client->sendFile(file); }},
+    };
+    struct CheckInstalled
+    {
+        CheckInstalled() { kest::io::setWaitCheck(&cutAfterOneCheck); }
+        ~CheckInstalled() { kest::io::setWaitCheck(nullptr); }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        observer.clear();
+        checksBeforeTheCut = 1;
+        {
+            const CheckInstalled check;
+            EXPECT_EQ(c.send(), -1);
+        }
+        EXPECT_LT(checksBeforeTheCut.load(), 0) << "the check ran again before anything was sent";
+        EXPECT_EQ(observer.messages(), std::vector<std::string>{});
+        EXPECT_TRUE(client->hasConnected());
+    }
+    EXPECT_EQ(client->sendString("after"), 0);
+    ASSERT_TRUE(service->waitForScripts(1, 5000ms));
+    EXPECT_EQ(service->received(), "after\r\n\r\n") << "nothing was sent for the scripts cut short";
     std::remove(file.c_str());
 }
 

@@ -7,6 +7,7 @@ ovra_sources(wire
   fake_program_command_line_test.cpp
   fake_program_memory_test.cpp
   fault_injection_test.cpp
+  fork_test.cpp
   force_control_wire_test.cpp
   io_control_wire_test.cpp
   math_wire_test.cpp
@@ -32,6 +33,11 @@ ovra_sources(wire
   sync_move_wire_test.cpp
   system_info_wire_test.cpp
   trace_wire_test.cpp
+)
+
+# A program that forks while its clients are busy.
+ovra_sources(wire_fork_program
+  fork_program.cpp
 )
 
 # A client whose memory runs out in the middle of a frame, in a process of its own.
