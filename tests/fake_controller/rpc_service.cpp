@@ -106,7 +106,7 @@ RpcService::RpcService(const ListenAt &at)
     on("getRobotNames", RpcReply::withResult({"rob1"}));
     io_.run([&] {
         listener_ = std::make_unique<Listener>(
-            io_.context(), at, [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
+            io_.context(), at, "rpc", [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
         port_ = listener_->port();
         path_ = listener_->path();
     });

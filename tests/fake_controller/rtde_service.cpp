@@ -221,7 +221,7 @@ RtdeService::RtdeService(Transport transport, std::uint16_t port, const std::str
         }
         const ListenAt at = transport_ == Transport::Local ? ListenAt::local(path) : ListenAt::tcp(port);
         listener_ = std::make_unique<Listener>(
-            io_.context(), at, [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
+            io_.context(), at, "rtde", [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
         port_ = listener_->port();
         path_ = listener_->path();
     });

@@ -440,8 +440,8 @@ asio::generic::stream_protocol::endpoint endpointFor(const ListenAt &at)
 }
 } // namespace
 
-Listener::Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept)
-    : acceptor_(io), onAccept_(std::move(onAccept)), path_(at.path)
+Listener::Listener(asio::io_context &io, const ListenAt &at, const char *service, OnAccept onAccept)
+    : acceptor_(io), retry_(io), service_(service), onAccept_(std::move(onAccept)), path_(at.path)
 {
     if (!at.path.empty())
         clearStaleSocket(at.path);
@@ -455,6 +455,8 @@ Listener::Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept)
         created_.take(at.path);
     if (!error)
         acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (!error)
+        acceptor_.non_blocking(true, error); // accepts only a client that waits (acceptNext)
     if (error)
         throw std::system_error(error, at.path.empty() ? "cannot bind port " + std::to_string(at.port)
                                                        : "cannot bind '" + at.path + "'");
@@ -469,13 +471,43 @@ void Listener::close()
 {
     std::error_code ignored;
     acceptor_.close(ignored);
+    retry_.cancel();
+}
+
+std::string Listener::where() const
+{
+    return path_.empty() ? "port " + std::to_string(port_) : "'" + path_ + "'";
 }
 
 void Listener::acceptNext()
 {
-    acceptor_.async_accept([this](std::error_code error, StreamSocket socket) {
-        if (error)
+    // Accepted once a client waits: the system gives an accept a descriptor before it looks for
+    // a client, so at the limit an accept fails even with none waiting, which is no episode.
+    acceptor_.async_wait(asio::socket_base::wait_read, [this](std::error_code waited) {
+        if (waited || !acceptor_.is_open())
             return; // closed
+        std::error_code error;
+        StreamSocket socket = acceptor_.accept(error);
+        if (error == asio::error::would_block || error == asio::error::try_again ||
+            error == asio::error::connection_aborted || error == asio::error::interrupted)
+            return acceptNext(); // the client left, or another took it
+        if (error) {
+            // Out of descriptors (or memory): the client waits in the system's queue, and the
+            // listener stays readable, so it tries again after a pause rather than at once.
+            if (!failing_)
+                notice(service_, "cannot accept a client on " + where() + ": " + error.message() +
+                                     "; trying again every " + std::to_string(kAcceptRetry.count()) + " ms");
+            failing_ = true;
+            retry_.expires_after(kAcceptRetry);
+            retry_.async_wait([this](std::error_code paused) {
+                if (!paused && acceptor_.is_open())
+                    acceptNext();
+            });
+            return;
+        }
+        if (failing_)
+            notice(service_, "accepting clients on " + where() + " again");
+        failing_ = false;
         if (path_.empty()) {
             // Each write goes out as it is made, not once the peer acknowledges the one before.
             std::error_code ignored;
@@ -483,7 +515,13 @@ void Listener::acceptNext()
         }
         if (onAccept_)
             onAccept_(std::make_shared<Connection>(std::move(socket)));
-        acceptNext();
+        // The next in a turn of its own: clients that waited while descriptors ran out, and left
+        // meanwhile, are each closed before the next is taken, and a flood of connections keeps
+        // no other client waiting.
+        asio::post(acceptor_.get_executor(), [this] {
+            if (acceptor_.is_open())
+                acceptNext();
+        });
     });
 }
 

@@ -220,16 +220,20 @@ private:
     char buffer_[4096];
 };
 
-/// Accepts connections and hands each to `onAccept` (on the I/O thread).
+/// Accepts connections and hands each to `onAccept` (on the I/O thread). An accept that fails
+/// (out of descriptors or memory) never ends it: it tries again every kAcceptRetry, says so once
+/// per episode (notice.h, as `service`), and takes the clients that waited once it can.
 class Listener
 {
 public:
     using OnAccept = std::function<void(std::shared_ptr<Connection>)>;
 
+    static constexpr std::chrono::milliseconds kAcceptRetry{100};
+
     /// Throws std::system_error ("cannot bind port N" or "cannot bind 'PATH'") when it cannot
     /// listen there, and std::runtime_error for a path that holds anything but a stale socket
     /// (socket_path.h).
-    Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept);
+    Listener(asio::io_context &io, const ListenAt &at, const char *service, OnAccept onAccept);
 
     std::uint16_t port() const { return port_; }
     const std::string &path() const { return path_; }
@@ -238,8 +242,13 @@ public:
 
 private:
     void acceptNext();
+    /// Where it listens, for its notices: "port N" or "'PATH'".
+    std::string where() const;
 
     asio::basic_socket_acceptor<asio::generic::stream_protocol> acceptor_;
+    asio::steady_timer retry_;
+    const char *service_;
+    bool failing_ = false; // an accept failed and none has succeeded since
     OnAccept onAccept_;
     std::uint16_t port_ = 0;
     std::string path_;

@@ -34,6 +34,7 @@
 #include "fake_controller/fake_controller.h"
 #include "fake_controller/legacy_controller.h"
 #include "fake_controller/limits.h"
+#include "support/fake_exchanges.h"
 #include "support/fake_program.h"
 #include "support/plain_client.h"
 #include "support/text_file.h"
@@ -197,17 +198,14 @@ public:
         ASSERT_TRUE(program.running()) << program.errors();
         for (const int port : {ports.rpc, ports.legacyRpc}) {
             Client client(port);
-            ASSERT_TRUE(client.send(fake::frame(request("v", "SystemInfo.getInterfaceVersionCode"))));
-            EXPECT_EQ(client.frame(), R"({"id":"v","jsonrpc":"2.0","result":22003})") << "port " << port;
+            EXPECT_TRUE(support::versionAnswered(client)) << "port " << port;
         }
         for (const int port : {ports.rtde, ports.legacyRtde}) {
             Client client(port);
             EXPECT_TRUE(client.greeted()) << "port " << port;
         }
         Client script(ports.script);
-        ASSERT_TRUE(script.send(std::string("x = 1") + fake::kScriptEnd));
-        const std::string event = fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
-        EXPECT_EQ(script.readUntil([&](const std::string &bytes) { return bytes.size() >= event.size(); }), event);
+        EXPECT_TRUE(support::assignmentAnswered(script));
     }
 
     /// A fresh UDP client gets the real-time greeting.
@@ -704,16 +702,10 @@ TEST(FakeProgramClients, EveryTcpConnectionOfEveryServiceWritesWithoutDelay)
 {
     Program p;
     const auto greeted = [](Client &client) { return client.greeted(); };
-    const std::string event =
-        fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
-    const auto script = [&event](Client &client) {
-        return client.send(std::string("x = 1") + fake::kScriptEnd) &&
-               client.readUntil([&](const std::string &bytes) { return bytes.size() >= event.size(); }) == event;
-    };
     const Served rows[] = {
         {"JSON-RPC", p.ports.rpc, calledOnce},
         {"real-time", p.ports.rtde, greeted},
-        {"script", p.ports.script, script},
+        {"script", p.ports.script, support::assignmentAnswered},
         {"legacy JSON-RPC", p.ports.legacyRpc, calledOnce},
         {"legacy real-time", p.ports.legacyRtde, greeted},
     };
