@@ -33,6 +33,14 @@ constexpr std::size_t kQueuedBytes = 4u << 20;
 /// written at once wait joined, 64 KiB to an entry.
 constexpr std::size_t kAnswerBookkeeping = 256;
 
+/// One turn of a service's thread for one client: it makes at most this many of the client's
+/// answers (or events), or stops once they hold this many bytes (an answer is made whole), and
+/// writes at most this many bytes in one system call; then the other clients take their turns.
+/// So one client never keeps the others waiting for long, however much its requests make the
+/// program write.
+constexpr std::size_t kTurnAnswers = 32;
+constexpr std::size_t kTurnBytes = 32u << 10;
+
 /// Real-time output topics a client may announce: on a channel below kChannels (so at most that
 /// many at once), at a frequency from kLowestStreamHz to kStreamHz hertz (0 removes the topic),
 /// each of at most kTopicSegments fields. Other announcements are refused with an error record on
