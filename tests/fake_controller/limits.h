@@ -51,6 +51,18 @@ constexpr double kStreamHz = 10000.0;
 constexpr double kLowestStreamHz = 1e-9;
 constexpr std::size_t kTopicSegments = 512;
 
+/// Real-time input topics a client may announce: on a channel below kChannels, of at most
+/// kTopicSegments fields, or it is refused as an output topic would be. The simulated robot keeps
+/// one for each channel (a later announcement of the channel replaces it), for every client: at
+/// most kChannels of them, each as large as a record may be.
+
+/// Named values (RegisterControl.setBool, setInt32, setDouble, each kind and key its own value):
+/// at most kNamedValues of them, their keys kNamedValueKeyBytes in all. One that would pass either
+/// bound is refused with a JSON-RPC error; a value set again in place of its earlier one always
+/// takes. The controller keeps them for as long as it runs, whoever set them.
+constexpr std::size_t kNamedValues = 10000;
+constexpr std::size_t kNamedValueKeyBytes = 1u << 20;
+
 /// What the program keeps in memory, per service, of what it received (history.h): the latest
 /// messages and received bytes, and at most kKeptMessageBytes of messages (their decoded values
 /// included).

@@ -452,6 +452,12 @@ std::vector<Flood> floods()
     std::vector<json> heaviest;
     for (int chanel = 0; chanel < fake::limits::kChannels; ++chanel)
         heaviest.push_back(outputTopic(chanel, fake::limits::kStreamHz, std::vector<std::string>(64, "R1_actual_q")));
+    std::vector<json> inputTopics; // some 60 KB each
+    for (int chanel = 0; chanel < 1000; ++chanel) {
+        json topic = outputTopic(chanel, 500.0, std::vector<std::string>(500, std::string(119, 'n') + "_0"));
+        topic["to_server"] = true;
+        inputTopics.push_back(topic);
+    }
     return {
         {"a frame header claiming 4 GiB, and 128 MiB after it",
          [](Program &p) {
@@ -493,6 +499,22 @@ std::vector<Flood> floods()
         {"2,000 channels announced, then the client leaves",
          [everyChannel](Program &p) { announceAndLeave(p, everyChannel); },
          "rtde: a client left: its 100 topics ended"},
+        {"input topics of 500 names on 1,000 channels",
+         [inputTopics](Program &p) { announceAndLeave(p, inputTopics, "refused a topic: chanel is not an integer"); },
+         "", true},
+        {"named values with distinct keys of 1 MiB",
+         [](Program &p) {
+             Client client(p.ports.rpc);
+             std::string key(1 << 20, 'k');
+             const int calls = 100;
+             for (int i = 0; i < calls; ++i) {
+                 key.replace(0, 8, std::to_string(10000000 + i));
+                 ASSERT_TRUE(client.send(fake::frame(
+                     request(i, "RegisterControl.setInt32", json{{"key", key}, {"value", i}}.dump()))));
+                 ASSERT_FALSE(client.frame().empty()) << "call " << i;
+             }
+         },
+         "", true},
     };
 }
 

@@ -8,6 +8,7 @@ ovra_sources(wire
   fake_program_descriptors_test.cpp
   fake_program_fairness_test.cpp
   fake_program_memory_test.cpp
+  fake_program_storage_test.cpp
   fault_injection_test.cpp
   force_control_wire_test.cpp
   io_control_wire_test.cpp
