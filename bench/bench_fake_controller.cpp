@@ -28,12 +28,13 @@
 //                            median MB/s and their ratio.
 //   BM_FakeControllerFairness an SDK client's small calls while 100 clients that do not read
 //                            (OVRA_BENCH_FAKE_FLOODERS) each pipeline 200 calls with 64 KiB
-//                            answers and the program fills what may wait for them (200 calls: more
-//                            than the program and the system's buffers hold for a client), until
-//                            the system takes no more for them, with one busy
-//                            loop per core beside (OVRA_BENCH_FAKE_BUSY=0: none). Counters: the
-//                            calls' p50, p99 and longest during the fill, their number, the fill's
-//                            seconds, and the same client's p99 alone before it (the baseline).
+//                            answers (more than the program and the system hold for a client),
+//                            from their first request until each has as much waiting as may wait
+//                            and the system takes no more for them; one busy loop per core runs
+//                            beside (OVRA_BENCH_FAKE_BUSY=0: none). Counters: the calls' p50, p99
+//                            and longest during the fill, their number, those that timed out
+//                            (after 10 s), the fill's seconds, and the same client's p99 alone
+//                            before it (the baseline).
 //
 // The full session: OVRA_BENCH_FAKE_CALLS=1000000 OVRA_BENCH_FAKE_SECONDS=600. OVRA_BENCH_FAKE_PROGRAM
 // names another build of the program (an earlier one, to compare).
@@ -464,6 +465,7 @@ void BM_FakeControllerFairness(benchmark::State &state)
     const auto info = reader.getSystemInfo();
     Trips alone, during;
     std::size_t duringCalls = 0;
+    int duringTimeouts = 0;
     double fillSeconds = 0;
     for (auto _ : state) {
         try {
@@ -477,9 +479,16 @@ void BM_FakeControllerFairness(benchmark::State &state)
             for (std::size_t n = 0; n < flooders; ++n)
                 silent.push_back(connectSmallBuffer(program.port("rpc_port")));
             std::atomic<bool> filled{false};
+            std::atomic<int> timeouts{0};
             std::thread calls([&] {
                 while (!filled)
-                    during.time([&] { benchmark::DoNotOptimize(info->getInterfaceVersionCode()); });
+                    during.time([&] {
+                        try {
+                            benchmark::DoNotOptimize(info->getInterfaceVersionCode());
+                        } catch (const kest::common_interface::OvraException &) {
+                            ++timeouts; // counted at its time-out, and the calls go on
+                        }
+                    });
             });
             const auto start = Clock::now();
             for (auto &fd : silent)
@@ -501,6 +510,7 @@ void BM_FakeControllerFairness(benchmark::State &state)
             filled = true;
             calls.join();
             duringCalls = during.us.size();
+            duringTimeouts = timeouts;
             if (program.notices("rpc: not reading a client") < flooders) {
                 state.SkipWithError("the program did not fill every client in 120 s");
                 return;
@@ -514,6 +524,7 @@ void BM_FakeControllerFairness(benchmark::State &state)
     state.counters["busy_loops"] = busy ? double(std::thread::hardware_concurrency()) : 0.0;
     state.counters["fill_s"] = fillSeconds;
     state.counters["during_calls"] = double(duringCalls);
+    state.counters["during_timeouts"] = double(duringTimeouts);
     during.report(state, "during");
     alone.report(state, "alone");
     state.counters["p99_ratio"] = state.counters["alone_p99_us"] > 0

@@ -595,7 +595,8 @@ std::string frame(const std::string &payload, char kind)
 {
     std::string out = frameHeader(payload.size(), kind);
     out.reserve(out.size() + payload.size()); // one allocation, one copy of the payload
-    return out.append(payload);
+    out += payload;
+    return out;
 }
 
 namespace {
