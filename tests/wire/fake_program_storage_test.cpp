@@ -1,11 +1,13 @@
 // What clients make the fake controller program store, as a user runs it (a process of its own,
 // with a simulated robot, over real sockets): named values and real-time input topics, each
 // within the bounds the README states, taken up to them and refused past them, the program
-// answering on.
+// answering on; and what its log file grows by for each message.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 #include "fake_controller/fake_controller.h"
 #include "fake_controller/limits.h"
+#include "support/addresses.h"
 #include "support/fake_exchanges.h"
 #include "support/fake_program.h"
 #include "support/plain_client.h"
@@ -219,6 +222,55 @@ TEST(FakeProgramStorage, InputTopicsAreTakenOnChannels0To99OfAtMost512SegmentsAn
     }
     PlainClient other(program.port("rpc_port"));
     EXPECT_TRUE(support::versionAnswered(other));
+}
+
+// ---- The log file ----
+
+/// One message and what the README says the log grows by for it: at most `perByte` bytes for each
+/// of its bytes, and about 30 beside.
+struct Logged
+{
+    const char *what;
+    const char *port;
+    std::string bytes;   // sent, framed or ended as the service takes them
+    std::size_t message; // the bytes of the message among them
+    double perByte;
+};
+
+TEST(FakeProgramStorage, TheLogGrowsByTheStatedMultipleOfEachMessage)
+{
+    const std::size_t n = 30000;
+    const std::string controls(n, '\x01'), notUtf8(n, '\xff');
+    std::string emptyByteStrings = {'\x99', static_cast<char>(n >> 8), static_cast<char>(n & 0xff)};
+    emptyByteStrings += std::string(n, '\x40'); // CBOR: an array of n empty byte strings
+    const Logged rows[] = {
+        {"a JSON-RPC request of control characters", "rpc_port", fake::frame(controls), n, 6},
+        {"a JSON-RPC request of bytes that are not UTF-8", "rpc_port", fake::frame(notUtf8), n, 3},
+        {"a script of control characters", "script_port", controls + fake::kScriptEnd, n, 6},
+        {"a real-time record of empty byte strings", "rtde_port", fake::frame(emptyByteStrings, 0), n + 3, 28},
+    };
+    const std::string log = support::tempPath("log", ".txt");
+    FakeProgram program(OVRA_FAKE_CONTROLLER_EXE, {"--log", log});
+    // The log's size once its last line is whole (written with its end), else 0.
+    const auto wholeLines = [&log] {
+        std::ifstream in(log, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        char last = 0;
+        if (size > 0)
+            in.seekg(size - 1).get(last);
+        return last == '\n' ? static_cast<std::size_t>(size) : 0;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::size_t before = wholeLines();
+        PlainClient client(program.port(row.port));
+        ASSERT_TRUE(client.send(row.bytes));
+        ASSERT_TRUE(waitUntil([&] { return wholeLines() > before + row.message; }));
+        const double growth = static_cast<double>(wholeLines() - before);
+        EXPECT_LE(growth, row.perByte * row.message + 40);
+        EXPECT_GE(growth, 0.9 * row.perByte * row.message) << "the stated multiple is far above";
+    }
+    std::remove(log.c_str());
 }
 
 } // namespace
