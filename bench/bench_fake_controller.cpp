@@ -377,22 +377,6 @@ BENCHMARK(BM_FakeControllerLargeAnswers)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-/// A client on loopback TCP whose receive buffer is small: a peer that writes to it and is not
-/// read backs up after some 64 KiB.
-Fd connectSmallBuffer(std::uint16_t port)
-{
-    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int small = 64 << 10;
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-        fail("connect");
-    return fd;
-}
-
 int localPort(int fd)
 {
     sockaddr_in address{};
@@ -477,7 +461,7 @@ void BM_FakeControllerFairness(benchmark::State &state)
             const std::string requests = largeRequests(callsEach);
             std::vector<Fd> silent;
             for (std::size_t n = 0; n < flooders; ++n)
-                silent.push_back(connectSmallBuffer(program.port("rpc_port")));
+                silent.push_back(connectTcp(program.port("rpc_port"), 64 << 10));
             std::atomic<bool> filled{false};
             std::atomic<int> timeouts{0};
             std::thread calls([&] {
