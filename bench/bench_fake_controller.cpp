@@ -20,6 +20,22 @@
 //                            the end of the warm-up (the first tenth of the time), the most after
 //                            it and the growth.
 //
+//   BM_FakeControllerLargeAnswers/N  one reading client pipelines N calls whose answers are
+//                            64 KiB (a scenario method's result) and reads them all: bytes per
+//                            second from the first request sent to the last answer read, against
+//                            the RPC peer sending the same answers to the same client, in turn,
+//                            OVRA_BENCH_FAKE_ROUNDS times each (default 5). Counters: each side's
+//                            median MB/s and their ratio.
+//   BM_FakeControllerFairness an SDK client's small calls while 100 clients that do not read
+//                            (OVRA_BENCH_FAKE_FLOODERS) each pipeline 200 calls with 64 KiB
+//                            answers (more than the program and the system hold for a client),
+//                            from their first request until each has as much waiting as may wait
+//                            and the system takes no more for them; one busy loop per core runs
+//                            beside (OVRA_BENCH_FAKE_BUSY=0: none). Counters: the calls' p50, p99
+//                            and longest during the fill, their number, those that timed out
+//                            (after 10 s), the fill's seconds, and the same client's p99 alone
+//                            before it (the baseline).
+//
 // The full session: OVRA_BENCH_FAKE_CALLS=1000000 OVRA_BENCH_FAKE_SECONDS=600. OVRA_BENCH_FAKE_PROGRAM
 // names another build of the program (an earlier one, to compare).
 
@@ -29,12 +45,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "bench_support.h"
 #include "support/fake_program.h"
+#include "support/text_file.h"
 #include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/rpc_client.h"
 #include "ovra_sdk/rtde_client.h"
@@ -256,6 +280,243 @@ void BM_FakeControllerStream(benchmark::State &state)
 }
 
 BENCHMARK(BM_FakeControllerStream)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Large answers, and a reading client among many that do not read ----
+
+/// The method whose answer is 64 KiB, as a scenario names it and as the peer answers it.
+const char *const kLarge = "Bench.large";
+
+std::string largeResult() { return nlohmann::json(std::string(64 << 10, 'x')).dump(); }
+
+/// A scenario file that answers kLarge with largeResult().
+support::TextFile largeScenario()
+{
+    const nlohmann::json result = nlohmann::json::parse(largeResult());
+    return support::TextFile(nlohmann::json{{"rpc", {{"methods", {{kLarge, {{"result", result}}}}}}}}.dump());
+}
+
+/// `calls` requests of kLarge, ids of one length: every answer holds as many bytes.
+std::string largeRequests(std::size_t calls)
+{
+    std::string bytes;
+    char id[16];
+    for (std::size_t n = 0; n < calls; ++n) {
+        std::snprintf(id, sizeof id, "%07zu", n % 10000000);
+        bytes +=
+            frame(std::string(R"({"id":")") + id + R"(","jsonrpc":"2.0","method":")" + kLarge + R"("})", 1);
+    }
+    return bytes;
+}
+
+/// The bytes of one answer to largeRequests.
+std::size_t largeAnswerBytes()
+{
+    return 8 + std::string(R"({"id":"0000000","jsonrpc":"2.0","result":})").size() + largeResult().size();
+}
+
+/// One client sends `calls` requests of kLarge at once and reads every answer: MB/s from the
+/// first byte sent to the last byte read; 0 when the link failed.
+double pipelinedMBps(std::uint16_t port, std::size_t calls)
+{
+    Fd fd = connectTcp(port);
+    const std::string requests = largeRequests(calls);
+    const std::size_t expected = calls * largeAnswerBytes();
+    std::vector<char> buffer(1 << 20);
+    std::size_t read = 0;
+    const auto start = Clock::now();
+    std::thread writer([&] { writeAll(fd.get(), requests.data(), requests.size()); });
+    while (read < expected) {
+        const ssize_t n = ::recv(fd.get(), buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        read += static_cast<std::size_t>(n);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    fd.shutdown();
+    writer.join();
+    return read == expected ? double(read) / seconds / 1e6 : 0.0;
+}
+
+void BM_FakeControllerLargeAnswers(benchmark::State &state)
+{
+    const Cores at = cores();
+    pinCurrentThread(at.client);
+    const auto calls = static_cast<std::size_t>(state.range(0));
+    const std::size_t rounds = setting("OVRA_BENCH_FAKE_ROUNDS", quick() ? 1 : 5);
+    const support::TextFile scenario = largeScenario();
+    FakeProgram program(programPath(), {"--scenario", scenario.path()}, at.program);
+    RpcPeer peer({}, {{kLarge, largeResult()}}, at.program);
+    std::vector<double> fake, base;
+    for (auto _ : state) {
+        for (std::size_t n = 0; n < rounds; ++n) {
+            // Turn about, so that neither side always goes first.
+            const bool fakeFirst = n % 2 == 0;
+            for (const bool toFake : {fakeFirst, !fakeFirst}) {
+                const double rate = pipelinedMBps(toFake ? program.port("rpc_port") : peer.port(), calls);
+                if (rate == 0.0) {
+                    state.SkipWithError(toFake ? "the program's answers did not all come"
+                                               : "the peer failed");
+                    return;
+                }
+                (toFake ? fake : base).push_back(rate);
+            }
+        }
+    }
+    const double fakeRate = percentile(fake, 0.5), peerRate = percentile(base, 0.5);
+    state.counters["calls"] = double(calls);
+    state.counters["answer_bytes"] = double(largeAnswerBytes());
+    state.counters["fake_MBps"] = fakeRate;
+    state.counters["peer_MBps"] = peerRate;
+    state.counters["ratio"] = peerRate > 0 ? fakeRate / peerRate : 0.0;
+}
+
+BENCHMARK(BM_FakeControllerLargeAnswers)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int localPort(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+/// The bytes the system holds, sent to the loopback clients of `ports` and not taken by them yet
+/// (the send queues of /proc/net/tcp).
+long queuedTo(const std::vector<int> &ports)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the heading
+    long queued = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const int to = std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16);
+        if (std::find(ports.begin(), ports.end(), to) != ports.end())
+            queued += std::stol(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return queued;
+}
+
+/// One busy loop per core while it lives.
+class BusyCores
+{
+public:
+    explicit BusyCores(bool on)
+    {
+        for (unsigned n = on ? std::thread::hardware_concurrency() : 0; n > 0; --n)
+            loops_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyCores()
+    {
+        stop_ = true;
+        for (auto &loop : loops_)
+            loop.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> loops_;
+};
+
+void BM_FakeControllerFairness(benchmark::State &state)
+{
+    const Cores at = cores();
+    pinCurrentThread(at.client);
+    const std::size_t flooders = setting("OVRA_BENCH_FAKE_FLOODERS", quick() ? 2 : 100);
+    // Enough that each backs up: more than its socket's buffers and the program's bound hold.
+    const std::size_t callsEach = 200;
+    const char *busyText = std::getenv("OVRA_BENCH_FAKE_BUSY");
+    const bool busy = busyText && *busyText ? std::strcmp(busyText, "0") != 0 : !quick();
+    const support::TextFile scenario = largeScenario();
+    FakeProgram program(programPath(), {"--scenario", scenario.path()}, at.program);
+    RpcClient reader;
+    reader.setLogHandler([](int, const char *, int, const std::string &) {});
+    reader.setRequestTimeout(10000);
+    if (reader.connect("127.0.0.1", program.port("rpc_port")) != 0 || reader.login("user", "") != 0) {
+        state.SkipWithError("connect or login failed");
+        return;
+    }
+    const auto info = reader.getSystemInfo();
+    Trips alone, during;
+    std::size_t duringCalls = 0;
+    int duringTimeouts = 0;
+    double fillSeconds = 0;
+    for (auto _ : state) {
+        try {
+            for (int n = 0; n < 200; ++n)
+                alone.time([&] { benchmark::DoNotOptimize(info->getInterfaceVersionCode()); });
+            BusyCores loops(busy);
+            // Each backs the program up: its own receive buffer is small, so the answers wait in
+            // the program, as many as may wait for a client.
+            const std::string requests = largeRequests(callsEach);
+            std::vector<Fd> silent;
+            for (std::size_t n = 0; n < flooders; ++n)
+                silent.push_back(connectTcp(program.port("rpc_port"), 64 << 10));
+            std::atomic<bool> filled{false};
+            std::atomic<int> timeouts{0};
+            std::thread calls([&] {
+                while (!filled)
+                    during.time([&] {
+                        try {
+                            benchmark::DoNotOptimize(info->getInterfaceVersionCode());
+                        } catch (const kest::common_interface::OvraException &) {
+                            ++timeouts; // counted at its time-out, and the calls go on
+                        }
+                    });
+            });
+            const auto start = Clock::now();
+            for (auto &fd : silent)
+                writeAll(fd.get(), requests.data(), requests.size());
+            // Filled: each has as much waiting for it as may wait (the program said so), and the
+            // system takes no more of what the program writes to them.
+            std::vector<int> ports;
+            for (const auto &fd : silent)
+                ports.push_back(localPort(fd.get()));
+            long queued = -1;
+            while (Clock::now() - start < std::chrono::seconds(120)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                const long now = queuedTo(ports);
+                if (program.notices("rpc: not reading a client") >= flooders && now == queued)
+                    break;
+                queued = now;
+            }
+            fillSeconds = std::chrono::duration<double>(Clock::now() - start).count() - 0.25;
+            filled = true;
+            calls.join();
+            duringCalls = during.us.size();
+            duringTimeouts = timeouts;
+            if (program.notices("rpc: not reading a client") < flooders) {
+                state.SkipWithError("the program did not fill every client in 120 s");
+                return;
+            }
+        } catch (const kest::common_interface::OvraException &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    state.counters["flooders"] = double(flooders);
+    state.counters["busy_loops"] = busy ? double(std::thread::hardware_concurrency()) : 0.0;
+    state.counters["fill_s"] = fillSeconds;
+    state.counters["during_calls"] = double(duringCalls);
+    state.counters["during_timeouts"] = double(duringTimeouts);
+    during.report(state, "during");
+    alone.report(state, "alone");
+    state.counters["p99_ratio"] = state.counters["alone_p99_us"] > 0
+                                      ? state.counters["during_p99_us"] / state.counters["alone_p99_us"]
+                                      : 0.0;
+}
+
+BENCHMARK(BM_FakeControllerFairness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -215,11 +215,15 @@ private:
     std::string path_;
 };
 
-inline Fd connectTcp(std::uint16_t port)
+/// `receiveBuffer` > 0: the socket's receive buffer, set before it connects (a client that does
+/// not read then backs its peer up after about that many bytes).
+inline Fd connectTcp(std::uint16_t port, int receiveBuffer = 0)
 {
     Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
         fail("socket");
+    if (receiveBuffer > 0)
+        (void)::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     noDelay(fd.get());
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -155,6 +155,12 @@ def main():
          "BM_FakeControllerCalls", "fake_stalls", "peer_stalls", None, None, None),
         ("Fake controller, 1 kHz both ways: memory growth after warm-up (baseline: at warm-up)", "MiB", "fake",
          "BM_FakeControllerStream", "rss_growth_MiB", "rss_warm_MiB", None, "value", ("<=", 4.0)),
+        ("Fake controller, 100 answers of 64 KiB to a reading client (baseline: RPC peer)", "MB/s", "fake",
+         "BM_FakeControllerLargeAnswers/100", "fake_MBps", "peer_MBps", "ratio", None, None),
+        ("Fake controller, 1,000 answers of 64 KiB to a reading client (baseline: RPC peer)", "MB/s", "fake",
+         "BM_FakeControllerLargeAnswers/1000", "fake_MBps", "peer_MBps", "ratio", None, None),
+        ("Fake controller, a call's p99 while 100 clients that do not read are filled (baseline: alone)", "us",
+         "fake", "BM_FakeControllerFairness", "during_p99_us", "alone_p99_us", "p99_ratio", "value", ("<", 50000.0)),
     ]
 
     table = [("figure", "value", "baseline", "ratio", "spread", "goal", "met?")]

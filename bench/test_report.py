@@ -35,6 +35,11 @@ FAKE = [
         fake_p99_us=60.0, peer_p99_us=50.0, fake_p999_us=90.0, peer_p999_us=80.0, fake_tail=1.5, peer_tail=1.6,
         tail_ratio=0.94, fake_excess_max_us=900.0, peer_excess_max_us=800.0, fake_stalls=3, peer_stalls=4),
     run("BM_FakeControllerStream/iterations:1/real_time", rss_growth_MiB=0.25, rss_warm_MiB=7.0),
+    run("BM_FakeControllerLargeAnswers/100/iterations:1/real_time", fake_MBps=2000.0, peer_MBps=4000.0, ratio=0.5),
+    run("BM_FakeControllerLargeAnswers/1000/iterations:1/real_time", fake_MBps=3000.0, peer_MBps=4000.0,
+        ratio=0.75),
+    run("BM_FakeControllerFairness/iterations:1/real_time", during_p99_us=60000.0, alone_p99_us=500.0,
+        p99_ratio=120.0),
 ]
 
 
@@ -97,3 +102,9 @@ def test_the_fake_controller_rows_appear_with_their_run(tmp_path):
     assert rows["Fake controller, small calls: calls 10 ms over their pair (baseline: RPC peer's)"] == ["3", "4"]
     assert rows["Fake controller, 1 kHz both ways: memory growth after warm-up (baseline: at warm-up)"] == [
         "0.25 MiB", "7 MiB", "value <=4 MiB", "yes"]
+    assert rows["Fake controller, 100 answers of 64 KiB to a reading client (baseline: RPC peer)"] == [
+        "2000 MB/s", "4000 MB/s", "0.50x"]
+    assert rows["Fake controller, 1,000 answers of 64 KiB to a reading client (baseline: RPC peer)"] == [
+        "3000 MB/s", "4000 MB/s", "0.75x"]
+    assert rows["Fake controller, a call's p99 while 100 clients that do not read are filled (baseline: alone)"] == [
+        "60000 us", "500 us", "120.00x", "value <50000 us", "NO"]

@@ -33,6 +33,14 @@ constexpr std::size_t kQueuedBytes = 4u << 20;
 /// written at once wait joined, 64 KiB to an entry.
 constexpr std::size_t kAnswerBookkeeping = 256;
 
+/// One turn of a service's thread for one client: it makes at most this many of the client's
+/// answers (or events), or stops once they hold this many bytes (an answer is made whole), and
+/// writes at most this many bytes in one system call; then the other clients take their turns.
+/// So one client never keeps the others waiting for long, however much its requests make the
+/// program write.
+constexpr std::size_t kTurnAnswers = 32;
+constexpr std::size_t kTurnBytes = 32u << 10;
+
 /// Real-time output topics a client may announce: on a channel below kChannels (so at most that
 /// many at once), at a frequency from kLowestStreamHz to kStreamHz hertz (0 removes the topic),
 /// each of at most kTopicSegments fields. Other announcements are refused with an error record on
@@ -42,6 +50,18 @@ constexpr double kStreamHz = 10000.0;
 /// One record every 10^9 s: far inside the program's clock (nanoseconds in 64 bits, 292 years).
 constexpr double kLowestStreamHz = 1e-9;
 constexpr std::size_t kTopicSegments = 512;
+
+/// Real-time input topics a client may announce: on a channel below kChannels, of at most
+/// kTopicSegments fields, or it is refused as an output topic would be. The simulated robot keeps
+/// one for each channel (a later announcement of the channel replaces it), for every client: at
+/// most kChannels of them, each as large as a record may be.
+
+/// Named values (RegisterControl.setBool, setInt32, setDouble, each kind and key its own value):
+/// at most kNamedValues of them, their keys kNamedValueKeyBytes in all. One that would pass either
+/// bound is refused with a JSON-RPC error; a value set again in place of its earlier one always
+/// takes. The controller keeps them for as long as it runs, whoever set them.
+constexpr std::size_t kNamedValues = 10000;
+constexpr std::size_t kNamedValueKeyBytes = 1u << 20;
 
 /// What the program keeps in memory, per service, of what it received (history.h): the latest
 /// messages and received bytes, and at most kKeptMessageBytes of messages (their decoded values

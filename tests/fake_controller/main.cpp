@@ -77,6 +77,7 @@
 #include <vector>
 
 #include "fake_controller/fake_controller.h"
+#include "fake_controller/free_memory.h"
 #include "fake_controller/legacy_control.h"
 #include "fake_controller/legacy_controller.h"
 #include "fake_controller/legacy_kinematics.h"
@@ -266,8 +267,12 @@ int main(int argc, char **argv)
             ports["legacy_port"] = legacy->basePort();
         std::cout << ports.dump() << std::endl;
 
-        while (!stopRequested && !stdinClosed())
+        fake::FreeMemory freeMemory;
+        for (int tick = 1; !stopRequested && !stdinClosed(); ++tick) {
             ::usleep(20000);
+            if (tick % 50 == 0)
+                freeMemory.giveBack(); // every second
+        }
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "fake_controller: %s\n", e.what());

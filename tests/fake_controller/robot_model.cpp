@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "limits.h"
 #include "rpc_service.h"
 
 namespace fake {
@@ -18,6 +19,8 @@ constexpr int kOk = 0;
 constexpr int kInvalidArgument = 5;
 constexpr int kDimensionError = 16;
 constexpr int kPositionBoundError = 18;
+// The JSON-RPC error of a request refused for want of room (an implementation's server error).
+constexpr int kNoRoom = -32000;
 constexpr double kJointLimit = 2.0 * M_PI;
 // A move never takes less than this (a controller cannot jump) nor more (keeps a demo short).
 constexpr double kShortestMove = 0.05;
@@ -191,7 +194,12 @@ void RobotModel::install(RpcService &service)
         const std::string name = entry.first;
         // Refused params throw: the service answers them with "Invalid params".
         service.on(name, RpcHandler([this, name](const RpcRequest &request) {
-                       return RpcReply::withResult(call(name, request.hasParams ? request.params : json()));
+                       try {
+                           return RpcReply::withResult(
+                               call(name, request.hasParams ? request.params : json()));
+                       } catch (const Refused &refused) {
+                           return RpcReply::withError(refused.code, refused.what());
+                       }
                    }));
     }
 }
@@ -255,8 +263,20 @@ void RobotModel::addControllerMethods()
             const json &value = param(p, "value");
             if (!key.is_string() || !(value.*isKind)())
                 throw InvalidParams("key or value of the wrong type");
+            const std::string &name = key.get_ref<const std::string &>();
             std::lock_guard<std::mutex> lock(mutex_);
-            values_[kind + ":" + key.get<std::string>()] = value;
+            const auto found = values_.find(kind + ":" + name);
+            if (found != values_.end()) {
+                found->second = value; // a value replaced takes no more room
+                return json(kOk);
+            }
+            if (values_.size() >= limits::kNamedValues ||
+                name.size() > limits::kNamedValueKeyBytes - keyBytes_)
+                throw Refused(kNoRoom, "no room for another named value: at most " +
+                                           std::to_string(limits::kNamedValues) + ", their keys " +
+                                           std::to_string(limits::kNamedValueKeyBytes) + " bytes in all");
+            values_.emplace(kind + ":" + name, value);
+            keyBytes_ += name.size();
             return json(kOk);
         };
     };
@@ -545,15 +565,23 @@ void RobotModel::inputRecord(const json &record)
         if (!toServer.is_boolean() || !toServer.get<bool>())
             return;
         const json chanel = recipe.value("chanel", json());
-        if (!chanel.is_number_integer())
+        if (!chanel.is_number_integer() || chanel.get<std::int64_t>() < 0 ||
+            chanel.get<std::int64_t>() >= limits::kChannels)
+            return;
+        const json segments = recipe.value("segments", json::array());
+        if (segments.is_array() && segments.size() > limits::kTopicSegments)
             return;
         std::vector<std::string> names;
-        if (recipe.contains("segments") && recipe["segments"].is_array())
-            for (const auto &segment : recipe["segments"])
+        if (segments.is_array())
+            for (const auto &segment : segments)
                 if (segment.is_string())
                     names.push_back(segment.get<std::string>());
+        const int at = static_cast<int>(chanel.get<std::int64_t>());
         std::lock_guard<std::mutex> lock(mutex_);
-        inputTopics_[static_cast<int>(chanel.get<std::int64_t>())] = std::move(names);
+        if (names.empty())
+            inputTopics_.erase(at); // the topic's removal: nothing to apply
+        else
+            inputTopics_[at] = std::move(names);
         return;
     }
     std::vector<std::string> names;

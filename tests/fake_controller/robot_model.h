@@ -7,7 +7,8 @@
 // them (also as forward kinematics), a power state (power-on holds the arm Idle, start-up makes it
 // Running), fixed DH parameters and model, digital and analog inputs and outputs and the speed
 // fraction; controller-wide, registers, named values, a stopped program runtime and a clock. Real-time output fields read the same state, and published
-// real-time input fields write registers, outputs and the speed fraction.
+// real-time input fields write registers, outputs and the speed fraction. What clients store is
+// bounded (limits.h): a named value past the bounds is refused with a JSON-RPC error.
 //
 // Commands the controller would refuse answer a non-zero return code of the SDK (dimension,
 // argument or position-bound errors); parameters that are missing, out of range for a read, or of
@@ -34,6 +35,13 @@ class RpcService;
 struct InvalidParams : std::invalid_argument
 {
     using std::invalid_argument::invalid_argument;
+};
+
+/// Thrown by a model method for a request it refuses with a JSON-RPC error of its own.
+struct Refused : std::runtime_error
+{
+    Refused(int errorCode, const std::string &message) : std::runtime_error(message), code(errorCode) {}
+    int code;
 };
 
 class RobotModel
@@ -76,8 +84,9 @@ public:
     /// Applies one published real-time input field ("input_int_registers_0", ...); unknown names
     /// and values of the wrong type are ignored, as the controller drops them.
     void inputField(const std::string &name, const json &value);
-    /// Takes one received real-time record: input topic announcements are remembered, records on
-    /// their channels applied field by field.
+    /// Takes one received real-time record: input topic announcements are remembered (those on a
+    /// channel from 0 to 99 with at most limits.h's segments; a later one of the channel replaces
+    /// it), records on their channels applied field by field.
     void inputRecord(const json &record);
 
     /// The mode power-on leaves every arm in: "Idle" (powered, brakes held) unless set; another
@@ -105,7 +114,8 @@ private:
     Clock::duration offset_{0};
     std::vector<std::unique_ptr<Arm>> arms_;
     std::unique_ptr<Registers> registers_;
-    std::map<std::string, json> values_;
+    std::map<std::string, json> values_; // named values by kind and key, within limits.h's bounds
+    std::size_t keyBytes_ = 0;           // of their keys
     std::map<int, std::vector<std::string>> inputTopics_;
     std::string powerOnMode_ = "Idle";
 };

@@ -88,16 +88,51 @@ RpcReply &RpcReply::after(std::string framePayload)
     return *this;
 }
 
-std::string replyText(const RpcReply &reply, const json &id)
+namespace {
+// The text of {"error" or "result", "id", "jsonrpc"} as the JSON library writes such an object (its
+// members in the order of their names), around the id.
+ReplyText textOf(const RpcReply &reply)
 {
+    if (reply.text)
+        return *reply.text;
     if (reply.payload)
-        return *reply.payload;
-    json object = {{"id", reply.id ? *reply.id : id}, {"jsonrpc", "2.0"}};
+        return {{}, *reply.payload, false};
     if (reply.error)
-        object["error"] = *reply.error;
-    else
-        object["result"] = reply.result ? *reply.result : json();
-    return object.dump();
+        return {R"({"error":)" + reply.error->dump() + R"(,"id":)", R"(,"jsonrpc":"2.0"})"};
+    return {R"({"id":)",
+            R"(,"jsonrpc":"2.0","result":)" + (reply.result ? reply.result->dump() : "null") + "}"};
+}
+} // namespace
+
+RpcReply &RpcReply::prepare()
+{
+    try {
+        text = std::make_shared<const ReplyText>(textOf(*this));
+    } catch (const json::exception &) {
+        return *this; // written (and refused) call by call
+    }
+    result.reset();
+    error.reset();
+    payload.reset();
+    return *this;
+}
+
+Outgoing answerOf(const RpcReply &reply, const json &id)
+{
+    Outgoing answer{{}, reply.delay, reply.piece, reply.gap};
+    for (const auto &payload : reply.before)
+        answer.bytes += frame(payload);
+    if (reply.rawBytes) {
+        answer.bytes += *reply.rawBytes;
+        return answer;
+    }
+    const auto text = reply.text ? reply.text : std::make_shared<const ReplyText>(textOf(reply));
+    const std::string idText = text->withId ? (reply.id ? *reply.id : id).dump() : std::string();
+    answer.bytes += frameHeader(text->beforeId.size() + idText.size() + text->afterId.size());
+    answer.bytes += text->beforeId;
+    answer.bytes += idText;
+    answer.tail = std::shared_ptr<const std::string>(text, &text->afterId); // shares the reply's text
+    return answer;
 }
 
 RpcService::RpcService(const ListenAt &at)
@@ -106,7 +141,7 @@ RpcService::RpcService(const ListenAt &at)
     on("getRobotNames", RpcReply::withResult({"rob1"}));
     io_.run([&] {
         listener_ = std::make_unique<Listener>(
-            io_.context(), at, [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
+            io_.context(), at, "rpc", [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
         port_ = listener_->port();
         path_ = listener_->path();
     });
@@ -129,6 +164,7 @@ void RpcService::stop()
 
 void RpcService::on(const std::string &method, RpcReply reply)
 {
+    reply.prepare(); // each call copies the reply: its text is shared, not copied
     on(method, RpcHandler([reply](const RpcRequest &) { return reply; }));
 }
 
@@ -392,10 +428,7 @@ bool RpcService::handle(const std::shared_ptr<Connection> &connection, RpcReques
     case RpcReply::Action::Reply:
         break;
     }
-    answer = Outgoing{{}, reply.delay, reply.piece, reply.gap};
-    for (const auto &payload : reply.before)
-        answer.bytes += frame(payload);
-    answer.bytes += reply.rawBytes ? *reply.rawBytes : frame(replyText(reply, id));
+    answer = answerOf(reply, id);
     return true;
 }
 

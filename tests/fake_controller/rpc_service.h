@@ -39,6 +39,15 @@ struct RpcRequest
     std::string paramsText() const { return hasParams ? params.dump() : std::string(); }
 };
 
+/// A reply's text made ahead, around the request's id: an answer given many times then costs a
+/// few bytes of its own, its text after the id being shared (Outgoing::tail), not a JSON dump.
+struct ReplyText
+{
+    std::string beforeId;
+    std::string afterId;
+    bool withId = true; // false: `afterId` is the whole text (a verbatim payload)
+};
+
 /// What the service does with one request.
 struct RpcReply
 {
@@ -60,6 +69,8 @@ struct RpcReply
     std::chrono::milliseconds delay{0};
     std::size_t piece = 0;            // write the reply this many bytes at a time
     std::chrono::milliseconds gap{2}; // between pieces
+    /// Made by prepare() from `result`, `error` or `payload`, which it then replaces.
+    std::shared_ptr<const ReplyText> text;
 
     static RpcReply withResult(json value);
     static RpcReply withError(int code, const std::string &message);
@@ -73,6 +84,9 @@ struct RpcReply
     RpcReply &inPieces(std::size_t bytes, std::chrono::milliseconds pause = std::chrono::milliseconds(2));
     RpcReply &withId(json replyId);
     RpcReply &after(std::string framePayload);
+    /// Makes its text ahead (once for all the calls it answers); the reply's bytes stay the same.
+    /// A value that cannot be written (invalid UTF-8) is left to fail each call, as it would.
+    RpcReply &prepare();
 };
 
 using RpcHandler = std::function<RpcReply(const RpcRequest &)>;
@@ -154,7 +168,8 @@ private:
     std::size_t queuedBytes_ = limits::kQueuedBytes;
 };
 
-/// Builds the reply text the service sends for `reply` to a request with id `id`.
-std::string replyText(const RpcReply &reply, const json &id);
+/// The answer the service sends for `reply` to a request with id `id`: the frames of
+/// `reply.before`, then the reply's frame (or its raw bytes), with its delay and pieces.
+Outgoing answerOf(const RpcReply &reply, const json &id);
 
 } // namespace fake

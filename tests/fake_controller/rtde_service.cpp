@@ -221,7 +221,7 @@ RtdeService::RtdeService(Transport transport, std::uint16_t port, const std::str
         }
         const ListenAt at = transport_ == Transport::Local ? ListenAt::local(path) : ListenAt::tcp(port);
         listener_ = std::make_unique<Listener>(
-            io_.context(), at, [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
+            io_.context(), at, "rtde", [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
         port_ = listener_->port();
         path_ = listener_->path();
     });
@@ -575,13 +575,21 @@ void RtdeService::announce(const json &recipe, const std::shared_ptr<Peer> &from
     const auto toServer = recipe.find("to_server");
     if (toServer != recipe.end() && !toServer->is_boolean())
         return refuse(recipe, "to_server is not a boolean", from);
-    if (toServer == recipe.end() || toServer->get<bool>())
-        return; // an input topic: its records come from the client
+    if (toServer == recipe.end())
+        return; // a topic of neither direction: nothing follows it
     const auto chanel = recipe.find("chanel");
     if (chanel == recipe.end() || !chanel->is_number_integer() || chanel->get<std::int64_t>() < 0 ||
         chanel->get<std::int64_t>() >= limits::kChannels)
         return refuse(recipe, "chanel is not an integer from 0 to " + std::to_string(limits::kChannels - 1),
                       from);
+    const auto names = recipe.find("segments");
+    const bool tooMany = names != recipe.end() && names->is_array() && names->size() > limits::kTopicSegments;
+    const std::string tooManyWhy = "more than " + std::to_string(limits::kTopicSegments) + " segments";
+    if (toServer->get<bool>()) {
+        if (tooMany)
+            return refuse(recipe, tooManyWhy, from);
+        return; // an input topic: its records come from the client (the robot model takes them)
+    }
     const int channel = chanel->get<int>();
     const auto frequency = recipe.find("frequency");
     if (frequency != recipe.end() && !frequency->is_number())
@@ -599,10 +607,9 @@ void RtdeService::announce(const json &recipe, const std::shared_ptr<Peer> &from
                           hertz(limits::kStreamHz) + " hertz",
                       from);
     std::vector<std::string> segments;
-    const auto names = recipe.find("segments");
     if (names != recipe.end() && names->is_array()) {
-        if (names->size() > limits::kTopicSegments)
-            return refuse(recipe, "more than " + std::to_string(limits::kTopicSegments) + " segments", from);
+        if (tooMany)
+            return refuse(recipe, tooManyWhy, from);
         for (const auto &segment : *names)
             if (segment.is_string())
                 segments.push_back(segment.get<std::string>());

@@ -135,7 +135,7 @@ public:
     /// address's datagrams do not redirect the stream, silence does not end it, and its end is
     /// the system refusing datagrams sent there (port unreachable), which an empty datagram asks
     /// about once the client has been sent nothing for a second. An announcement out of limits.h's
-    /// bounds is answered with [100, {"chanel", "error"}] instead.
+    /// bounds, of an output or an input topic, is answered with [100, {"chanel", "error"}] instead.
     void setAutoStream(bool on);
     /// Where auto-started streams take each segment's value from; a null answer (or no source)
     /// falls back to `segmentValue`. Called on the service's thread.

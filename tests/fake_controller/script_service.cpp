@@ -145,7 +145,7 @@ ScriptService::ScriptService(const ListenAt &at)
 {
     io_.run([&] {
         listener_ = std::make_unique<Listener>(
-            io_.context(), at, [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
+            io_.context(), at, "script", [this](std::shared_ptr<Connection> c) { accept(std::move(c)); });
         port_ = listener_->port();
         path_ = listener_->path();
     });

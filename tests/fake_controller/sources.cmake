@@ -1,6 +1,7 @@
 # The fake controller's library; main.cpp, its command line and its scenario file are its executable.
 ovra_sources(fake_controller
   bounded_json.cpp
+  free_memory.cpp
   legacy_control.cpp
   legacy_controller.cpp
   legacy_joints.cpp

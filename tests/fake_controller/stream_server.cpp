@@ -1,6 +1,7 @@
 #include "stream_server.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
@@ -53,10 +54,7 @@ void Connection::limitBacklog(std::size_t bytes, Backlog policy, const char *ser
     service_ = service;
 }
 
-std::size_t Connection::costOf(const Waiting &waiting)
-{
-    return waiting.bytes.size() + limits::kAnswerBookkeeping;
-}
+std::size_t Connection::costOf(const Waiting &waiting) { return waiting.size() + limits::kAnswerBookkeeping; }
 
 void Connection::dropOldest()
 {
@@ -65,12 +63,12 @@ void Connection::dropOldest()
     // The answer being written stays: asio still reads its bytes. One that waits alone stays when
     // its bytes fit, as a bounded peer's answer does.
     const auto alone = [this] {
-        return writes_.size() == 1 && !current_ && later_.empty() && backlog_ <= backlogLimit_;
+        return writes_.size() == 1 && sending_.empty() && later_.empty() && backlog_ <= backlogLimit_;
     };
     while (cost_ > backlogLimit_ && !writes_.empty() && !alone()) {
-        backlog_ -= writes_.front().bytes.size();
+        backlog_ -= writes_.front().size();
         cost_ -= costOf(writes_.front());
-        dropped_ += writes_.front().bytes.size();
+        dropped_ += writes_.front().size();
         writes_.pop_front();
     }
     // Told at 1, 2, 4, ... MiB: a few lines however long the client stays.
@@ -117,21 +115,26 @@ void Connection::send(Outgoing answer)
 
 void Connection::pump()
 {
-    if (pumping_)
-        return; // a producer that sends: its answer goes in after the one being made
+    if (pumping_ || turnWaits_)
+        return; // a producer that sends: its answer goes in after the one being made; or the
+                // connection waits for its next turn
     pumping_ = true;
     const bool bounded = policy_ == Backlog::StopReading;
-    // Answers written at once go out joined up to this many bytes a write: a reading peer takes
-    // megabytes of small events in a few hundred writes, each counted once against the limit.
-    constexpr std::size_t kJoined = 64u << 10;
     std::string joined;
     const auto flush = [this, &joined] {
         if (!joined.empty())
             queue(Outgoing{std::move(joined)});
         joined.clear();
     };
+    std::size_t calls = 0, made = 0;
+    bool turnEnded = false;
     while (socket_.is_open() && (held_ || !producers_.empty())) {
         if (!held_) {
+            if (calls == limits::kTurnAnswers || made >= limits::kTurnBytes) {
+                turnEnded = true;
+                break;
+            }
+            ++calls;
             Outgoing answer;
             bool more = false;
             try {
@@ -143,12 +146,13 @@ void Connection::pump()
                 producers_.pop_front();
                 continue;
             }
-            if (answer.bytes.empty())
+            if (answer.size() == 0)
                 continue;
+            made += answer.size();
             // The one place where what waits for a bounded peer is held to its limit, whatever the
             // answer's delay or pieces.
-            if (bounded && answer.bytes.size() > backlogLimit_) {
-                notice(service_, "dropped an answer of " + std::to_string(answer.bytes.size()) +
+            if (bounded && answer.size() > backlogLimit_) {
+                notice(service_, "dropped an answer of " + std::to_string(answer.size()) +
                                      " bytes, more than " + std::to_string(backlogLimit_) +
                                      " bytes may wait for a client");
                 continue;
@@ -157,15 +161,19 @@ void Connection::pump()
         }
         // An answer fits once what waits leaves room for it, or when nothing waits.
         const std::size_t waiting = cost_ + (joined.empty() ? 0 : joined.size() + limits::kAnswerBookkeeping);
-        if (bounded && waiting > 0 &&
-            waiting + held_->bytes.size() + limits::kAnswerBookkeeping > backlogLimit_) {
+        if (bounded && waiting > 0 && waiting + held_->size() + limits::kAnswerBookkeeping > backlogLimit_) {
             flush();
             tellBackedUp();
             break; // made on as the writes drain
         }
-        const bool whole = held_->piece == 0 || held_->piece >= held_->bytes.size();
-        if (held_->delay.count() <= 0 && whole) {
+        // Small answers written at once go out joined, up to kJoined bytes a write: a reading peer
+        // takes megabytes of small events in a few hundred writes, each counted once against the
+        // limit. A larger answer goes as it is, never copied again.
+        const bool whole = held_->piece == 0 || held_->piece >= held_->size();
+        if (held_->delay.count() <= 0 && whole && held_->size() < kJoined) {
             joined += held_->bytes;
+            if (held_->tail)
+                joined += *held_->tail;
         } else {
             flush();
             queue(std::move(*held_));
@@ -179,6 +187,15 @@ void Connection::pump()
     if (!socket_.is_open()) {
         producers_.clear();
         held_.reset();
+    }
+    if (turnEnded) {
+        // The rest is made in a turn of its own, after what the other connections wait for.
+        turnWaits_ = true;
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            self->turnWaits_ = false;
+            self->pump();
+        });
+        return;
     }
     if (producers_.empty() && !held_) {
         readNext();
@@ -199,13 +216,13 @@ std::chrono::steady_clock::time_point dueAfter(std::chrono::milliseconds delay)
 
 void Connection::queue(Outgoing answer)
 {
-    if (!socket_.is_open() || answer.bytes.empty())
+    if (!socket_.is_open() || answer.size() == 0)
         return;
-    Waiting waiting{std::move(answer.bytes), 0, answer.piece, answer.gap};
-    if (waiting.piece >= waiting.bytes.size())
+    Waiting waiting{std::move(answer.bytes), std::move(answer.tail), 0, answer.piece, answer.gap};
+    if (waiting.piece >= waiting.size())
         waiting.piece = 0;
     waiting.bytes.shrink_to_fit(); // a joined answer's slack is no part of what it counts
-    backlog_ += waiting.bytes.size();
+    backlog_ += waiting.size();
     cost_ += costOf(waiting);
     if (answer.delay.count() > 0) {
         later_.emplace(dueAfter(answer.delay), std::move(waiting)); // after those due at the same time
@@ -341,23 +358,49 @@ void Connection::releaseHandlers()
     });
 }
 
+std::size_t Connection::Waiting::buffers(std::size_t from, std::size_t to, asio::const_buffer *out) const
+{
+    std::size_t count = 0;
+    if (from < bytes.size())
+        out[count++] = asio::buffer(bytes.data() + from, std::min(to, bytes.size()) - from);
+    if (to > bytes.size()) {
+        const std::size_t start = std::max(from, bytes.size()) - bytes.size();
+        out[count++] = asio::buffer(tail->data() + start, to - bytes.size() - start);
+    }
+    return count;
+}
+
 void Connection::writeNext()
 {
     if (writing_ || pausing_ || !socket_.is_open())
         return;
-    if (!current_) {
-        if (writes_.empty())
-            return;
-        current_ = std::move(writes_.front());
+    // Whole answers that wait go out together, one written in pieces alone, in one system call of
+    // at most a turn's bytes: the system's copy of them is a bounded slice too.
+    std::size_t gathered = 0;
+    for (const auto &w : sending_)
+        gathered += w.size() - w.written;
+    while (!writes_.empty() && sending_.size() < kGathered && gathered < limits::kTurnBytes &&
+           (sending_.empty() || (sending_.back().piece == 0 && writes_.front().piece == 0))) {
+        gathered += writes_.front().size();
+        sending_.push_back(std::move(writes_.front()));
         writes_.pop_front();
     }
-    const Waiting &w = *current_;
-    const std::size_t end =
-        w.piece == 0 ? w.bytes.size() : std::min(w.bytes.size(), (w.written / w.piece + 1) * w.piece);
+    if (sending_.empty())
+        return;
+    std::array<asio::const_buffer, 2 * kGathered> buffers; // those past the answers stay empty
+    std::size_t count = 0, room = limits::kTurnBytes;
+    for (const auto &w : sending_) {
+        const std::size_t pieceEnd = w.piece == 0 ? w.size() : (w.written / w.piece + 1) * w.piece;
+        const std::size_t end = std::min({w.size(), pieceEnd, w.written + room});
+        count += w.buffers(w.written, end, buffers.data() + count);
+        room -= end - w.written;
+        if (room == 0 || w.piece != 0)
+            break;
+    }
     writing_ = true;
-    socket_.async_write_some(
-        asio::buffer(w.bytes.data() + w.written, end - w.written),
-        [self = shared_from_this()](std::error_code error, std::size_t n) { self->wrote(error, n); });
+    socket_.async_write_some(buffers, [self = shared_from_this()](std::error_code error, std::size_t n) {
+        self->wrote(error, n);
+    });
 }
 
 void Connection::wrote(std::error_code error, std::size_t n)
@@ -369,14 +412,19 @@ void Connection::wrote(std::error_code error, std::size_t n)
             closed(); // the peer is gone: so is what it sent
         return;
     }
-    Waiting &w = *current_;
-    w.written += n;
     backlog_ -= n;
-    const bool pieceDone = w.piece != 0 && (w.written % w.piece == 0 || w.written == w.bytes.size());
-    const auto gap = pieceDone ? w.gap : std::chrono::milliseconds(0);
-    if (w.written == w.bytes.size()) {
-        cost_ -= costOf(w);
-        current_.reset();
+    std::chrono::milliseconds gap{0};
+    for (std::size_t rest = n; rest > 0;) {
+        Waiting &w = sending_.front();
+        const std::size_t taken = std::min(rest, w.size() - w.written);
+        w.written += taken;
+        rest -= taken;
+        if (w.piece != 0 && (w.written % w.piece == 0 || w.written == w.size()))
+            gap = w.gap;
+        if (w.written == w.size()) {
+            cost_ -= costOf(w);
+            sending_.pop_front();
+        }
     }
     if (!producers_.empty() || held_)
         pump(); // room for more of what they make
@@ -405,9 +453,13 @@ void Connection::dropWaiting()
     pausing_ = false;
     gapTimer_.cancel();
     if (!writing_)
-        current_.reset();
-    backlog_ = current_ ? current_->bytes.size() - current_->written : 0;
-    cost_ = current_ ? costOf(*current_) : 0;
+        sending_.clear(); // else asio still reads their bytes: they go at the write's completion
+    backlog_ = 0;
+    cost_ = 0;
+    for (const auto &w : sending_) {
+        backlog_ += w.size() - w.written;
+        cost_ += costOf(w);
+    }
     if (!pumping_)
         producers_.clear(); // else the pump ends them once its producer returns
     held_.reset();
@@ -440,8 +492,8 @@ asio::generic::stream_protocol::endpoint endpointFor(const ListenAt &at)
 }
 } // namespace
 
-Listener::Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept)
-    : acceptor_(io), onAccept_(std::move(onAccept)), path_(at.path)
+Listener::Listener(asio::io_context &io, const ListenAt &at, const char *service, OnAccept onAccept)
+    : acceptor_(io), retry_(io), service_(service), onAccept_(std::move(onAccept)), path_(at.path)
 {
     if (!at.path.empty())
         clearStaleSocket(at.path);
@@ -455,6 +507,8 @@ Listener::Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept)
         created_.take(at.path);
     if (!error)
         acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (!error)
+        acceptor_.non_blocking(true, error); // accepts only a client that waits (acceptNext)
     if (error)
         throw std::system_error(error, at.path.empty() ? "cannot bind port " + std::to_string(at.port)
                                                        : "cannot bind '" + at.path + "'");
@@ -469,13 +523,43 @@ void Listener::close()
 {
     std::error_code ignored;
     acceptor_.close(ignored);
+    retry_.cancel();
+}
+
+std::string Listener::where() const
+{
+    return path_.empty() ? "port " + std::to_string(port_) : "'" + path_ + "'";
 }
 
 void Listener::acceptNext()
 {
-    acceptor_.async_accept([this](std::error_code error, StreamSocket socket) {
-        if (error)
+    // Accepted once a client waits: the system gives an accept a descriptor before it looks for
+    // a client, so at the limit an accept fails even with none waiting, which is no episode.
+    acceptor_.async_wait(asio::socket_base::wait_read, [this](std::error_code waited) {
+        if (waited || !acceptor_.is_open())
             return; // closed
+        std::error_code error;
+        StreamSocket socket = acceptor_.accept(error);
+        if (error == asio::error::would_block || error == asio::error::try_again ||
+            error == asio::error::connection_aborted || error == asio::error::interrupted)
+            return acceptNext(); // the client left, or another took it
+        if (error) {
+            // Out of descriptors (or memory): the client waits in the system's queue, and the
+            // listener stays readable, so it tries again after a pause rather than at once.
+            if (!failing_)
+                notice(service_, "cannot accept a client on " + where() + ": " + error.message() +
+                                     "; trying again every " + std::to_string(kAcceptRetry.count()) + " ms");
+            failing_ = true;
+            retry_.expires_after(kAcceptRetry);
+            retry_.async_wait([this](std::error_code paused) {
+                if (!paused && acceptor_.is_open())
+                    acceptNext();
+            });
+            return;
+        }
+        if (failing_)
+            notice(service_, "accepting clients on " + where() + " again");
+        failing_ = false;
         if (path_.empty()) {
             // Each write goes out as it is made, not once the peer acknowledges the one before.
             std::error_code ignored;
@@ -483,13 +567,19 @@ void Listener::acceptNext()
         }
         if (onAccept_)
             onAccept_(std::make_shared<Connection>(std::move(socket)));
-        acceptNext();
+        // The next in a turn of its own: clients that waited while descriptors ran out, and left
+        // meanwhile, are each closed before the next is taken, and a flood of connections keeps
+        // no other client waiting.
+        asio::post(acceptor_.get_executor(), [this] {
+            if (acceptor_.is_open())
+                acceptNext();
+        });
     });
 }
 
-std::string frame(const std::string &payload, char kind)
+std::string frameHeader(std::size_t length, char kind)
 {
-    const auto n = static_cast<std::uint32_t>(payload.size());
+    const auto n = static_cast<std::uint32_t>(length);
     std::string out = {'S', 'O', 'F', kind};
     if (kind == 0) {
         out += static_cast<char>(n >> 8);
@@ -498,7 +588,15 @@ std::string frame(const std::string &payload, char kind)
         for (int shift = 24; shift >= 0; shift -= 8)
             out += static_cast<char>(n >> shift);
     }
-    return out + payload;
+    return out;
+}
+
+std::string frame(const std::string &payload, char kind)
+{
+    std::string out = frameHeader(payload.size(), kind);
+    out.reserve(out.size() + payload.size()); // one allocation, one copy of the payload
+    out += payload;
+    return out;
 }
 
 namespace {

@@ -86,6 +86,11 @@ struct Outgoing
     std::chrono::milliseconds delay{0}; // written this long after it is made; later ones do not wait
     std::size_t piece = 0;              // > 0: written this many bytes at a time,
     std::chrono::milliseconds gap{0};   // with this pause after each of those writes
+    /// Written after `bytes`: a text many answers end with (a scenario's result), shared, not
+    /// copied into each. It counts as the answer's bytes all the same.
+    std::shared_ptr<const std::string> tail{};
+
+    std::size_t size() const { return bytes.size() + (tail ? tail->size() : 0); }
 };
 
 /// A connected peer of a service. All methods must be called on the I/O thread.
@@ -132,7 +137,8 @@ public:
     /// queued once what waits stays within the limit with it (an answer longer than the limit is
     /// dropped with a notice), whatever its delay or pieces. Nothing more is read from the peer
     /// until every producer is done, so what one request makes waits without ever exceeding the
-    /// limit.
+    /// limit. Answers are made in turns (limits::kTurnAnswers, kTurnBytes), the other
+    /// connections' work going between two turns.
     void sendAsRead(Producer producer);
     /// A producer that makes `answer` once.
     static Producer once(Outgoing answer);
@@ -146,19 +152,28 @@ public:
     /// socket the peer's receive buffer holds it then, read or not.
     bool written() const
     {
-        return writes_.empty() && !current_ && later_.empty() && producers_.empty() && !held_;
+        return writes_.empty() && sending_.empty() && later_.empty() && producers_.empty() && !held_;
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+    /// Small answers written at once go out joined, up to this many bytes.
+    static constexpr std::size_t kJoined = 64u << 10;
+    /// Answers written in one system call at most (two buffers each).
+    static constexpr std::size_t kGathered = 16;
 
     /// An answer queued for writing: how much of it has gone out, and how the rest goes.
     struct Waiting
     {
         std::string bytes;
+        std::shared_ptr<const std::string> tail{}; // after `bytes` (Outgoing::tail)
         std::size_t written = 0;
         std::size_t piece = 0;            // > 0: written this many bytes at a time,
         std::chrono::milliseconds gap{0}; // with this pause after each of them
+
+        std::size_t size() const { return bytes.size() + (tail ? tail->size() : 0); }
+        /// Its bytes from `from` to `to` as one or two buffers at `out`; returns how many.
+        std::size_t buffers(std::size_t from, std::size_t to, asio::const_buffer *out) const;
     };
 
     void readNext();
@@ -205,11 +220,11 @@ private:
     const char *service_ = "";
     bool toldBackedUp_ = false;
     std::size_t dropped_ = 0;
-    std::size_t droppedTold_ = 0;    // MiB of dropped bytes last told
-    std::deque<Waiting> writes_;     // in order, none of them begun
-    std::optional<Waiting> current_; // being written, its pieces and pauses
-    bool writing_ = false;           // a write of current_ is in flight
-    bool pausing_ = false;           // between two pieces of current_
+    std::size_t droppedTold_ = 0; // MiB of dropped bytes last told
+    std::deque<Waiting> writes_;  // in order, none of them begun
+    std::deque<Waiting> sending_; // being written: whole answers together, or one in pieces
+    bool writing_ = false;        // a write of sending_ is in flight
+    bool pausing_ = false;        // between two pieces of sending_'s answer
     asio::steady_timer gapTimer_;
     std::multimap<Clock::time_point, Waiting> later_; // held back, by when they are due
     asio::steady_timer laterTimer_;
@@ -217,19 +232,24 @@ private:
     std::deque<Producer> producers_;
     std::optional<Outgoing> held_; // made by a producer, waiting for room in the backlog
     bool pumping_ = false;
+    bool turnWaits_ = false; // the producers go on in a turn posted behind the other connections'
     char buffer_[4096];
 };
 
-/// Accepts connections and hands each to `onAccept` (on the I/O thread).
+/// Accepts connections and hands each to `onAccept` (on the I/O thread). An accept that fails
+/// (out of descriptors or memory) never ends it: it tries again every kAcceptRetry, says so once
+/// per episode (notice.h, as `service`), and takes the clients that waited once it can.
 class Listener
 {
 public:
     using OnAccept = std::function<void(std::shared_ptr<Connection>)>;
 
+    static constexpr std::chrono::milliseconds kAcceptRetry{100};
+
     /// Throws std::system_error ("cannot bind port N" or "cannot bind 'PATH'") when it cannot
     /// listen there, and std::runtime_error for a path that holds anything but a stale socket
     /// (socket_path.h).
-    Listener(asio::io_context &io, const ListenAt &at, OnAccept onAccept);
+    Listener(asio::io_context &io, const ListenAt &at, const char *service, OnAccept onAccept);
 
     std::uint16_t port() const { return port_; }
     const std::string &path() const { return path_; }
@@ -238,8 +258,13 @@ public:
 
 private:
     void acceptNext();
+    /// Where it listens, for its notices: "port N" or "'PATH'".
+    std::string where() const;
 
     asio::basic_socket_acceptor<asio::generic::stream_protocol> acceptor_;
+    asio::steady_timer retry_;
+    const char *service_;
+    bool failing_ = false; // an accept failed and none has succeeded since
     OnAccept onAccept_;
     std::uint16_t port_ = 0;
     std::string path_;
@@ -248,6 +273,8 @@ private:
 
 /// A frame: "SOF", kind, big-endian length (kind 0: 2 bytes, kind 1: 4 bytes), payload.
 std::string frame(const std::string &payload, char kind = 1);
+/// The header of a frame whose payload holds `length` bytes.
+std::string frameHeader(std::size_t length, char kind = 1);
 
 /// Whether `buffer` starts with the header of a frame whose payload is longer than `limit`.
 bool frameTooLong(const std::string &buffer, std::size_t limit);

@@ -34,6 +34,7 @@
 #include "fake_controller/fake_controller.h"
 #include "fake_controller/legacy_controller.h"
 #include "fake_controller/limits.h"
+#include "support/fake_exchanges.h"
 #include "support/fake_program.h"
 #include "support/plain_client.h"
 #include "support/text_file.h"
@@ -197,17 +198,14 @@ public:
         ASSERT_TRUE(program.running()) << program.errors();
         for (const int port : {ports.rpc, ports.legacyRpc}) {
             Client client(port);
-            ASSERT_TRUE(client.send(fake::frame(request("v", "SystemInfo.getInterfaceVersionCode"))));
-            EXPECT_EQ(client.frame(), R"({"id":"v","jsonrpc":"2.0","result":22003})") << "port " << port;
+            EXPECT_TRUE(support::versionAnswered(client)) << "port " << port;
         }
         for (const int port : {ports.rtde, ports.legacyRtde}) {
             Client client(port);
             EXPECT_TRUE(client.greeted()) << "port " << port;
         }
         Client script(ports.script);
-        ASSERT_TRUE(script.send(std::string("x = 1") + fake::kScriptEnd));
-        const std::string event = fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
-        EXPECT_EQ(script.readUntil([&](const std::string &bytes) { return bytes.size() >= event.size(); }), event);
+        EXPECT_TRUE(support::assignmentAnswered(script));
     }
 
     /// A fresh UDP client gets the real-time greeting.
@@ -454,6 +452,12 @@ std::vector<Flood> floods()
     std::vector<json> heaviest;
     for (int chanel = 0; chanel < fake::limits::kChannels; ++chanel)
         heaviest.push_back(outputTopic(chanel, fake::limits::kStreamHz, std::vector<std::string>(64, "R1_actual_q")));
+    std::vector<json> inputTopics; // some 60 KB each
+    for (int chanel = 0; chanel < 1000; ++chanel) {
+        json topic = outputTopic(chanel, 500.0, std::vector<std::string>(500, std::string(119, 'n') + "_0"));
+        topic["to_server"] = true;
+        inputTopics.push_back(topic);
+    }
     return {
         {"a frame header claiming 4 GiB, and 128 MiB after it",
          [](Program &p) {
@@ -495,6 +499,22 @@ std::vector<Flood> floods()
         {"2,000 channels announced, then the client leaves",
          [everyChannel](Program &p) { announceAndLeave(p, everyChannel); },
          "rtde: a client left: its 100 topics ended"},
+        {"input topics of 500 names on 1,000 channels",
+         [inputTopics](Program &p) { announceAndLeave(p, inputTopics, "refused a topic: chanel is not an integer"); },
+         "", true},
+        {"named values with distinct keys of 1 MiB",
+         [](Program &p) {
+             Client client(p.ports.rpc);
+             std::string key(1 << 20, 'k');
+             const int calls = 100;
+             for (int i = 0; i < calls; ++i) {
+                 key.replace(0, 8, std::to_string(10000000 + i));
+                 ASSERT_TRUE(client.send(fake::frame(
+                     request(i, "RegisterControl.setInt32", json{{"key", key}, {"value", i}}.dump()))));
+                 ASSERT_FALSE(client.frame().empty()) << "call " << i;
+             }
+         },
+         "", true},
     };
 }
 
@@ -704,16 +724,10 @@ TEST(FakeProgramClients, EveryTcpConnectionOfEveryServiceWritesWithoutDelay)
 {
     Program p;
     const auto greeted = [](Client &client) { return client.greeted(); };
-    const std::string event =
-        fake::scriptEvent({{"event", "updateVariable"}, {"name", "x"}, {"type", "number"}, {"value", 1}});
-    const auto script = [&event](Client &client) {
-        return client.send(std::string("x = 1") + fake::kScriptEnd) &&
-               client.readUntil([&](const std::string &bytes) { return bytes.size() >= event.size(); }) == event;
-    };
     const Served rows[] = {
         {"JSON-RPC", p.ports.rpc, calledOnce},
         {"real-time", p.ports.rtde, greeted},
-        {"script", p.ports.script, script},
+        {"script", p.ports.script, support::assignmentAnswered},
         {"legacy JSON-RPC", p.ports.legacyRpc, calledOnce},
         {"legacy real-time", p.ports.legacyRtde, greeted},
     };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_controller/fake_controller.h"
+#include "fake_controller/limits.h"
 #include "support/addresses.h"
 #include "support/fake_program.h"
 #include "support/plain_client.h"
@@ -226,6 +228,64 @@ TEST(FakeProgramMemory, ClientsThatDoNotReadMakeTheProgramHoldAtMostTheStatedFig
         for (auto &writer : writers)
             writer.join();
         EXPECT_LT(growth, kClients * kPerClientMiB) << "MiB more, from " << before;
+    }
+}
+
+// ---- What clients took goes back ----
+
+using Clients = std::vector<std::unique_ptr<PlainClient>>;
+
+/// Clients that make the program take memory: `bytes` sent by each, all of it taken once `taken`
+/// holds (`told`: the program's notices of clients it does not read, before they came).
+struct Burst
+{
+    const char *what;
+    const char *port;
+    std::string bytes;
+    std::function<bool(Program &, const Clients &, std::size_t told)> taken;
+};
+
+TEST(FakeProgramMemory, WhatABurstOfClientsTookGoesBackToTheSystemOnceTheyLeave)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "its memory is not measured under a sanitizer";
+    constexpr std::size_t kClients = 12;
+    std::string script; // 12 MB of events, more than may wait for a client
+    while (script.size() < (800u << 10))
+        script += "x=1\n";
+    std::string unfinished = fake::frameHeader(fake::limits::kRequestBytes);
+    unfinished += std::string(fake::limits::kRequestBytes - 1, 'x');
+    const Burst bursts[] = {
+        {"script events that are not read", "script_port", script + fake::kScriptEnd,
+         [](Program &p, const Clients &, std::size_t told) {
+             return p.program.notices("script: not reading a client") >= told + kClients;
+         }},
+        {"unfinished requests of 4 MiB", "rpc_port", unfinished,
+         [](Program &p, const Clients &clients, std::size_t) {
+             return std::all_of(clients.begin(), clients.end(), [&](const auto &c) { return c->takenBy(p.rpc); });
+         }},
+    };
+    Program p;
+    const double start = p.program.residentMiB();
+    // The program keeps the latest of what it received (some MiB for each service) and no more.
+    constexpr double kKept = 32;
+    for (int wave = 1; wave <= 2; ++wave) {
+        for (const auto &burst : bursts) {
+            SCOPED_TRACE("wave " + std::to_string(wave) + ": " + burst.what);
+            const std::size_t told = p.program.notices("script: not reading a client");
+            Clients clients;
+            for (std::size_t n = 0; n < kClients; ++n) {
+                clients.push_back(std::make_unique<PlainClient>(p.program.port(burst.port), 64 << 10));
+                ASSERT_TRUE(clients.back()->send(burst.bytes));
+            }
+            ASSERT_TRUE(waitUntil([&] { return burst.taken(p, clients, told); }, 30s)) << p.program.errors();
+            const double held = p.program.residentMiB();
+            for (auto &client : clients)
+                client->reset();
+            EXPECT_TRUE(waitUntil([&] { return p.program.residentMiB() < start + kKept; }))
+                << p.program.residentMiB() << " MiB held once they left, " << held << " MiB while they were there, "
+                << start << " MiB at the start";
+        }
     }
 }
 

@@ -5,7 +5,10 @@ ovra_sources(wire
   fake_program_answers_test.cpp
   fake_program_clients_test.cpp
   fake_program_command_line_test.cpp
+  fake_program_descriptors_test.cpp
+  fake_program_fairness_test.cpp
   fake_program_memory_test.cpp
+  fake_program_storage_test.cpp
   fault_injection_test.cpp
   fork_test.cpp
   force_control_wire_test.cpp
