@@ -7,6 +7,7 @@
 #include "foundation/forced_unwind.h"
 #include "foundation/fork_locks.h"
 #include "foundation/log.h"
+#include "jsonrpc/remote_call.h"
 #include "ovra_sdk/error_codes.h"
 #include "ovra_sdk/ovra_exception.h"
 #include "remote/api_root.h"
@@ -149,9 +150,13 @@ int RpcClient::connect(const std::string &host, int port)
 int RpcClient::login(const std::string &user, const std::string &password)
 {
     const auto root = keptImpl();
-    const int result = root->connector().login(user, password);
-    root->fetchRobotNames();
-    return result;
+    // Whatever fails on the way (memory for a record or a robot interface too) fails the login as
+    // its robot-name request does.
+    return jsonrpc_client::asStepOf("getRobotNames", [&] {
+        const int result = root->connector().login(user, password);
+        root->fetchRobotNames();
+        return result;
+    });
 }
 
 int RpcClient::logout()

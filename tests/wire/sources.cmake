@@ -1,4 +1,5 @@
 ovra_sources(wire
+  allocation_failure_test.cpp
   connect_port_test.cpp
   connector_test.cpp
   fake_history_test.cpp
@@ -35,4 +36,9 @@ ovra_sources(wire
 # A client whose memory runs out in the middle of a frame, in a process of its own.
 ovra_sources(wire_memory_program
   memory_limit_program.cpp
+)
+
+# A client whose allocations fail one at a time, in a process of its own.
+ovra_sources(wire_allocation_program
+  allocation_failure_program.cpp
 )
