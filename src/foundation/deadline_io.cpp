@@ -29,11 +29,11 @@ int remainingMs(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool waitReady(int fd, short events, Clock::time_point deadline)
+bool waitReady(int fd, short events, Clock::time_point deadline, const WaitWatch *watch)
 {
     const WaitCheck check = waitCheck.load(std::memory_order_acquire);
     for (;;) {
-        if (check != nullptr && check())
+        if (check != nullptr && (check() || (watch != nullptr && watch->changed())))
             return false;
         int timeout = remainingMs(deadline);
         if (check != nullptr)
@@ -52,9 +52,9 @@ bool waitReady(int fd, short events, Clock::time_point deadline)
     }
 }
 
-std::error_code finishConnect(int fd, Clock::time_point deadline)
+std::error_code finishConnect(int fd, Clock::time_point deadline, const WaitWatch *watch)
 {
-    if (!waitReady(fd, POLLOUT, deadline))
+    if (!waitReady(fd, POLLOUT, deadline, watch))
         return std::make_error_code(std::errc::timed_out);
     int error = 0;
     socklen_t size = sizeof(error);
@@ -63,7 +63,8 @@ std::error_code finishConnect(int fd, Clock::time_point deadline)
     return std::error_code(error, std::system_category());
 }
 
-std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline)
+std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline,
+                        const WaitWatch *watch)
 {
     const char *at = static_cast<const char *>(data);
     while (length > 0) {
@@ -77,7 +78,7 @@ std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::tim
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return std::error_code(errno, std::system_category());
-        if (!waitReady(fd, POLLOUT, deadline))
+        if (!waitReady(fd, POLLOUT, deadline, watch))
             return std::make_error_code(std::errc::timed_out);
     }
     return {};

@@ -19,6 +19,7 @@ ovra_sources(wire
   robot_manage_wire_test.cpp
   robot_state_wire_test.cpp
   rpc_client_test.cpp
+  rpc_host_code_test.cpp
   rpc_version_check_test.cpp
   rtde_client_test.cpp
   rtde_link_test.cpp
