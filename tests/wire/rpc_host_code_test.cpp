@@ -2,10 +2,10 @@
 // wait check runs signal handlers there, and such a handler may close or replace the link the
 // request waits on (another socket may then take its descriptor's number) or make a request of
 // its own on the same client. Here a wait check installed by the test plays the handler's part at
-// the first wait of the request, while the request waits for its reply or for room to write its
-// frame. The waiting request reads and writes nothing that is not its own link's, ends at once
-// when its link is gone, and gets its own reply when the handler's request read it; the
-// handler's request gets its own, and the peer gets both frames whole.
+// the first wait of the call, while a request waits for its reply or for room to write its frame,
+// or a connect for its connection. The waiting request reads and writes nothing that is not its
+// own link's, ends at once when its link is gone, and gets its own reply when the handler's
+// request read it; the handler's request gets its own, and the peer gets both frames whole.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ using json = nlohmann::json;
 using kest::common_interface::OvraException;
 using kest::ovra_sdk::RpcClient;
 
-const char *const kWaiting = "RegisterControl.setString";     // the request that waits
+const char *const kWaiting = "RegisterControl.setString";      // the request that waits
 const char *const kNested = "SystemInfo.getControlSystemTime"; // the handler's request
 
 std::string replyFrame(const std::string &id, const json &result)
@@ -250,11 +250,12 @@ enum class Act
     Request     // a request of its own on the same client
 };
 
-/// Where the waiting request stands when the handler runs.
+/// Where the waiting call stands when the handler runs.
 enum class Phase
 {
-    Reply, // its frame is out, the reply held back
-    Frame  // its frame of 8 MiB is partly out, the peer not reading
+    Reply,   // a request whose frame is out, the reply held back
+    Frame,   // a request whose frame of 8 MiB is partly out, the peer not reading
+    Connect, // a connect to a port whose connections are not answered
 };
 
 const std::string kTimedOut = "-1 setString-RPC request timeout.";
@@ -272,6 +273,37 @@ const struct
     {"reconnect elsewhere while the frame goes out", Act::Reconnect, Phase::Frame, kTimedOut},
     {"a request while the reply is awaited", Act::Request, Phase::Reply, "5"},
     {"a request while the frame goes out", Act::Request, Phase::Frame, "5"},
+    {"reconnect elsewhere while a connect waits", Act::Reconnect, Phase::Connect, "-8"},
+};
+
+/// A loopback port whose connections wait for an answer that does not come: its listener's
+/// queue is full (one connection, never accepted), so the system drops further requests.
+class UnansweredPort
+{
+public:
+    UnansweredPort()
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&at), sizeof at);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&at), &length);
+        port_ = ntohs(at.sin_port);
+        ::connect(filler_, reinterpret_cast<sockaddr *>(&at), sizeof at);
+    }
+    ~UnansweredPort()
+    {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port_ = 0;
 };
 
 /// Bytes waiting on `fd` (without blocking).
@@ -312,8 +344,11 @@ TEST(RpcHostCode, AHandlerInAWaitUsesTheWaitingClient)
         RpcClient client;
         client.setLogHandler([](int, const char *, int, const std::string &) {});
         client.setRequestTimeout(20000);
-        ASSERT_EQ(client.connect("127.0.0.1", first->port()), 0);
-        ASSERT_EQ(client.login("user", "password"), 0);
+        if (c.phase != Phase::Connect) {
+            ASSERT_EQ(client.connect("127.0.0.1", first->port()), 0);
+            ASSERT_EQ(client.login("user", "password"), 0);
+        }
+        const UnansweredPort unanswered;
         const auto registers = client.getRegisterControl();
         const auto system = client.getSystemInfo();
         if (c.phase == Phase::Frame)
@@ -352,6 +387,8 @@ TEST(RpcHostCode, AHandlerInAWaitUsesTheWaitingClient)
 
         const auto began = std::chrono::steady_clock::now();
         const std::string waited = outcome([&] {
+            if (c.phase == Phase::Connect)
+                return std::to_string(client.connect("127.0.0.1", unanswered.port()));
             return std::to_string(registers->setString("k", c.phase == Phase::Frame ? large : "v"));
         });
         EXPECT_EQ(waited, c.outcome);
