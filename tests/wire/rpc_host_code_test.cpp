@@ -1,7 +1,7 @@
 // Host code that runs inside a request's wait and uses the waiting client: the Python module's
 // wait check runs signal handlers there, and such a handler may close or replace the link the
 // request waits on (another socket may then take its descriptor's number) or make a request of
-// its own on the same client. Here a wait check installed by the test plays the handler's part at
+// its own on the same client. Here the test plays the handler's part (support/host_code.h) at
 // the first wait of the call, while a request waits for its reply or for room to write its frame,
 // or a connect for its connection. The waiting request reads and writes nothing that is not its
 // own link's, ends at once when its link is gone, and gets its own reply when the handler's
@@ -26,10 +26,10 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_controller/stream_server.h"
-#include "foundation/deadline_io.h"
 #include "ovra_sdk/ovra_exception.h"
 #include "ovra_sdk/rpc_client.h"
 #include "ovra_sdk/system_info.h"
+#include "support/host_code.h"
 #include "support/wait.h"
 #include "support/watchdog.h"
 
@@ -198,36 +198,6 @@ private:
     std::thread thread_;
 };
 
-/// The wait check of the test: runs `act` once, at the first wait on the test's thread after
-/// arm(), as a host runs a signal handler there; it never cuts a wait short.
-struct HostCode
-{
-    static std::function<void()> act;
-    static std::atomic<std::thread::id> on;
-
-    static bool check()
-    {
-        if (on.load() != std::this_thread::get_id())
-            return false;
-        on = std::thread::id();
-        act();
-        return false;
-    }
-    static void arm(std::function<void()> code)
-    {
-        act = std::move(code);
-        on = std::this_thread::get_id();
-        kest::io::setWaitCheck(&check);
-    }
-    ~HostCode()
-    {
-        kest::io::setWaitCheck(nullptr);
-        on = std::thread::id();
-    }
-};
-std::function<void()> HostCode::act;
-std::atomic<std::thread::id> HostCode::on;
-
 /// The descriptor of this process's TCP socket whose own port is `port`'s peer, i.e. the client
 /// side of the one connection to `port`.
 int clientDescriptorOf(int port)
@@ -356,8 +326,8 @@ TEST(RpcHostCode, AHandlerInAWaitUsesTheWaitingClient)
 
         int foreign[2] = {-1, -1}; // the socket that took the descriptor's number, and its peer
         std::string nested;
-        const HostCode host;
-        HostCode::arm([&] {
+        const support::HostCode host;
+        support::HostCode::arm([&] {
             switch (c.act) {
             case Act::Disconnect: {
                 const int fd = clientDescriptorOf(first->port());

@@ -9,6 +9,7 @@ ovra_sources(wire
   fake_program_memory_test.cpp
   fault_injection_test.cpp
   force_control_wire_test.cpp
+  host_code_sends_test.cpp
   io_control_wire_test.cpp
   math_wire_test.cpp
   memory_limit_test.cpp
