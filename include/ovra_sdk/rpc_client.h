@@ -60,11 +60,11 @@ public:
     /// check counts for the link it ran on only. A link that is up and passed its own check
     /// returns 0 at once, whatever the arguments; one whose check failed (or another connect's
     /// link, made by a handler) is checked again. After -15 for a version that could not be read
-    /// the link stays up; after -15 for a version that does not fit it is closed. While the check
-    /// runs the client is logged out, and only the check's own requests go out: a request of
-    /// another thread, or of a handler, made meanwhile is refused as before login ("RPC client
-    /// has not logined"), and so is a login's robot-name request, which leaves the client
-    /// logged out.
+    /// the link stays up; after -15 for a version that does not fit it is closed. A check logs
+    /// the client out (log in after connect), and while it runs only its own requests go out: a
+    /// request of another thread, or of a handler, made meanwhile is refused as before login
+    /// ("RPC client has not logined"), and so is a login's robot-name request, which leaves the
+    /// client logged out.
     int connect(const std::string &host, int port);
     /// Probes the link; a closed link is dropped and reported to the event handler.
     bool hasConnected() const;

@@ -17,8 +17,14 @@ namespace login_limits_test {
 
 using namespace std::chrono_literals;
 
+/// A sanitizer's runtime opens descriptors of its own for its checks (it probes memory through a
+/// pipe): without any left, it reports faults that are none.
+constexpr bool kSanitized = OVRA_DESCRIPTOR_LIMIT_SANITIZED;
+
 TEST(LegacyLoginLimits, NoDescriptorForTheRealTimeSocket)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "no descriptor limit under a sanitizer";
     fake::LegacyController controller;
     const auto finished =
         support::runProgram(OVRA_DESCRIPTOR_LIMIT_PROGRAM, {std::to_string(controller.basePort())}, 60s);

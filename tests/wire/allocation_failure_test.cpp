@@ -40,6 +40,9 @@ const char *const kOperations[] = {"login", "moveJoint", "getKinematicsCompensat
 
 TEST(AllocationFailure, OnlyOvraExceptionReachesTheCaller)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the program runs one thread: nothing for ThreadSanitizer to see, at its cost";
+#endif
     fake::RpcService rpc;
     rpc.on("rob1.MotionControl.moveJoint", RpcReply::withResult(0));
     rpc.on("rob1.RobotConfig.getKinematicsCompensate",
