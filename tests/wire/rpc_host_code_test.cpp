@@ -50,6 +50,24 @@ std::string replyFrame(const std::string &id, const json &result)
     return fake::frame(json{{"id", id}, {"jsonrpc", "2.0"}, {"result", result}}.dump());
 }
 
+/// A TCP listener on a free loopback port (`port`), with `receiveBuffer` bytes of receive buffer
+/// when positive.
+int loopbackListener(int backlog, int receiveBuffer, int &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at);
+    ::listen(fd, backlog);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&at), &length);
+    port = ntohs(at.sin_port);
+    return fd;
+}
+
 /// A controller on loopback that answers the version check and the robot names itself and hands
 /// every other request to `answer` (which returns the bytes to write back, maybe none). It reads
 /// only while reading is on, so that a request of several megabytes fills the client's socket.
@@ -58,19 +76,9 @@ class Peer
 public:
     using Answer = std::function<std::string(const json &request)>;
 
-    explicit Peer(Answer answer) : answer_(std::move(answer))
+    // A small receive buffer, inherited by what it accepts.
+    explicit Peer(Answer answer) : answer_(std::move(answer)), listener_(loopbackListener(4, 64 << 10, port_))
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 64 << 10; // inherited by what it accepts
-        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof at;
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&at), sizeof at);
-        ::listen(listener_, 4);
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&at), &length);
-        port_ = ntohs(at.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
     ~Peer()
@@ -187,8 +195,8 @@ private:
     }
 
     Answer answer_;
-    int listener_ = -1;
     int port_ = 0;
+    int listener_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> reading_{true};
     mutable std::mutex mutex_;
@@ -251,16 +259,12 @@ const struct
 class UnansweredPort
 {
 public:
-    UnansweredPort()
+    UnansweredPort() : listener_(loopbackListener(0, 0, port_))
     {
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof at;
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&at), sizeof at);
-        ::listen(listener_, 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&at), &length);
-        port_ = ntohs(at.sin_port);
+        at.sin_port = htons(static_cast<std::uint16_t>(port_));
         ::connect(filler_, reinterpret_cast<sockaddr *>(&at), sizeof at);
     }
     ~UnansweredPort()
@@ -271,9 +275,9 @@ public:
     int port() const { return port_; }
 
 private:
-    int listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int port_ = 0;
+    int listener_;
+    int filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 };
 
 /// Bytes waiting on `fd` (without blocking).
