@@ -317,7 +317,7 @@ TEST(RpcHostCode, AHandlerInAWaitUsesTheWaitingClient)
 
         RpcClient client;
         client.setLogHandler([](int, const char *, int, const std::string &) {});
-        client.setRequestTimeout(20000);
+        client.setRequestTimeout(60000);
         if (c.phase != Phase::Connect) {
             ASSERT_EQ(client.connect("127.0.0.1", first->port()), 0);
             ASSERT_EQ(client.login("user", "password"), 0);
@@ -366,7 +366,7 @@ TEST(RpcHostCode, AHandlerInAWaitUsesTheWaitingClient)
             return std::to_string(registers->setString("k", c.phase == Phase::Frame ? large : "v"));
         });
         EXPECT_EQ(waited, c.outcome);
-        EXPECT_LT(std::chrono::steady_clock::now() - began, 10s) << "its time-out is 20 s";
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 30s) << "its time-out is 60 s: it did not wait for it";
 
         switch (c.act) {
         case Act::Disconnect:

@@ -23,6 +23,7 @@
 #include "ovra_sdk/system_info.h"
 #include "support/collected.h"
 #include "support/reply_gate.h"
+#include "support/wait.h"
 #include "support/watchdog.h"
 
 namespace wire {
@@ -259,6 +260,9 @@ TEST(RpcVersionCheck, ALinkThatAHandlerMovesElsewhereGetsNoCredit)
             EXPECT_EQ(client.connect("127.0.0.1", second.port()), -15) << "the link up gets its own check";
             EXPECT_FALSE(client.hasLogined());
 
+            // Once the controllers have seen the links end, they have every request sent on them.
+            client.disconnect();
+            ASSERT_TRUE(support::waitUntil([&] { return first.connections() + second.connections() == 0; }));
             EXPECT_EQ(methodsReceived(first), std::vector<std::string>{kVersionMethod})
                 << "the check's one try before the move";
             EXPECT_EQ(methodsReceived(second), std::vector<std::string>(2 * other.tries, kVersionMethod))
