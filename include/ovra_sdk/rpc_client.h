@@ -72,9 +72,11 @@ public:
     /// Throws OvraException when the robot names cannot be fetched (code -1 with the text
     /// "getRobotNames-RPC client has not connected" before connect), or when a logout came while
     /// they were read (-1, "getRobotNames-RPC client has not logined"; a handler may log out).
-    /// Requests stay enabled when the link was up and only the names could not be read
-    /// (hasLogined() is true, getRobotNames() empty); a login while connect checks the version
-    /// enables nothing and throws "getRobotNames-RPC client has not logined".
+    /// Requests stay enabled when the names could not be read on a link that stays up (an error
+    /// answer, a time-out, a reply of the wrong kind), unless a logout came meanwhile:
+    /// hasLogined() is true, and the robot names and interfaces are those of the last login that
+    /// read them. A login while connect checks the version enables nothing and throws
+    /// "getRobotNames-RPC client has not logined".
     int login(const std::string &user, const std::string &password);
     /// Whether requests are enabled: true from login until logout or the loss of the link.
     bool hasLogined();
