@@ -18,10 +18,6 @@
 
 namespace kest {
 
-namespace {
-constexpr LogSite kDroppedRecords{2, "log", 0};
-} // namespace
-
 const char *fileBaseName(const char *path)
 {
     const char *slash = std::strrchr(path, '/');
@@ -30,6 +26,7 @@ const char *fileBaseName(const char *path)
 
 namespace {
 
+constexpr LogSite kDroppedRecords{2, "log", 0};
 constexpr const char *kLevelNames[] = {"Critical", "Error", "Warning", "Info", "Debug", "BackTrace"};
 // How long the rest of a record that began to go out may wait for room.
 constexpr std::chrono::milliseconds kRestWait{100};
@@ -53,7 +50,7 @@ bool writeWithoutWaiting(const std::string &text)
     struct stat status;
     if (::fstat(STDERR_FILENO, &status) != 0)
         return false;
-    const bool file = S_ISREG(status.st_mode); // a file is written however full the disk is
+    const bool file = S_ISREG(status.st_mode); // a file needs no reader: written as always
     const bool socket = S_ISSOCK(status.st_mode);
     const auto deadline = io::Clock::now() + kRestWait;
     std::size_t at = 0;
