@@ -114,7 +114,10 @@ void ConnectorAsio::closeSocket()
         ++socketGeneration_;
     }
     hasSocket_ = false;
-    parser_.reset(); // what it held belonged to the closed stream
+    // What they held belonged to the closed stream.
+    parser_.reset();
+    outgoing_.clear();
+    sent_ = 0;
 }
 
 void ConnectorAsio::forsake()
@@ -180,10 +183,16 @@ int ConnectorAsio::open(const std::string &target, const asio::generic::stream_p
         socket_->non_blocking(true, error);
         const int fd = socket_->native_handle();
         const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
+        const auto generation = socketGeneration_.load();
+        const io::WatchWith replaced([&] { return socketGeneration_ != generation; });
         if (!error && ::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
-            error = (errno == EINPROGRESS || errno == EINTR) ? io::finishConnect(fd, deadline)
+            error = (errno == EINPROGRESS || errno == EINTR) ? io::finishConnect(fd, deadline, &replaced)
                                                              : std::error_code(errno, std::system_category());
         }
+        // Host code that the wait ran (a Python signal handler) connected this client elsewhere:
+        // that link is its own, and this connect is over.
+        if (replaced.changed())
+            error = std::make_error_code(std::errc::operation_canceled);
     }
     if (error) {
         Log(getLogHandler(), site::kConnectFailed)
@@ -222,10 +231,16 @@ bool ConnectorAsio::hasConnected()
 int ConnectorAsio::login(const std::string & /*user*/, const std::string & /*password*/)
 {
     // The service takes no credentials: logging in only enables requests.
-    if (connected_ && !inherited()) {
-        loggedIn_ = true;
-        Log(getLogHandler(), site::kLogin) << "RPC Client login";
+    if (!connected_ || inherited())
+        return 0;
+    // Undone at once while a version check runs; a check that begins meanwhile undoes it itself.
+    // Either way nothing goes out in between (Send refuses during a check).
+    loggedIn_ = true;
+    if (checks_ > 0) {
+        loggedIn_ = false;
+        return 0;
     }
+    Log(getLogHandler(), site::kLogin) << "RPC Client login";
     return 0;
 }
 
@@ -257,6 +272,16 @@ int ConnectorAsio::disconnect()
     return disconnectLocked();
 }
 
+int ConnectorAsio::disconnectLink(std::uint64_t link)
+{
+    Lock lock = tryLock();
+    if (!lock.owns_lock())
+        return -1;
+    if (linkId() != link)
+        return 0;
+    return disconnectLocked();
+}
+
 int ConnectorAsio::disconnectLocked()
 {
     if (!connected_)
@@ -279,21 +304,29 @@ namespace {
 thread_local ConnectorAsio::LoginFreeRequest *innermostLeave = nullptr;
 } // namespace
 
-ConnectorAsio::LoginFreeRequest::LoginFreeRequest(const ConnectorAsio &link)
-    : link_(&link), outer_(innermostLeave)
+ConnectorAsio::VersionCheck::VersionCheck(ConnectorAsio &connector) : connector_(connector)
+{
+    ++connector_.checks_;
+    connector_.loggedIn_ = false;
+}
+
+ConnectorAsio::VersionCheck::~VersionCheck() { --connector_.checks_; }
+
+ConnectorAsio::LoginFreeRequest::LoginFreeRequest(const ConnectorAsio &connector, std::uint64_t link)
+    : connector_(&connector), link_(link), outer_(innermostLeave)
 {
     innermostLeave = this;
 }
 
 ConnectorAsio::LoginFreeRequest::~LoginFreeRequest() { innermostLeave = outer_; }
 
-bool ConnectorAsio::LoginFreeRequest::take(const ConnectorAsio &link)
+std::uint64_t ConnectorAsio::LoginFreeRequest::take(const ConnectorAsio &connector)
 {
     LoginFreeRequest *const leave = innermostLeave;
-    if (!leave || leave->link_ != &link)
-        return false;
-    leave->link_ = nullptr;
-    return true;
+    if (!leave || leave->connector_ != &connector)
+        return 0;
+    leave->connector_ = nullptr;
+    return leave->link_;
 }
 
 void ConnectorAsio::failTimedOut()
@@ -302,11 +335,29 @@ void ConnectorAsio::failTimedOut()
     throw OvraException(-6, "RPC request timeout.");
 }
 
+/// One request in flight: its reply, once read. Requests nest when a handler or host code that
+/// runs during one makes a request of its own on the same thread; the innermost one reads the
+/// socket for all of them.
+struct ConnectorAsio::PendingReply
+{
+    const jsonrpccxx::ReplyFilter &isReply;
+    PendingReply *below;      // the request this one interrupted, if any
+    std::uint64_t generation; // of the socket it went out on
+    std::string reply;
+    bool done = false;
+    bool empty = false;
+
+    bool accepts(const char *payload, std::size_t length) const
+    {
+        return !isReply || isReply(payload, length);
+    }
+};
+
 std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::ReplyFilter &isReply)
 {
     // Taken first, whatever becomes of this request: a request a handler makes while this one
     // runs must not find the leave still there.
-    const bool loginFree = LoginFreeRequest::take(*this);
+    const std::uint64_t leave = LoginFreeRequest::take(*this);
     // A request that its thread's call may no longer send neither waits for the link nor goes out.
     if (RequestVeto::refusesHere())
         throw RequestRefused();
@@ -319,7 +370,8 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
         loggedIn_ = false;
         throw OvraException(-1, "RPC client has not connected");
     }
-    if (!loginFree && !loggedIn_)
+    const bool loginFree = leave != 0 && leave == socketGeneration_;
+    if (!loginFree && (!loggedIn_ || checks_ > 0))
         throw OvraException(-2, "RPC client has not logined");
     if (!hasSocket_) {
         connected_ = false;
@@ -331,54 +383,11 @@ std::string ConnectorAsio::Send(const std::string &request, const jsonrpccxx::Re
 
     requestBegan_ = std::chrono::steady_clock::now();
     setLastRequest(request);
-    packFrame(request, frame_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_.load());
 
-    const auto error = io::sendAll(socket_->native_handle(), frame_.data(), frame_.size(), deadline);
-    if (error == std::errc::timed_out) {
-        // The frame may be partly out: the peer would take the next request's bytes as its rest
-        // and never answer again. Closing the link makes the peer drop it unexecuted.
-        disconnectLocked();
-        throw OvraException(-6, "RPC request timeout.");
-    }
-    if (error) {
-        disconnectLocked();
-        throw OvraException(-5, "RPC send failed: " + error.message());
-    }
-    return readReply(deadline, isReply);
-}
-
-/// One reply being read. Readers nest when a handler that runs during a read makes a request of
-/// its own on the same thread; the innermost one reads the socket for all of them.
-struct ConnectorAsio::PendingReply
-{
-    const jsonrpccxx::ReplyFilter &isReply;
-    PendingReply *below; // the reader this one interrupted, if any
-    std::string reply;
-    bool done = false;
-    bool empty = false;
-
-    bool accepts(const char *payload, std::size_t length) const
-    {
-        return !isReply || isReply(payload, length);
-    }
-};
-
-void ConnectorAsio::offerToWaitingReaders(const PendingReply &innermost, const char *payload,
-                                          std::size_t length)
-{
-    for (PendingReply *reader = innermost.below; reader; reader = reader->below) {
-        if (!reader->done && reader->accepts(payload, length)) {
-            reader->reply.assign(payload, length);
-            reader->done = true;
-            return;
-        }
-    }
-}
-
-std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply)
-{
-    PendingReply pending{isReply, reading_, std::string(), false, false};
+    // Waiting from before its frame goes out: a request that host code makes while this frame is
+    // written may read this one's reply.
+    PendingReply pending{isReply, reading_, socketGeneration_, std::string(), false, false};
     reading_ = &pending;
     struct Unstack
     {
@@ -387,13 +396,81 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
         ~Unstack()
         {
             connector.reading_ = pending.below;
-            // Once the last reader gives up, nobody waits for the frame in progress: its rest is
-            // passed over unread, however large, by whichever request reads next.
-            if (!pending.done && !pending.below)
+            // Once the last reader on the socket gives up, nobody waits for the frame in progress:
+            // its rest is passed over unread, however large, by whichever request reads next.
+            if (!pending.done && pending.generation == connector.socketGeneration_ &&
+                !connector.awaitedBelow(pending))
                 connector.parser_.abandonFrame();
         }
     } unstack{*this, pending};
 
+    sendFrame(request, pending, deadline);
+    return readReply(pending, deadline);
+}
+
+void ConnectorAsio::sendFrame(const std::string &request, const PendingReply &pending, Deadline deadline)
+{
+    // The peer reads frames whole, one after another: another request's frame goes out first.
+    writeOutgoing(pending, deadline);
+    packFrame(request, outgoing_);
+    sent_ = 0;
+    writeOutgoing(pending, deadline);
+}
+
+void ConnectorAsio::writeOutgoing(const PendingReply &pending, Deadline deadline)
+{
+    const int fd = socket_->native_handle();
+    const io::WatchWith changed(
+        [&] { return socketGeneration_ != pending.generation || sent_ >= outgoing_.size(); });
+    while (sent_ < outgoing_.size()) {
+        const ssize_t n =
+            ::send(fd, outgoing_.data() + sent_, outgoing_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            sent_ += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            const std::error_code error(errno, std::system_category());
+            disconnectLocked();
+            throw OvraException(-5, "RPC send failed: " + error.message());
+        }
+        if (io::waitReady(fd, POLLOUT, deadline, &changed))
+            continue;
+        if (socketGeneration_ != pending.generation)
+            failTimedOut(); // host code closed or replaced the socket: nothing more goes out on it
+        if (sent_ >= outgoing_.size())
+            return; // a request that host code made meanwhile wrote the rest
+        // The frame may be partly out: the peer would take the next request's bytes as its rest
+        // and never answer again. Closing the link makes the peer drop it unexecuted.
+        disconnectLocked();
+        throw OvraException(-6, "RPC request timeout.");
+    }
+}
+
+void ConnectorAsio::offerToWaitingReaders(const PendingReply &innermost, const char *payload,
+                                          std::size_t length)
+{
+    for (PendingReply *reader = innermost.below; reader; reader = reader->below) {
+        if (!reader->done && reader->generation == socketGeneration_ && reader->accepts(payload, length)) {
+            reader->reply.assign(payload, length);
+            reader->done = true;
+            return;
+        }
+    }
+}
+
+bool ConnectorAsio::awaitedBelow(const PendingReply &reader) const
+{
+    for (const PendingReply *below = reader.below; below; below = below->below)
+        if (!below->done && below->generation == reader.generation)
+            return true;
+    return false;
+}
+
+std::string ConnectorAsio::readReply(PendingReply &pending, Deadline deadline)
+{
     // Two captured pointers keep the handler within std::function's own storage: no allocation.
     const PackageParser::Handler onFrame = [this, &pending](const char *payload, std::size_t length, char) {
         if (length == 0) {
@@ -407,16 +484,25 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
         }
         return 0;
     };
+    // A request that host code made while this one waited may have read this reply, or closed or
+    // replaced the socket.
+    const io::WatchWith changed([&] { return pending.done || socketGeneration_ != pending.generation; });
 
     // poll() only when a read would block: right after the send (the peer has not answered yet)
     // and after a read that found nothing. Once data flows, each read comes first.
     char buffer[kReadChunk];
-    const int fd = socket_->native_handle();
-    const auto generation = socketGeneration_;
     bool wouldBlock = true;
     for (;;) {
-        if (wouldBlock && !io::waitReady(fd, POLLIN, deadline))
+        if (pending.done)
+            return std::move(pending.reply);
+        if (socketGeneration_ != pending.generation)
+            failTimedOut(); // no reply can come on a socket closed meanwhile
+        const int fd = socket_->native_handle();
+        if (wouldBlock && !io::waitReady(fd, POLLIN, deadline, &changed)) {
+            if (changed.changed())
+                continue;
             failTimedOut();
+        }
         // The rest of a reply given up on goes in large reads, never beyond its end: what follows
         // it is read as every reply is.
         char *into = buffer;
@@ -455,12 +541,10 @@ std::string ConnectorAsio::readReply(Deadline deadline, const jsonrpccxx::ReplyF
             failTimedOut();
         if (parser_.inFrame()) {
             // The handler may make requests on this link (they read on behind this reply and may
-            // complete it) or close it.
+            // complete it) or close it (the loop's top looks).
             emitLog(getLogHandler(), site::kReadMore, kReadMoreText);
             if (pending.done)
                 return std::move(pending.reply);
-            if (socketGeneration_ != generation)
-                failTimedOut(); // the handler closed the socket: no reply can come on it
         }
         // Data that keeps coming without an answer must not outlast the deadline either.
         if (io::Clock::now() >= deadline)

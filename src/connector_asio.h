@@ -49,9 +49,11 @@ public:
 ///
 /// The parser keeps its place from request to request on one socket: the rest of a frame that a
 /// request gave up on is read as that frame's rest by the next one (and passed over by its id).
-/// A handler that runs while a reply is read (the log handler on "Read more ...") may make
-/// requests on the same link: they go out behind the reply being read, and a frame that one of
-/// them reads for a request further down its thread's stack is handed to that request.
+/// A handler that runs while a request waits (the log handler on "Read more ...", or host code
+/// that the host's wait check runs: a Python signal handler) may make requests on the same link:
+/// they go out behind the frame being written, and a frame that one of them reads for a request
+/// further down its thread's stack is handed to that request. A request whose link such code
+/// closed or replaced ends at once, and never touches the descriptor again.
 ///
 /// In a forked child, a connector made by an ancestor is inherited (see foundation/lineage.h): it
 /// answers as one never connected whose connects fail, without a log record or a lock; its
@@ -74,34 +76,56 @@ public:
     int connectLocal(const std::string &path) override;
     /// Live probe of the link; a closed link is dropped and reported to the event handler.
     bool hasConnected() override;
-    /// Whether the link is up as far as this connector knows, without probing it.
-    bool linkUp() const { return connected_; }
+    /// The link up now, as far as this connector knows without probing it (0: none). Every link
+    /// has a number of its own.
+    std::uint64_t linkId() const { return connected_ ? socketGeneration_.load() : 0; }
+    /// Enables requests, unless a version check runs (VersionCheck): then nothing changes.
     int login(const std::string &user, const std::string &password) override;
     bool hasLogined() override { return !inherited() && loggedIn_; }
     int setRequestTimeout(int milliseconds) override;
     int logout() override;
     int disconnect() override;
+    /// Disconnects when `link` (linkId) is the link up; returns 0 when it is not (leaves the other
+    /// link alone), else as disconnect().
+    int disconnectLink(std::uint64_t link);
     LogHandler getLogHandler() override;
     /// Whether this process is a forked descendant of the one that made the connector.
     bool inherited() const { return lineage_.inherited(); }
 
-    /// Lets one request go out before login: the first one the calling thread sends on `link`
-    /// while the scope lives (the interface-version check's own). Nothing else gets that leave:
-    /// not another thread's request, nor one that a handler makes while that request runs.
+    /// Marks an interface-version check running for its lifetime: the link is logged out when it
+    /// begins, and until it ends no login takes effect and no request goes out but the check's own
+    /// (LoginFreeRequest), whatever thread or handler makes it.
+    class VersionCheck
+    {
+    public:
+        explicit VersionCheck(ConnectorAsio &connector);
+        ~VersionCheck();
+        VersionCheck(const VersionCheck &) = delete;
+        VersionCheck &operator=(const VersionCheck &) = delete;
+
+    private:
+        ConnectorAsio &connector_;
+    };
+
+    /// Lets one request go out before login: the first one the calling thread sends on
+    /// `connector` while the scope lives (the interface-version check's own), if `link` (linkId)
+    /// is still the link up then. Nothing else gets that leave: not another thread's request, nor
+    /// one that a handler makes while that request runs, nor a request on a link that replaced it.
     class LoginFreeRequest
     {
     public:
-        explicit LoginFreeRequest(const ConnectorAsio &link);
+        LoginFreeRequest(const ConnectorAsio &connector, std::uint64_t link);
         ~LoginFreeRequest();
         LoginFreeRequest(const LoginFreeRequest &) = delete;
         LoginFreeRequest &operator=(const LoginFreeRequest &) = delete;
 
-        /// Whether the calling thread's innermost scope lets a request on `link` go out before
-        /// login; the leave is used up either way, so it serves one request only.
-        static bool take(const ConnectorAsio &link);
+        /// The link on which the calling thread's innermost scope lets a request on `connector` go
+        /// out before login (0: none); the leave is used up either way, so it serves one request.
+        static std::uint64_t take(const ConnectorAsio &connector);
 
     private:
-        const ConnectorAsio *link_;
+        const ConnectorAsio *connector_;
+        std::uint64_t link_;
         LoginFreeRequest *outer_;
     };
 
@@ -129,9 +153,16 @@ private:
              std::error_code error);
     [[noreturn]] void failTimedOut();
     struct PendingReply;
-    std::string readReply(Deadline deadline, const jsonrpccxx::ReplyFilter &isReply);
+    /// Writes `request` as one frame, after the rest of a frame that a request further down the
+    /// thread's stack was writing when host code made this one.
+    void sendFrame(const std::string &request, const PendingReply &pending, Deadline deadline);
+    /// Writes what is left of the frame going out.
+    void writeOutgoing(const PendingReply &pending, Deadline deadline);
+    std::string readReply(PendingReply &pending, Deadline deadline);
     /// Hands a frame that the innermost reader refused to a reader further down the stack.
     void offerToWaitingReaders(const PendingReply &innermost, const char *payload, std::size_t length);
+    /// Whether a reader further down the stack than `reader` still waits on the same socket.
+    bool awaitedBelow(const PendingReply &reader) const;
     void emitEvent(int event);
     void setLastRequest(const std::string &request);
     std::string lastRequest();
@@ -139,10 +170,14 @@ private:
     TimedRecursiveMutex mutex_;
     asio::io_context io_;
     std::unique_ptr<Socket> socket_;
-    /// Counts the sockets closed: a reader whose handler closed or replaced its socket notices.
-    std::uint64_t socketGeneration_ = 0;
+    /// Counts the sockets closed, from 1: while a socket is open, its number (a link's linkId). A
+    /// request whose handler or host code closed or replaced its socket notices.
+    std::atomic<std::uint64_t> socketGeneration_{1};
     PackageParser parser_;
-    std::vector<char> frame_;
+    /// The frame going out and how much of it has left: a request that host code makes while
+    /// another request's frame is partly out writes that frame's rest first.
+    std::vector<char> outgoing_;
+    std::size_t sent_ = 0;
     /// Where the rest of an abandoned reply is read, in large reads: it is neither kept nor looked
     /// at, so passing over it costs little however large it is.
     std::vector<char> passOver_;
@@ -151,6 +186,8 @@ private:
 
     std::atomic<bool> connected_{false};
     std::atomic<bool> loggedIn_{false};
+    /// Version checks running (VersionCheck).
+    std::atomic<int> checks_{0};
     std::atomic<bool> hasSocket_{false};
     std::atomic<int> timeoutMs_{10};
     /// When the last request took the link and went out.

@@ -7,6 +7,7 @@
 #include "foundation/forced_unwind.h"
 #include "foundation/fork_locks.h"
 #include "foundation/log.h"
+#include "jsonrpc/remote_call.h"
 #include "ovra_sdk/error_codes.h"
 #include "ovra_sdk/ovra_exception.h"
 #include "remote/api_root.h"
@@ -85,12 +86,13 @@ int RpcClient::connect(const std::string &host, int port)
     const auto kept = keptImpl();
     auto &root = *kept;
     auto &connector = root.connector();
-    if (connector.hasConnected()) {
-        if (root.versionChecked)
-            return 0;
-        // The link is up but its version check failed: check again rather than report success.
-    } else {
-        root.versionChecked = false;
+    const bool up = connector.hasConnected();
+    // A link that is up counts only with a check of its own; one whose check failed is checked
+    // again.
+    if (up && root.checkedLink != 0 && root.checkedLink == connector.linkId())
+        return 0;
+    const ConnectorAsio::VersionCheck checking(connector);
+    if (!up) {
         // Only an empty host with port 0 means the local socket; any other host or port is TCP.
         const bool local = host.empty() && port == 0;
         const int result =
@@ -98,13 +100,18 @@ int RpcClient::connect(const std::string &host, int port)
         if (result != 0)
             return result;
     }
+    // The link checked is the one up now (a handler of the connect's record may have replaced
+    // it). The check counts for it alone: a handler that closes or replaces it meanwhile leaves
+    // the connect without a checked link.
+    const std::uint64_t link = connector.linkId();
 
     bool answered = false;
     int code = 0;
     for (int attempt = 0; attempt < kVersionTries && !(answered && code != 0); ++attempt) {
         try {
-            // This request alone goes out before login: not another thread's, nor a handler's.
-            const ConnectorAsio::LoginFreeRequest leave(connector);
+            // This request alone goes out before login: not another thread's, nor a handler's,
+            // nor one on a link that replaced this one.
+            const ConnectorAsio::LoginFreeRequest leave(connector, link);
             code = root.systemInfo->getInterfaceVersionCode();
             answered = true;
         } catch (const OvraException &e) {
@@ -121,7 +128,7 @@ int RpcClient::connect(const std::string &host, int port)
         // The host cut the request's wait short (Ctrl-C in Python): the connect ends here, and
         // with it the link, so that no link whose version went unchecked stays up.
         if (!answered && io::waitsCutShort()) {
-            connector.disconnect();
+            connector.disconnectLink(link);
             return -common_interface::OVRA_VERSION_INCOMPAT;
         }
     }
@@ -135,23 +142,26 @@ int RpcClient::connect(const std::string &host, int port)
     Log(connector.getLogHandler(), site::kServerVersion)
         << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
     if (major != kRequiredMajor || minor < kLowestMinor) {
-        connector.disconnect();
+        connector.disconnectLink(link); // not a link that a handler opened meanwhile
         return -common_interface::OVRA_VERSION_INCOMPAT;
     }
-    // The handlers of those records may have disconnected, or deleted this client: the check
-    // counts only for a link that is still up.
-    if (!connector.linkUp())
+    // The handlers of those records may have disconnected, reconnected or deleted this client.
+    if (link == 0 || connector.linkId() != link)
         return -common_interface::OVRA_VERSION_INCOMPAT;
-    root.versionChecked = true;
+    root.checkedLink = link;
     return 0;
 }
 
 int RpcClient::login(const std::string &user, const std::string &password)
 {
     const auto root = keptImpl();
-    const int result = root->connector().login(user, password);
-    root->fetchRobotNames();
-    return result;
+    // Whatever fails on the way (memory for a record or a robot interface too) fails the login as
+    // its robot-name request does.
+    return jsonrpc_client::asStepOf("getRobotNames", [&] {
+        const int result = root->connector().login(user, password);
+        root->fetchRobotNames();
+        return result;
+    });
 }
 
 int RpcClient::logout()

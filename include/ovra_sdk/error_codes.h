@@ -1,8 +1,9 @@
 #pragma once
 
 // Return codes of the SDK. Unscoped with an int underlying type so that a code converts to the
-// int the connection calls return and the text lookup takes. Member names are part of the
-// interface as they stand, spelling included.
+// int the connection calls return (and that the Python module's returnValue2Str takes; the C++
+// library has no text lookup). Member names are part of the interface as they stand, spelling
+// included.
 
 namespace kest {
 namespace common_interface {

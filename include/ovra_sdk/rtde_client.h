@@ -53,9 +53,9 @@ namespace ovra_sdk {
 /// The greeting, the records sent (publish, and the announcements of setTopic and removeTopic),
 /// the controller messages a subscriber pops (popRobotMsgVector) and the log text of a record
 /// holding a map are JSON values of the JSON library, which frees their arrays and objects
-/// through a list it allocates, in a destructor that may not throw: while memory stays exhausted
-/// (every allocation failing), freeing one can end the process with std::terminate. The other
-/// pops read the record's bytes without one.
+/// through a list it allocates, in a destructor that may not throw: one allocation that fails
+/// while one is freed ends the process with std::terminate (however much memory is left). The
+/// other pops read the record's bytes without one.
 class OVRA_SDK_API RtdeClient
 {
 public:
@@ -66,7 +66,9 @@ public:
     /// Writes the values of one record to publish (see publish).
     using Publisher = std::function<void(OutputBuilder &)>;
 
-    /// Creates the transport and starts its polling thread; no link is opened yet.
+    /// Creates the transport and starts its polling thread; no link is opened yet. Throws
+    /// std::system_error when the thread or its wake-up descriptor cannot be made (threads or
+    /// descriptors exhausted).
     explicit RtdeClient(int mode = 0);
     /// Shares `other`'s client: link, thread, topics and handlers.
     RtdeClient(const RtdeClient &other);

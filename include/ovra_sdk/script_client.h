@@ -106,9 +106,9 @@ using ScriptBody = std::function<int(ScriptWriter &writer)>;
 /// link and sends nothing (README, "Processes that fork").
 ///
 /// Events are read into the JSON library's values, which free their arrays and objects through
-/// a list they allocate, in a destructor that may not throw: while memory stays exhausted (every
-/// allocation failing), freeing an event's JSON (one left half-built by the failure too) can end
-/// the process with std::terminate.
+/// a list they allocate, in a destructor that may not throw: one allocation that fails while an
+/// event's JSON is freed (one left half-built by a failure too) ends the process with
+/// std::terminate, however much memory is left.
 class OVRA_SDK_API ScriptClient
 {
 public:

@@ -2,6 +2,7 @@
 // hand-shake.
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,7 +81,14 @@ int setUpRealtime(ServiceInterface::Impl &d, const std::string &host, int port, 
                   const std::string &password, int &result)
 {
     auto &rtde = *d.rtde;
-    const int connected = rtde.connect(host, port + kRtdePortOffset);
+    int connected = -1;
+    try {
+        connected = rtde.connect(host, port + kRtdePortOffset);
+    } catch (const std::exception &e) {
+        // No socket to be had (descriptors exhausted) or a greeting that does not parse: the link
+        // cannot be opened, as when nothing listens.
+        kest::legacy::writeFailure(e.what());
+    }
     if (connected != 0 && connected != 1)
         result = ERR_SOCKET_CONNECT;
     else

@@ -30,11 +30,11 @@ int remainingMs(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool waitReady(int fd, short events, Clock::time_point deadline)
+bool waitReady(int fd, short events, Clock::time_point deadline, const WaitWatch *watch)
 {
     const WaitCheck check = waitCheck.load(std::memory_order_acquire);
     for (;;) {
-        if (check != nullptr && check())
+        if (check != nullptr && (check() || (watch != nullptr && watch->changed())))
             return false;
         int timeout = remainingMs(deadline);
         if (check != nullptr)
@@ -53,9 +53,9 @@ bool waitReady(int fd, short events, Clock::time_point deadline)
     }
 }
 
-std::error_code finishConnect(int fd, Clock::time_point deadline)
+std::error_code finishConnect(int fd, Clock::time_point deadline, const WaitWatch *watch)
 {
-    if (!waitReady(fd, POLLOUT, deadline))
+    if (!waitReady(fd, POLLOUT, deadline, watch))
         return std::make_error_code(std::errc::timed_out);
     int error = 0;
     socklen_t size = sizeof(error);
@@ -64,13 +64,14 @@ std::error_code finishConnect(int fd, Clock::time_point deadline)
     return std::error_code(error, std::system_category());
 }
 
-std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline)
+std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::time_point deadline,
+                        const WaitWatch *watch)
 {
-    return sendAll(fd, data, length, nullptr, 0, deadline);
+    return sendAll(fd, data, length, nullptr, 0, deadline, watch);
 }
 
 std::error_code sendAll(int fd, const void *data, std::size_t length, const void *tail,
-                        std::size_t tailLength, Clock::time_point deadline)
+                        std::size_t tailLength, Clock::time_point deadline, const WaitWatch *watch)
 {
     iovec pieces[2] = {{const_cast<void *>(data), length}, {const_cast<void *>(tail), tailLength}};
     iovec *at = pieces;
@@ -82,7 +83,7 @@ std::error_code sendAll(int fd, const void *data, std::size_t length, const void
                                       : Clock::time_point::max();
     for (;;) {
         if (check != nullptr && Clock::now() >= nextCheck) {
-            if (check())
+            if (check() || (watch != nullptr && watch->changed()))
                 return std::make_error_code(std::errc::timed_out);
             nextCheck = Clock::now() + std::chrono::milliseconds(kWaitCheckPeriodMs);
         }
@@ -113,7 +114,7 @@ std::error_code sendAll(int fd, const void *data, std::size_t length, const void
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return std::error_code(errno, std::system_category());
-        if (!waitReady(fd, POLLOUT, deadline))
+        if (!waitReady(fd, POLLOUT, deadline, watch))
             return std::make_error_code(std::errc::timed_out);
     }
     return {};

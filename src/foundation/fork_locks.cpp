@@ -15,12 +15,13 @@ std::mutex legacyOutput;
 std::mutex legacyTime;
 std::mutex legacyHandlerThreads;
 std::mutex legacyLoginCredential;
+std::mutex defaultLog;
 
 namespace {
-std::array<std::mutex *, 8> all()
+std::array<std::mutex *, 9> all()
 {
-    return {&rtdeSeams,    &requestIds, &rpcSocketPath,        &scriptSocketPath,
-            &legacyOutput, &legacyTime, &legacyHandlerThreads, &legacyLoginCredential};
+    return {&rtdeSeams,  &requestIds,           &rpcSocketPath,         &scriptSocketPath, &legacyOutput,
+            &legacyTime, &legacyHandlerThreads, &legacyLoginCredential, &defaultLog};
 }
 } // namespace
 

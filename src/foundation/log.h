@@ -27,7 +27,10 @@ struct LogText
 /// The part of `path` after its last '/', or the whole path when it holds none.
 const char *fileBaseName(const char *path);
 
-/// Writes "[level] [file:line] message\n" to the standard error stream and flushes it.
+/// Writes "[level] [file:line] message\n" to the standard error stream, without waiting for a
+/// reader: a record that finds no room there (a full pipe nobody reads, a stopped terminal) is
+/// dropped, and the next one written is preceded by "[Warning] [log:0] <n> log records dropped:
+/// the standard error stream was full". A file is written as always.
 void defaultLogHandler(int level, const char *file, int line, const std::string &message);
 
 /// Hands one record whose text is ready to `handler` (empty: the default handler), without the

@@ -1,19 +1,66 @@
 #pragma once
 
-#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "jsonrpc/json_rpc_client.h"
 #include "jsonrpc/result_readers.h"
+#include "ovra_sdk/ovra_exception.h"
 
 namespace kest {
 namespace jsonrpc_client {
 
 /// Named parameters of one call; the object orders them by name on the wire.
 using Params = json::object_t;
+
+/// One named parameter of a call, as the call's one line writes it: `{"name", value}`. It refers
+/// to its value, which lives until the call returns, and is converted to JSON inside the call, so
+/// that a conversion that fails (memory exhausted) fails the call like any other of its steps.
+class Param
+{
+public:
+    template <class T>
+    Param(const char *name, const T &value) : name_(name), value_(&value), write_(&writeValue<T>)
+    {
+    }
+
+    void addTo(Params &params) const { write_(value_, params[name_]); }
+
+private:
+    template <class T>
+    static void writeValue(const void *value, json &out)
+    {
+        out = *static_cast<const T *>(value);
+    }
+
+    const char *name_;
+    const void *value_;
+    void (*write_)(const void *, json &);
+};
+
+/// Rethrows the exception being handled as the failure of the remote call `method`: a JSON-RPC
+/// error keeps its code, a RequestRefused and a forced unwind pass as they are, any other failure
+/// (the connector's OvraException, a conversion, memory exhausted) becomes OvraException -1 with
+/// the method's name and the failure's text. Called from a catch handler only.
+[[noreturn]] void rethrowAsCallFailure(const char *method);
+
+/// Runs `body`, a step of the remote call `method` around its request (login's robot interfaces,
+/// say): an OvraException passes as it is, any other failure becomes the call's (above).
+template <class Body>
+auto asStepOf(const char *method, Body &&body) -> decltype(body())
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (const common_interface::OvraException &) {
+        throw;
+    } catch (...) {
+        rethrowAsCallFailure(method);
+    }
+}
 
 /// Base of every remote implementation object: turns one method call into one JSON-RPC request.
 ///
@@ -22,8 +69,8 @@ using Params = json::object_t;
 ///
 /// Each method is one line: `return call<Result>("method", {{"name", value}, ...});`. Failures
 /// come back as OvraException named by the bare method: a JSON-RPC error keeps its code, any
-/// other failure (link, time-out, conversion) has code -1. A request that the calling thread's
-/// RequestVeto refused throws RequestRefused as it is.
+/// other failure (link, time-out, conversion, memory) has code -1. A request that the calling
+/// thread's RequestVeto refused throws RequestRefused as it is.
 class RemoteService
 {
 public:
@@ -34,24 +81,29 @@ public:
     using Reader = void (*)(const json &, T &);
 
     template <class T>
-    T call(const char *method, Params params = {}) const
+    T call(const char *method, std::initializer_list<Param> params = {}) const
     {
-        return call<T>(method, std::move(params), static_cast<Reader<T>>(&readResult));
+        return call<T>(method, params, static_cast<Reader<T>>(&readResult));
     }
 
     /// The same with a named reader for an irregular result.
     template <class T>
-    T call(const char *method, Params params, Reader<T> reader) const
+    T call(const char *method, std::initializer_list<Param> params, Reader<T> reader) const
     {
         T result{};
-        invoke(method, std::move(params), [&](const json &value) { reader(value, result); });
+        try {
+            reader(request(method, params), result);
+        } catch (...) {
+            rethrowAsCallFailure(method);
+        }
         return result;
     }
 
     const std::string &prefix() const { return prefix_; }
 
 private:
-    void invoke(const char *method, Params &&params, const std::function<void(const json &)> &read) const;
+    /// Sends `method` with `params` and returns the reply's "result".
+    json request(const char *method, std::initializer_list<Param> params) const;
 
     std::weak_ptr<jsonrpccxx::JsonRpcClient> engine_;
     std::string prefix_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,8 +66,9 @@ public:
     std::vector<std::string> robotNames();
     void clearRobots();
 
-    /// Whether the link up now passed the interface-version check.
-    std::atomic<bool> versionChecked{false};
+    /// The link (ConnectorAsio::linkId) that passed the last interface-version check; it counts
+    /// while that link is up.
+    std::atomic<std::uint64_t> checkedLink{0};
 
 private:
     struct Link;

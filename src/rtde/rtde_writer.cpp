@@ -35,9 +35,17 @@ Writer::Outcome Writer::write(const Link &link, bool stream, const char *frame, 
                               Clock::time_point deadline, std::error_code &error, bool &queuedRest)
 {
     queuedRest = false;
+    if (writing_.load() == std::this_thread::get_id())
+        return Outcome::TimedOut;
     bool timedOut = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        writing_ = std::this_thread::get_id();
+        const struct Done
+        {
+            std::atomic<std::thread::id> &writing;
+            ~Done() { writing = std::thread::id(); }
+        } done{writing_};
         if (!stream) {
             error = sendDatagram(link.socket.get(), link.peer, link.peerLength, frame, length, deadline);
         } else {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "rtde/rtde_link.h"
 
@@ -32,7 +33,9 @@ public:
 
     /// Writes one whole frame. On a stream it follows any queued rest: a rest still waiting at
     /// the deadline means this frame is not started (TimedOut). `queuedRest` tells that part of
-    /// this frame now waits for the polling thread. A datagram goes in one piece.
+    /// this frame now waits for the polling thread. A datagram goes in one piece. A frame that
+    /// host code running in this thread's own write (a Python signal handler) writes is not
+    /// started either (TimedOut): it can neither go out inside that frame nor wait for it.
     Outcome write(const Link &link, bool stream, const char *frame, std::size_t length,
                   Clock::time_point deadline, std::error_code &error, bool &queuedRest);
     /// Queues a keep-alive unless bytes wait anyway, and writes what the socket takes now.
@@ -46,7 +49,8 @@ private:
     std::error_code flushLocked(const Link &link, Clock::time_point deadline);
 
     std::mutex mutex_;
-    std::string queued_; // the rest of a cut-short frame, then keep-alives
+    std::atomic<std::thread::id> writing_{}; // the thread that holds mutex_ in write()
+    std::string queued_;                     // the rest of a cut-short frame, then keep-alives
     std::uint64_t queuedGeneration_ = 0;
     std::atomic<bool> pending_{false};
 };

@@ -430,6 +430,12 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
     if (inherited())
         return -1;
     std::lock_guard<std::recursive_mutex> lock(linkMutex_);
+    // Host code that runs in this thread's wait for room (a Python signal handler) may send: its
+    // text cannot go out inside the one being written, nor wait for it.
+    if (sending_) {
+        log(records.writeFailed, std::make_error_code(std::errc::device_or_resource_busy).message());
+        return -1;
+    }
     const auto link = currentLink();
     if (!connected_ || !link) {
         log(records.notConnected);
@@ -455,8 +461,10 @@ int ScriptChannel::sendChecked(const ScriptSendRecords &records, bool checkTermi
             return -1;
         }
     }
+    sending_ = true;
     const auto error = io::sendAll(link->fd(), text->data(), text->size(), kScriptTerminator,
                                    kScriptTerminatorSize, io::Clock::now() + detail::scriptSendWait());
+    sending_ = false;
     if (!error)
         return 0;
     // Part of the script may have left: the stream cannot carry another one.

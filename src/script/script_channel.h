@@ -161,6 +161,7 @@ private:
     const ScriptTransport &transport_;
 
     std::recursive_mutex linkMutex_; // connect, disconnect, sends, the login hand-over, the thread's wait
+    bool sending_ = false;           // a text is being written (under linkMutex_)
     std::condition_variable_any wakeSignal_;
     asio::io_context io_; // owns the sockets; the I/O itself is poll() with deadlines
 

@@ -47,28 +47,29 @@ struct LoginRow
     bool robotSet;
     bool topicsAnnounced;
     const char *out;
+    bool loggedIn; // the connection status afterwards: the JSON-RPC link's login
 };
 
 TEST(LegacyLogin, Table)
 {
     const std::vector<LoginRow> rows = {
-        {"both links up", nullptr, "127.0.0.1", 0, true, true, ""},
+        {"both links up", nullptr, "127.0.0.1", 0, true, true, "", true},
         {"JSON-RPC port closed", [](fake::LegacyController &c) { c.closeRpc(); }, "127.0.0.1", 10003, false,
-         true, ""},
+         true, "", false},
         {"real-time port closed", [](fake::LegacyController &c) { c.closeRtde(); }, "127.0.0.1", -1, true,
-         false, "Set message topic fail!\n"},
+         false, "Set message topic fail!\n", true},
         {"both ports closed",
          [](fake::LegacyController &c) {
              c.closeRpc();
              c.closeRtde();
          },
-         "127.0.0.1", -1, false, false, "Set message topic fail!\n"},
+         "127.0.0.1", -1, false, false, "Set message topic fail!\n", false},
         {"no robot name",
          [](fake::LegacyController &c) { c.rpc().on("getRobotNames", RpcReply::withResult(json::array())); },
-         "127.0.0.1", 10004, false, true, ""},
+         "127.0.0.1", 10004, false, true, "", true},
         {"robot names refused",
          [](fake::LegacyController &c) { c.rpc().on("getRobotNames", RpcReply::withError(-32000, "busy")); },
-         "127.0.0.1", 10008, false, false, ""},
+         "127.0.0.1", 10008, false, false, "", true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -79,6 +80,9 @@ TEST(LegacyLogin, Table)
                   row.result);
         EXPECT_EQ(f.impl().robot.get() != nullptr, row.robotSet);
         EXPECT_EQ(f.output.out(), row.out);
+        bool loggedIn = !row.loggedIn;
+        f.service.robotServiceGetConnectStatus(loggedIn);
+        EXPECT_EQ(loggedIn, row.loggedIn);
         if (row.topicsAnnounced) {
             ASSERT_TRUE(f.controller.rtde().waitForRecords(2, std::chrono::seconds(10)));
             EXPECT_THAT(dumps(f.controller.rtde().announcements()),

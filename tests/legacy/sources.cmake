@@ -18,6 +18,7 @@ ovra_sources(legacy
   frame_conversions_test.cpp
   joint_line_moves_test.cpp
   kinematics_test.cpp
+  login_limits_test.cpp
   login_test.cpp
   move_profile_test.cpp
   offline_track_test.cpp
@@ -53,4 +54,8 @@ ovra_sources(legacy_fork_program
 )
 ovra_sources(legacy_output_program
   capi_output_program.c
+)
+# A C++ program whose legacy login finds no descriptor for its real-time socket.
+ovra_sources(legacy_descriptor_program
+  descriptor_limit_program.cpp
 )

@@ -399,12 +399,15 @@ TEST(Connector, TheRestOfAReplyGivenUpOnIsPassedOver)
 // whose every copy of the test's own large texts takes seconds, 4 MiB.)
 TEST(Connector, TheRestOfALargeReplyGivenUpOnCostsLittle)
 {
+// The first request must give up after the first bytes of the old reply came: under a sanitizer
+// on a loaded machine they take longer to come.
 #ifdef __SANITIZE_THREAD__
     constexpr std::size_t kStaleBytes = 4u << 20;
+    Link link(3000);
 #else
     constexpr std::size_t kStaleBytes = 32u << 20;
-#endif
     Link link(500);
+#endif
     std::string numbers = "0,";
     while (numbers.size() < kStaleBytes)
         numbers += numbers;

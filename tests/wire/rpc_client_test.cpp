@@ -240,6 +240,38 @@ TEST(RpcClientLogin, BadRobotNameReplies)
     EXPECT_TRUE(client.getRobotNames().empty());
 }
 
+// A login whose robot names cannot be read on a link that stays up leaves requests enabled, and
+// the names and interfaces of the last login that read them.
+TEST(RpcClientLogin, NamesThatCannotBeReadLeaveRequestsEnabled)
+{
+    const struct
+    {
+        const char *name;
+        RpcReply names;
+    } rows[] = {
+        {"an error answer", RpcReply::withError(-32001, "no robots")},
+        {"a reply of the wrong kind", RpcReply::withResult("rob1")},
+        {"no answer in time", RpcReply::silence()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fake::RpcService rpc;
+        rpc.on("SystemInfo.getControlSystemTime", RpcReply::withResult(5));
+        RpcClient client;
+        client.setRequestTimeout(2000);
+        ASSERT_EQ(client.connect("127.0.0.1", rpc.port()), 0);
+        ASSERT_EQ(client.login("u", "p"), 0);
+        rpc.on("getRobotNames", row.names);
+        client.setRequestTimeout(row.names.action == RpcReply::Action::Silence ? 200 : 2000);
+        EXPECT_THROW(client.login("u", "p"), kest::common_interface::OvraException);
+        client.setRequestTimeout(2000);
+        EXPECT_TRUE(client.hasLogined());
+        EXPECT_EQ(client.getSystemInfo()->getControlSystemTime(), 5);
+        EXPECT_EQ(client.getRobotNames(), std::vector<std::string>{"rob1"});
+        EXPECT_NE(client.getRobotInterface("rob1"), nullptr);
+    }
+}
+
 TEST(RpcClientCalls, RequestBytesAndFailureTexts)
 {
     ConnectedClient c;

@@ -1,4 +1,5 @@
 ovra_sources(wire
+  allocation_failure_test.cpp
   connect_port_test.cpp
   connector_test.cpp
   fake_history_test.cpp
@@ -12,6 +13,7 @@ ovra_sources(wire
   fault_injection_test.cpp
   fork_test.cpp
   force_control_wire_test.cpp
+  host_code_sends_test.cpp
   io_control_wire_test.cpp
   math_wire_test.cpp
   memory_limit_test.cpp
@@ -22,6 +24,7 @@ ovra_sources(wire
   robot_manage_wire_test.cpp
   robot_state_wire_test.cpp
   rpc_client_test.cpp
+  rpc_host_code_test.cpp
   rpc_version_check_test.cpp
   rtde_client_test.cpp
   rtde_link_end_test.cpp
@@ -46,4 +49,9 @@ ovra_sources(wire_fork_program
 # A client whose memory runs out in the middle of a frame, in a process of its own.
 ovra_sources(wire_memory_program
   memory_limit_program.cpp
+)
+
+# A client whose allocations fail one at a time, in a process of its own.
+ovra_sources(wire_allocation_program
+  allocation_failure_program.cpp
 )

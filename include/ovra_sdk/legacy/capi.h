@@ -4,9 +4,9 @@
  * the context's handle to every further function; rs_destory_context ends it. Nothing but a result
  * crosses into the caller: no function throws, ends the process or keeps a pointer it was given.
  * One limit: the functions run on the C++ clients, whose JSON values are freed through a list the
- * JSON library allocates in a destructor that may not throw; while memory stays exhausted (every
- * allocation failing), freeing one can end the process with std::terminate (docs/errors.md,
- * "Memory that stays exhausted").
+ * JSON library allocates in a destructor that may not throw; one allocation that fails while one
+ * is freed ends the process with std::terminate, however much memory is left (docs/errors.md,
+ * "Memory that runs out while JSON is freed").
  *
  * Results. Each function returns an int result code; five answer with a bool instead, true meaning
  * failure. A result is one of:
@@ -722,14 +722,22 @@ OVRA_SDK_API int rs_set_login_credential(const char *credential);
 /// - the code of a failed remote call of the JSON-RPC login (such as 10008: refused);
 /// - -1 when the real-time topics cannot be set, as whenever the real-time link cannot be opened
 ///   or logged in ("Set message topic fail!" goes to the standard output stream): an address where
-///   nothing listens gives -1, not 10003;
+///   nothing listens gives -1, not 10003, and so does a real-time socket that cannot be made
+///   (descriptors exhausted) or a greeting that does not parse (its text goes to the standard
+///   error stream);
 /// - 10003 when the JSON-RPC link cannot be opened or logged in;
 /// - 10004 when the controller names no robot;
 /// - 10003 when the real-time login was not acknowledged in time, its topics set all the same;
 /// - 0.
+/// The JSON-RPC link stays logged in (rs_get_login_status reads true, and its remote calls work)
+/// after 0, 10004, the 10003 of an unacknowledged real-time login, a -1 whose JSON-RPC login
+/// succeeded, and a failed remote call of the robot names that left the link up (such as 10008);
+/// after the other failures the context reads logged out (1003, and the 10003 of another running
+/// login or call, leave it as it was).
 /// Blocks while it waits for the controller: about 13 s against one that accepts the links but
 /// never answers, 20 s against an address where no connection opens (10 s for each link), and
-/// about 36 s at the very most (every step waiting for its deadline).
+/// about 36 s at the very most (every step waiting for its deadline), unless the notices it
+/// writes find their stream full (a pipe nobody reads): they wait for room.
 OVRA_SDK_API int rs_login(int16_t handle, const char *host, int port);
 /// Logs out; the links and topics stay open. A blocking move running on another thread then ends
 /// with 10004 while the arm may still move (see the blocking moves). Returns 0.
