@@ -72,8 +72,7 @@ std::error_code sendAll(int fd, const void *data, std::size_t length, Clock::tim
 /// As above, for `length` bytes of `data` followed by `tailLength` bytes of `tail`: one stream of
 /// bytes, which leaves in one piece as far as the socket takes it, without a copy joining them.
 std::error_code sendAll(int fd, const void *data, std::size_t length, const void *tail,
-                        std::size_t tailLength, Clock::time_point deadline,
-                        const WaitWatch *watch = nullptr);
+                        std::size_t tailLength, Clock::time_point deadline, const WaitWatch *watch = nullptr);
 
 enum class LinkState
 {
