@@ -165,8 +165,13 @@ void Poller::pollLink(const std::shared_ptr<Link> &link)
             break;
         }
         handOverHeld(link);
-        if (!core_.loggedIn_)
+        if (!core_.loggedIn_) {
+            // A disconnect clears the login after it ends the link: one that came since the check
+            // above ended this read as well.
+            if (!core_.isCurrent(*link))
+                core_.log(policy.doReadFailed);
             break;
+        }
         // The thread waits in the read itself: one system call per record, as a plain reader
         // makes. The read's time-out brings it back for its timers and a logout; whoever ends
         // the link shuts the socket down, which ends the read at once. Only while the rest of a

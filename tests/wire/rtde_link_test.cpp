@@ -77,7 +77,7 @@ TEST_P(RtdeStreamLink, PeerCloseIsOneLinkLossWithoutBusyLoop)
         EXPECT_EQ(events.load(), 1);
         EXPECT_FALSE(s.client.hasLogined());
         EXPECT_FALSE(s.client.hasConnected());
-        EXPECT_EQ(s.log.count("doRead FAILED: RTDE client has not connected"), 1u);
+        EXPECT_EQ(s.log.count("doRead FAILED: RTDE client has not connected"), 1u) << ::testing::PrintToString(s.log.messages());
         EXPECT_EQ(s.log.count("Pause RTDE polling..."), 1u);
         // The registry outlives a lost link; a new link works.
         EXPECT_EQ(s.client.getRegisteredOutputRecipe().size(), 1u);
@@ -199,7 +199,7 @@ TEST_P(RtdeStreamLink, DisconnectWhileLoggedInStopsPollingOnce)
                  GetParam() == Mode::Tcp ? "RTDE client disconnected." : "RTDE Uds client disconnected.");
     EXPECT_EQ(events.load(), 1);
     EXPECT_TRUE(waitUntil([&] { return s.log.count("Pause RTDE polling...") == 1; }));
-    EXPECT_EQ(s.log.count("doRead FAILED: RTDE client has not connected"), 1u);
+    EXPECT_EQ(s.log.count("doRead FAILED: RTDE client has not connected"), 1u) << ::testing::PrintToString(s.log.messages());
     EXPECT_EQ(s.client.disconnect(), 0);
     EXPECT_EQ(events.load(), 1);
     EXPECT_FALSE(s.client.hasLogined());
