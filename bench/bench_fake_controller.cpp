@@ -404,14 +404,17 @@ long queuedTo(const std::vector<int> &ports)
     return queued;
 }
 
-/// One busy loop per core while it lives.
+/// One busy loop per core while it lives, each pinned to its core: a thread starts with its
+/// maker's cores, and the maker is pinned to the client's.
 class BusyCores
 {
 public:
     explicit BusyCores(bool on)
     {
-        for (unsigned n = on ? std::thread::hardware_concurrency() : 0; n > 0; --n)
-            loops_.emplace_back([this] {
+        const unsigned cores = on ? std::thread::hardware_concurrency() : 0;
+        for (unsigned core = 0; core < cores; ++core)
+            loops_.emplace_back([this, core] {
+                pinCurrentThread(static_cast<int>(core));
                 while (!stop_.load(std::memory_order_relaxed)) {
                 }
             });

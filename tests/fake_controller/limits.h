@@ -39,7 +39,7 @@ constexpr std::size_t kAnswerBookkeeping = 256;
 /// So one client never keeps the others waiting for long, however much its requests make the
 /// program write.
 constexpr std::size_t kTurnAnswers = 32;
-constexpr std::size_t kTurnBytes = 64u << 10;
+constexpr std::size_t kTurnBytes = 128u << 10;
 
 /// Real-time output topics a client may announce: on a channel below kChannels (so at most that
 /// many at once), at a frequency from kLowestStreamHz to kStreamHz hertz (0 removes the topic),
