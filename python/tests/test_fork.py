@@ -87,7 +87,11 @@ if pid == 0:
     if ending == "sys.exit":
         sys.exit(0)
     elif ending == "del":
+        # A collection while the child runs on: it frees the child's own clients (their subscriber
+        # refers to its owner) and goes over the inherited ones.
         del parent
+        gc.collect()
+        time.sleep(0.2)
     elif ending == "os._exit":
         os._exit(0)
     elif ending == "kept to the end":

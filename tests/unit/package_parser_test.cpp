@@ -294,6 +294,15 @@ TEST(PackageParser, ResetDropsAPartialFrame)
     f.parser.reset();
     f.feed(kHello);
     EXPECT_EQ(f.frames, (std::vector<Frame>{{"hello", 1}}));
+
+    // A frame given up on, then a new stream (a reconnect): the new stream's first frame is kept,
+    // not passed over as the old frame's rest.
+    Feeder abandoned;
+    abandoned.feed(std::string("SOF\x01\x00\x10\x00\x00xxxx", 12));
+    abandoned.parser.abandonFrame();
+    abandoned.parser.reset();
+    abandoned.feed(kHello);
+    EXPECT_EQ(abandoned.frames, (std::vector<Frame>{{"hello", 1}}));
 }
 
 TEST(PackFrame, WritesTheKindOneHeader)

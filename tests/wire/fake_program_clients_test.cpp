@@ -390,6 +390,26 @@ TEST(FakeProgramClients, EachBadMessageGetsItsAnswerOrIsDroppedAndTheProgramGoes
     }
 }
 
+TEST(FakeProgramClients, ARequestOfTheLimitsDepthIsAnsweredAndOneLevelMoreRefused)
+{
+    // The request's own object is the first level: parameters nested 63 deep make 64 levels.
+    Program p;
+    Client client(p.ports.legacyRpc);
+    ASSERT_TRUE(client.connected());
+    const std::size_t within = fake::limits::kNesting - 1;
+    for (const std::size_t depth : {within - 1, within, within + 1}) {
+        SCOPED_TRACE("parameters nested " + std::to_string(depth) + " deep");
+        ASSERT_TRUE(client.send(fake::frame(request(7, "SystemInfo.getInterfaceVersionCode", nested(depth)))));
+        const json reply = json::parse(client.frame(), nullptr, false);
+        if (depth <= within) {
+            EXPECT_TRUE(reply.contains("result")) << reply.dump();
+        } else {
+            EXPECT_EQ(reply.dump(), invalidRequest(7));
+        }
+    }
+    EXPECT_TRUE(p.noticed("refused a request: nested deeper than 64 levels")) << p.program.errors();
+}
+
 // ---- Item 2: clients that would grow the program without bound ----
 
 /// A client of `port` that writes `bytes` over and over (up to `times`) without reading, from a

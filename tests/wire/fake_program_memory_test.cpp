@@ -278,11 +278,12 @@ TEST(FakeProgramMemory, WhatABurstOfClientsTookGoesBackToTheSystemOnceTheyLeave)
                 clients.push_back(std::make_unique<PlainClient>(p.program.port(burst.port), 64 << 10));
                 ASSERT_TRUE(clients.back()->send(burst.bytes));
             }
-            ASSERT_TRUE(waitUntil([&] { return burst.taken(p, clients, told); }, 30s)) << p.program.errors();
+            // Generous: with every core busy and other tests beside it, a fill takes tens of seconds.
+            ASSERT_TRUE(waitUntil([&] { return burst.taken(p, clients, told); }, 90s)) << p.program.errors();
             const double held = p.program.residentMiB();
             for (auto &client : clients)
                 client->reset();
-            EXPECT_TRUE(waitUntil([&] { return p.program.residentMiB() < start + kKept; }))
+            EXPECT_TRUE(waitUntil([&] { return p.program.residentMiB() < start + kKept; }, 60s))
                 << p.program.residentMiB() << " MiB held once they left, " << held << " MiB while they were there, "
                 << start << " MiB at the start";
         }
