@@ -472,6 +472,9 @@ TEST(RpcClientHandlers, DeletingTheClientFromAHandlerDuringConnectOrLogin)
          "getRobotNames-RPC client has not connected"},
         {"the event handler, on a link lost while the robot names are read", RpcReply::close(), nullptr,
          "getRobotNames-RPC request timeout."},
+        {"the log handler, on \"Read more ...\" while the robot names are read",
+         RpcReply::withResult({"rob1", kLongName}).inPieces(1024, 50ms), "Read more ...",
+         "getRobotNames-RPC request timeout."},
     };
     for (const auto &scene : scenes) {
         SCOPED_TRACE(scene.name);
